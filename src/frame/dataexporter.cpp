@@ -1,0 +1,73 @@
+#include "dataexporter.h"
+
+#include <QRegExp>
+
+namespace {
+
+using WriterRun = int (*)(const DataExporter &entry, ProgressCallback callback, void *context,
+                          const QString &path, int fileMode);
+
+template <class Writer>
+int runCsvWriter(const DataExporter &entry, ProgressCallback callback, void *context,
+                 const QString &path, int)
+{
+    Writer writer(entry.contacts(), entry.groups());
+    writer.setProgressCallback(callback, context);
+    return writer.exportContacts(path);
+}
+
+template <class Writer>
+int runVcardWriter(const DataExporter &entry, ProgressCallback callback, void *context,
+                   const QString &path, int fileMode)
+{
+    Writer writer(entry.contacts(), entry.groups());
+    writer.setProgressCallback(callback, context);
+    return writer.exportContacts(fileMode, path);
+}
+
+struct WriterRow {
+    DATA_FT type;
+    WriterRun run;
+};
+
+// Codes without a row are not handled.
+const WriterRow kWriters[] = {
+    {DATA_FT(0), nullptr}
+};
+
+} // namespace
+
+DataExporter::DataExporter(const QList<const IosContact *> &contacts,
+                           const QMap<QString, qint64> &groups)
+    : m_contacts(contacts)
+    , m_groups(groups)
+{
+}
+
+DataExporter::~DataExporter() = default;
+
+void DataExporter::setProgressCallback(ProgressCallback callback, void *context)
+{
+    m_progressCallback = callback;
+    m_progressContext = context;
+}
+
+int DataExporter::export2(const QString &path, const DATA_FT &type, const int &fileMode)
+{
+    for (const WriterRow *row = kWriters; row->run; ++row) {
+        if (row->type == type)
+            return row->run(*this, m_progressCallback, m_progressContext, path, fileMode);
+    }
+    return -1;
+}
+
+QMap<QString, qint64> DataExporter::getMapGroupId() const
+{
+    return m_groups;
+}
+
+void DataExporter::makeLikeFileName(QString &name)
+{
+    static const QRegExp forbidden(QStringLiteral("[\\\\:/*\"?<>|]"));
+    name.replace(forbidden, QString());
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "datatypes.h"
+#include "host/ioscontact.h"
+
+#include <QList>
+#include <QMap>
+#include <QString>
+
+// Contacts out: picks the writer for a format code and runs it once.
+// Also the base of the contact writers, which inherit the contact list, group map and stop flag.
+class PDEXPORT_EXPORT DataExporter
+{
+public:
+    DataExporter(const QList<const IosContact *> &contacts, const QMap<QString, qint64> &groups);
+    virtual ~DataExporter();
+
+    void setProgressCallback(ProgressCallback callback, void *context);
+
+    // 0 done, -1 the file could not be written or the code is not handled, -2 stopped.
+    // fileMode matters to the vCard writers: 2 one file, 1 one file per contact.
+    int export2(const QString &path, const DATA_FT &type, const int &fileMode);
+
+    QMap<QString, qint64> getMapGroupId() const;
+    int getExtendItemCount() { return m_extendItemCount; }
+    void setExtendItemCount(int count) { m_extendItemCount = count; }
+
+    // Removes the characters Windows forbids in file names: \ : / * " ? < > |
+    void makeLikeFileName(QString &name);
+
+    const QList<const IosContact *> &contacts() const { return m_contacts; }
+    const QMap<QString, qint64> &groups() const { return m_groups; }
+
+protected:
+    void *m_progressContext = nullptr;
+    ProgressCallback m_progressCallback = nullptr;
+    const QList<const IosContact *> &m_contacts;
+    const QMap<QString, qint64> &m_groups;
+    int m_extendItemCount = 0;
+    bool m_stop = false;
+};

@@ -1,0 +1,55 @@
+#include "dataimporter.h"
+
+namespace {
+
+using ReaderRun = int (*)(const DataImporter &entry, ProgressCallback callback, void *context,
+                          QList<IosContact *> &contacts, const DATA_FT &type, const int &mode);
+
+template <class Reader>
+int runReader(const DataImporter &entry, ProgressCallback callback, void *context,
+              QList<IosContact *> &contacts, const DATA_FT &type, const int &mode)
+{
+    Reader reader(entry.srcFile(), entry.groups());
+    reader.setProgressCallback(callback, context);
+    return reader.importContacts(contacts, type, mode);
+}
+
+struct ReaderRow {
+    DATA_FT type;
+    ReaderRun run;
+};
+
+// Codes without a row are not handled.
+const ReaderRow kReaders[] = {
+    {DATA_FT(0), nullptr}
+};
+
+} // namespace
+
+DataImporter::DataImporter(const QString &srcFile, const QMap<QString, qint64> &groups)
+    : m_srcFile(srcFile)
+    , m_groups(groups)
+{
+}
+
+DataImporter::~DataImporter() = default;
+
+void DataImporter::setProgressCallback(ProgressCallback callback, void *context)
+{
+    m_progressCallback = callback;
+    m_progressContext = context;
+}
+
+QMap<QString, qint64> DataImporter::getMapGroupId() const
+{
+    return m_groups;
+}
+
+int DataImporter::import(QList<IosContact *> &contacts, const DATA_FT &type, const int &mode)
+{
+    for (const ReaderRow *row = kReaders; row->run; ++row) {
+        if (row->type == type)
+            return row->run(*this, m_progressCallback, m_progressContext, contacts, type, mode);
+    }
+    return 0;
+}

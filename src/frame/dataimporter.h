@@ -1,0 +1,33 @@
+#pragma once
+
+#include "datatypes.h"
+#include "host/ioscontact.h"
+
+#include <QList>
+#include <QMap>
+#include <QString>
+
+// Contacts in: picks the reader for a format code. Also the base of the contact readers.
+class PDEXPORT_EXPORT DataImporter
+{
+public:
+    DataImporter(const QString &srcFile, const QMap<QString, qint64> &groups);
+    virtual ~DataImporter();
+
+    void setSrcFile(const QString &path) { m_srcFile = path; }
+    void setProgressCallback(ProgressCallback callback, void *context);
+    QMap<QString, qint64> getMapGroupId() const;
+
+    // Appends the records read (the caller owns them); returns how many, -1 when the file
+    // cannot be read, 0 for a code without a reader.
+    int import(QList<IosContact *> &contacts, const DATA_FT &type, const int &mode);
+
+    const QString &srcFile() const { return m_srcFile; }
+    const QMap<QString, qint64> &groups() const { return m_groups; }
+
+protected:
+    void *m_progressContext = nullptr;
+    ProgressCallback m_progressCallback = nullptr;
+    QString m_srcFile;
+    const QMap<QString, qint64> &m_groups;
+};

@@ -1,0 +1,8 @@
+#include "ioscontactaddress.h"
+
+IosContactAddress::IosContactAddress()
+    : IosContactProperty(CategoryAddress)
+{
+}
+
+IosContactAddress::~IosContactAddress() = default;

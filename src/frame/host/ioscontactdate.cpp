@@ -1,0 +1,8 @@
+#include "ioscontactdate.h"
+
+IosContactDate::IosContactDate()
+    : IosContactProperty(CategoryDate)
+{
+}
+
+IosContactDate::~IosContactDate() = default;

@@ -1,0 +1,8 @@
+#include "ioscontactim.h"
+
+IosContactIM::IosContactIM()
+    : IosContactProperty(CategoryInstantMessage)
+{
+}
+
+IosContactIM::~IosContactIM() = default;

@@ -1,0 +1,8 @@
+#include "ioscontactsimpleproperty.h"
+
+IosContactSimpleProperty::IosContactSimpleProperty(ContactPropertyCategory category)
+    : IosContactProperty(category)
+{
+}
+
+IosContactSimpleProperty::~IosContactSimpleProperty() = default;

@@ -1,0 +1,11 @@
+#include "prnoteitem.h"
+
+PRNoteItem::PRNoteItem(const QStringList &values)
+    : PRAbstractItem(values)
+{
+}
+
+PRNoteItem::~PRNoteItem()
+{
+    qDeleteAll(m_pieces);
+}

@@ -1,0 +1,8 @@
+#include "prwhatsappchat.h"
+
+PRWhatsappChat::PRWhatsappChat() = default;
+
+PRWhatsappChat::~PRWhatsappChat()
+{
+    qDeleteAll(m_messages);
+}

@@ -1,0 +1,4 @@
+#include "prwhatsappmsg.h"
+
+PRWhatsappMsg::PRWhatsappMsg() = default;
+PRWhatsappMsg::~PRWhatsappMsg() = default;
