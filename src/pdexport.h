@@ -9,6 +9,7 @@
 #include "frame/dataexporter.h"
 #include "frame/dataimporter.h"
 #include "frame/smsdataexporter.h"
+#include "output/cidataexporter.h"
 
 #include "frame/host/ccommonutils.h"
 #include "frame/host/ioscontact.h"

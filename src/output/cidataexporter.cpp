@@ -1,0 +1,90 @@
+#include "cidataexporter.h"
+
+#include "frame/host/ccommonutils.h"
+#include "frame/host/utils.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+CIDataExporter::CIDataExporter() = default;
+
+CIDataExporter::~CIDataExporter() = default;
+
+bool CIDataExporter::itemExportBegin(const QString &)
+{
+    return true;
+}
+
+bool CIDataExporter::exportThumbData(const QString &, const QString &)
+{
+    return false;
+}
+
+bool CIDataExporter::exportURLData(const QString &, const QString &)
+{
+    return false;
+}
+
+bool CIDataExporter::exportDepends(const QImage &, const QString &)
+{
+    return false;
+}
+
+bool CIDataExporter::itemExportEnd()
+{
+    return true;
+}
+
+bool CIDataExporter::initExporter(const QDir &dir, const QString &ownerName,
+                                  const QString &kindName)
+{
+    return initExporterWithSubDir(dir, ownerName, kindName, QString());
+}
+
+bool CIDataExporter::initExporterWithSubDir(const QDir &dir, const QString &ownerName,
+                                            const QString &kindName, const QString &subDir)
+{
+    QString relative = kindName;
+    if (!subDir.isEmpty())
+        relative += QLatin1Char('/') + subDir;
+    m_baseDir = dir;
+    if (!dir.exists(relative)) {
+        // Only a kind folder this target made may be removed again on rollback.
+        m_folderCreated = !dir.exists(kindName);
+        if (!dir.mkpath(relative)) {
+            m_folderCreated = false;
+            return false;
+        }
+    }
+    QDir folder(dir);
+    folder.cd(relative);
+    m_ownerName = ownerName;
+    m_kindName = kindName;
+    return openExporter(folder);
+}
+
+bool CIDataExporter::finish(bool ok)
+{
+    const bool closed = closeExporter(ok);
+    if (!ok && m_folderCreated && !m_kindName.isEmpty())
+        CCommonUtils::rmDir(m_baseDir, m_kindName);
+    return closed;
+}
+
+bool CIDataExporter::exportData(const QString &text)
+{
+    QString out;
+    return exportData(text, out);
+}
+
+bool CIDataExporter::exportFile(const QString &srcPath, const QString &folderName)
+{
+    QDir folder(m_baseDir);
+    if (!folder.cd(folderName))
+        folder = m_baseDir;
+    const QString name = Utils::safeFileName(QFileInfo(srcPath).fileName())
+        + QStringLiteral(".amr");
+    if (folder.exists(name))
+        return true;
+    return QFile::copy(srcPath, folder.absoluteFilePath(name));
+}

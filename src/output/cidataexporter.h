@@ -1,0 +1,52 @@
+#pragma once
+
+#include "pdexport_global.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QImage>
+#include <QString>
+
+// Where a record-set translator writes: a per-export folder under the destination directory,
+// one document in it, and the files the document depends on. Finished once: commit or rollback.
+class PDEXPORT_EXPORT CIDataExporter
+{
+public:
+    CIDataExporter();
+    virtual ~CIDataExporter();
+
+    virtual bool itemExportBegin(const QString &itemName);
+    virtual bool exportData(const QString &text, QString &out) = 0;
+    virtual bool exportThumbData(const QString &path, const QString &name);
+    virtual bool exportURLData(const QString &url, const QString &name);
+    virtual bool exportDepends(const QImage &image, const QString &name);
+    virtual bool exportDepends(const QByteArray &data, const QString &name) = 0;
+    virtual bool exportDepends(const QString &srcPath, const QString &name) = 0;
+    virtual bool itemExportEnd();
+
+    bool initExporter(const QDir &dir, const QString &ownerName, const QString &kindName);
+    bool initExporterWithSubDir(const QDir &dir, const QString &ownerName,
+                                const QString &kindName, const QString &subDir);
+    bool finish(bool ok);
+
+    bool exportData(const QString &text);
+    // Copies an audio file beside the document, into folderName under the destination
+    // directory when that folder exists; the first copy of a name wins.
+    bool exportFile(const QString &srcPath, const QString &folderName);
+
+    QString getExportType() { return m_kindName; }
+
+protected:
+    const QDir &baseDir() const { return m_baseDir; }
+    const QString &ownerName() const { return m_ownerName; }
+    const QString &kindName() const { return m_kindName; }
+
+private:
+    virtual bool openExporter(const QDir &folder) = 0;
+    virtual bool closeExporter(bool ok) = 0;
+
+    QDir m_baseDir;
+    QString m_ownerName;
+    QString m_kindName;
+    bool m_folderCreated = false;
+};
