@@ -4,6 +4,7 @@
 
 #ifdef PDEXPORT_HAVE_KCONTACTS
 #include <KContacts/Addressee>
+#include <KContacts/Email>
 #include <KContacts/VCardConverter>
 #endif
 
@@ -35,7 +36,7 @@ KContacts::Addressee toAddressee(const IosContact &contact)
                                                                  : KContacts::PhoneNumber::Cell));
     }
     for (const IosContactSimpleProperty *email : contact.emails)
-        a.insertEmail(email->value);
+        a.addEmail(KContacts::Email(email->value));
     for (const IosContactAddress *address : contact.addresses) {
         KContacts::Address out(KContacts::Address::Home);
         out.setStreet(address->street);
