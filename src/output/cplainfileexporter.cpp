@@ -7,6 +7,21 @@
 
 const QString CPlainFileExporter::PLAINFILE_IMG_FOLDER = QStringLiteral("Attachment");
 
+namespace {
+
+// UTF-16 documents are little-endian on every platform, as readers of these files expect.
+QTextCodec *codecFor(const QString &name)
+{
+    QString plain = name.toUpper();
+    plain.remove(QLatin1Char('-'));
+    if (plain == QLatin1String("UTF16"))
+        return QTextCodec::codecForName("UTF-16LE");
+    QTextCodec *codec = QTextCodec::codecForName(name.toUtf8());
+    return codec ? codec : QTextCodec::codecForName("UTF-8");
+}
+
+} // namespace
+
 CPlainFileExporter::CPlainFileExporter(const QString &suffix, bool perItem)
     : m_suffix(suffix)
     , m_perItem(perItem)
@@ -52,7 +67,7 @@ bool CPlainFileExporter::openFile(const QString &name)
     m_stream.setDevice(&m_file);
     m_stream.resetStatus();
     if (!m_codecName.isEmpty())
-        m_stream.setCodec(m_codecName.toUtf8().constData());
+        m_stream.setCodec(codecFor(m_codecName));
     m_stream.setGenerateByteOrderMark(m_byteOrderMark);
     return true;
 }
