@@ -126,11 +126,13 @@ ColumnWriter ContactCsvWriter::findWriter(const QString &header) const
 
 QString ContactCsvWriter::quoteCell(const QString &text)
 {
-    QString cell = text;
-    cell.replace(kQuote, QLatin1String("\"\""));
-    if (cell.contains(kComma) || cell.contains(kLineFeed))
-        return kQuote + cell + kQuote;
-    return cell;
+    // A quote or a carriage return needs the enclosing too: other readers take doubled quotes
+    // in a bare cell literally and end the row at a bare carriage return.
+    for (const QChar c : text) {
+        if (c == kComma || c == kLineFeed || c == kQuote || c == QLatin1Char('\r'))
+            return enclosedField(text);
+    }
+    return text;
 }
 
 QString ContactCsvWriter::escapeCell(const QString &text)

@@ -40,8 +40,8 @@ public:
     // callback (the rows written so far stay in the file).
     int exportContacts(const QString &path);
 
-    // Doubles double quotes; encloses the cell in double quotes when it holds a comma or a line
-    // feed.
+    // The generic layout's cell: left bare unless it holds a comma, a line feed, a carriage
+    // return or a double quote; then one RFC 4180 field.
     static QString quoteCell(const QString &text);
     // Each double quote becomes four, each line feed the two characters \n; nothing is enclosed.
     static QString escapeCell(const QString &text);
