@@ -16,6 +16,7 @@
 #include "translate/cnote2csvtranslate.h"
 #include "translate/cnote2txttranslate.h"
 #include "translate/cnotetranslate.h"
+#include "emoji/emojihelper.h"
 
 #include "frame/host/ccommonutils.h"
 #include "frame/host/ioscontact.h"
