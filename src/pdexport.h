@@ -10,6 +10,7 @@
 #include "frame/dataimporter.h"
 #include "frame/smsdataexporter.h"
 #include "output/cidataexporter.h"
+#include "emoji/emojihelper.h"
 
 #include "frame/host/ccommonutils.h"
 #include "frame/host/ioscontact.h"
