@@ -9,7 +9,13 @@
 #include "frame/dataexporter.h"
 #include "frame/dataimporter.h"
 #include "frame/smsdataexporter.h"
+#include "frame/whatsappdataexporter.h"
 #include "output/cidataexporter.h"
+#include "output/cplainfileexporter.h"
+#include "translate/ccalendar2icstranslate.h"
+#include "translate/cnote2csvtranslate.h"
+#include "translate/cnote2txttranslate.h"
+#include "translate/cnotetranslate.h"
 #include "emoji/emojihelper.h"
 
 #include "frame/host/ccommonutils.h"
