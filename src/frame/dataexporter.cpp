@@ -1,5 +1,7 @@
 #include "dataexporter.h"
 
+#include "contacts/csv/data2csv.h"
+
 #include <QRegExp>
 
 namespace {
@@ -32,6 +34,7 @@ struct WriterRow {
 
 // Codes without a row are not handled.
 const WriterRow kWriters[] = {
+    {FT_CSV, runCsvWriter<Data2CSV>},
     {DATA_FT(0), nullptr}
 };
 
