@@ -1,6 +1,7 @@
 #include "cwhatsapp2htmltranslate.h"
 
 #include "chatmessageparts.h"
+#include "htmltext.h"
 #include "output/chtmlexporter.h"
 #include "stylesheet.h"
 
@@ -91,12 +92,6 @@ static const int PICTURE_SIZE = 250;
 static QString tr(const char *text)
 {
     return QCoreApplication::translate("DataExport", text);
-}
-
-// Record texts inside a double-quoted attribute: htmlEncode already covers the quote.
-static QString attributeText(const QString &text)
-{
-    return Utils::htmlEncode(text);
 }
 
 CWhatsapp2HtmlTranslate::CWhatsapp2HtmlTranslate(PRData *data)
@@ -264,7 +259,7 @@ QString CWhatsapp2HtmlTranslate::bubble(const PRWhatsappMsg *msg, const QString 
 
     const QStringList userCell = {
         QStringLiteral("<td valign=\"bottom\">"),
-        QStringLiteral("<div class=\"user\" title=\"%1\">").arg(attributeText(name)),
+        QStringLiteral("<div class=\"user\" title=\"%1\">").arg(HtmlText::attribute(name)),
         QStringLiteral("<div><img src=\"image/%1\"></img></div>").arg(picture),
         Utils::htmlEncode(name),
         QStringLiteral("</div></td>"),

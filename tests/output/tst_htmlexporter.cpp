@@ -1,14 +1,12 @@
 // The HTML output target: page frame, names, image folder on demand, flag images, rollback.
 
 #include "output/chtmlexporter.h"
+#include "support/smalldisk.h"
 #include "support/testsupport.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <QtTest>
-
-#include <csignal>
-#include <sys/resource.h>
 
 namespace {
 
@@ -22,29 +20,6 @@ QByteArray head(const QByteArray &title, const QByteArray &style)
                      "content=\"text/html; charset=utf-8\"><title>"
         + title + "</title>" + style + "</head><body>";
 }
-
-// Limits the size of files this process may write, for as long as it lives.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_handler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_saved;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_handler);
-    }
-
-private:
-    rlimit m_saved;
-    void (*m_handler)(int);
-};
 
 } // namespace
 
@@ -174,17 +149,16 @@ void TestHtmlExporter::deleteFlagImageFromResources()
 
 void TestHtmlExporter::writeErrorRollsBack()
 {
-    QTemporaryDir dir;
-    CHtmlExporter target;
-    QVERIFY(target.initExporter(QDir(dir.path()), QStringLiteral("Me"), QStringLiteral("Chats")));
-    bool finished = true;
+    testsupport::SmallDisk disk(16 * 1024);
+    QVERIFY(disk.isValid());
     {
-        const FileSizeLimit limit(4096);
-        target.exportData(QString(20000, QLatin1Char('x')));
-        finished = target.finish(true);
+        CHtmlExporter target;
+        QVERIFY(target.initExporter(QDir(disk.path()), QStringLiteral("Me"), QStringLiteral("Chats")));
+        for (int i = 0; i < 8; ++i)
+            target.exportData(QString(4096, QLatin1Char('x')));
+        QVERIFY(!target.finish(true));
     }
-    QVERIFY(!finished);
-    QCOMPARE(QDir(dir.filePath(QStringLiteral("Chats"))).entryList(QDir::Files), QStringList());
+    QVERIFY(!QDir(disk.path()).exists(QStringLiteral("Chats")));
 }
 
 QTEST_MAIN(TestHtmlExporter)
