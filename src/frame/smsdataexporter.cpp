@@ -1,6 +1,7 @@
 #include "smsdataexporter.h"
 
 #include "messages/smsdata2csv.h"
+#include "messages/smsdata2html.h"
 #include "messages/smsdata2txt.h"
 
 namespace {
@@ -25,6 +26,7 @@ struct WriterRow {
 // Codes without a row are not handled.
 const WriterRow kWriters[] = {
     {FT_CSV, runWriter<SmsData2CSV>},
+    {FT_HTML, runWriter<SmsData2HTML>},
     {FT_TXT, runWriter<SmsData2TXT>},
     {DATA_FT(0), nullptr}
 };
