@@ -1,5 +1,9 @@
 #include "dataexporter.h"
 
+#include "contacts/vcard/export2vcard.h"
+#include "contacts/vcard/export2vcard_gmail.h"
+#include "contacts/vcard/export2vcard_yahoo.h"
+
 #include <QRegExp>
 
 namespace {
@@ -32,6 +36,9 @@ struct WriterRow {
 
 // Codes without a row are not handled.
 const WriterRow kWriters[] = {
+    {FT_VCARD, runVcardWriter<Export2VCARD>},
+    {FT_VCARD_YAHOO, runVcardWriter<Export2VCARD_Yahoo>},
+    {FT_VCARD_GMAIL, runVcardWriter<Export2VCARD_GMail>},
     {DATA_FT(0), nullptr}
 };
 

@@ -1,5 +1,7 @@
 #include "dataimporter.h"
 
+#include "contacts/vcard/importfromvcard.h"
+
 namespace {
 
 using ReaderRun = int (*)(const DataImporter &entry, ProgressCallback callback, void *context,
@@ -21,6 +23,7 @@ struct ReaderRow {
 
 // Codes without a row are not handled.
 const ReaderRow kReaders[] = {
+    {FT_VCARD, runReader<importFromVcard>},
     {DATA_FT(0), nullptr}
 };
 
