@@ -219,6 +219,7 @@ QString gmailEscape(const QString &text)
     QString escaped = text;
     escaped.replace(QLatin1Char('\n'), QLatin1String("\\n"));
     escaped.replace(QLatin1Char(';'), QLatin1String("\\;"));
+    escaped.replace(QLatin1Char(','), QLatin1String("\\,"));
     return escaped;
 }
 

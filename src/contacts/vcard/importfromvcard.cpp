@@ -326,11 +326,8 @@ void readCategories(const QString &, IosContact *contact, QStringList parts,
                     importFromVcard *importer)
 {
     const QMap<QString, qint64> groups = importer->getMapGroupId();
-    const QString value = wholeValue(parts);
-    // Our writers give one group a line; other producers list them separated by commas.
-    QStringList names{vcardUnescape(value)};
-    if (!groups.contains(names.first()))
-        names = splitUnescaped(value, QLatin1Char(','));
+    // Several groups may share a line, separated by commas.
+    const QStringList names = splitUnescaped(wholeValue(parts), QLatin1Char(','));
     for (const QString &name : qAsConst(names)) {
         const qint64 id = groups.value(vcardUnescape(name).trimmed(), 0);
         if (id != 0)

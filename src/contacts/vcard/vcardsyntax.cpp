@@ -11,6 +11,7 @@ QString vcardEscape(const QString &text)
     QString escaped = text;
     escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
     escaped.replace(QLatin1Char(';'), QLatin1String("\\;"));
+    escaped.replace(QLatin1Char(','), QLatin1String("\\,"));
     return escaped;
 }
 

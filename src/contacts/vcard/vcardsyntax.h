@@ -32,7 +32,8 @@ const VCardToken *findToken(const VCardToken (&table)[N], const QString &propert
 
 using VCardEscape = QString (*)(const QString &text);
 
-// Backslashes doubled, then semicolons preceded by a backslash; nothing else changes.
+// Backslashes doubled, then semicolons and commas preceded by a backslash. Readers take an
+// unescaped comma as a list separator and keep only the first item of a text.
 QString vcardEscape(const QString &text);
 // vcardEscape, and every line break (LF, CR LF or a lone CR) written as backslash-n: a raw line
 // break would end the property and the rest of the card with it.

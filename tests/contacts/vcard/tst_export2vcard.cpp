@@ -36,7 +36,8 @@ void tst_Export2VCARD::escape_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("escaped");
     QTest::addColumn<QString>("escapedText");
-    QTest::newRow("plain") << "a, b: c" << "a, b: c" << "a, b: c";
+    QTest::newRow("plain") << "a b: c" << "a b: c" << "a b: c";
+    QTest::newRow("comma") << "a, b" << "a\\, b" << "a\\, b";
     QTest::newRow("backslash and semicolon") << "a\\b;c" << "a\\\\b\\;c" << "a\\\\b\\;c";
     QTest::newRow("line breaks") << "a\nb\r\nc\rd" << "a\nb\r\nc\rd" << "a\\nb\\nc\\nd";
     QTest::newRow("escaped line break stays text") << "x\\n" << "x\\\\n" << "x\\\\n";
@@ -84,17 +85,17 @@ void tst_Export2VCARD::card_data()
         c.prefix = "Dr.";
         c.firstName = "John";
         c.middleName = "Q";
-        c.lastName = "Smith";
+        c.lastName = "Smith, Sr";
         c.suffix = "Jr.";
         c.nickName = "J;S";
-    }) << QByteArray("FN:John Q Smith\nN:Smith;John;Q;Dr.;Jr.\nNICKNAME:J\\;S\n");
+    }) << QByteArray("FN:John Q Smith\\, Sr\nN:Smith\\, Sr;John;Q;Dr.;Jr.\nNICKNAME:J\\;S\n");
     QTest::newRow("non-ascii name") << Fill([](IosContact &c) {
         c.firstName = QString::fromUtf8("Zoë");
         c.lastName = QString::fromUtf8("山田");
     }) << QByteArray("FN:Zo\xc3\xab  \xe5\xb1\xb1\xe7\x94\xb0\nN:\xe5\xb1\xb1\xe7\x94\xb0;Zo\xc3\xab;;;\n");
     QTest::newRow("note: line breaks, semicolon, backslash") << Fill([](IosContact &c) {
-        c.notes = "one\ntwo;three\\four\r\nfive";
-    }) << QByteArray("FN:  \nN:;;;;\nNOTE:one\\ntwo\\;three\\\\four\\nfive\n");
+        c.notes = "one\ntwo;three\\four\r\nfive, six";
+    }) << QByteArray("FN:  \nN:;;;;\nNOTE:one\\ntwo\\;three\\\\four\\nfive\\, six\n");
     QTest::newRow("title, birthday, organisation") << Fill([](IosContact &c) {
         c.jobTitle = "Boss";
         c.birthday = QDateTime(QDate(1980, 3, 7), QTime(23, 30));
@@ -105,18 +106,19 @@ void tst_Export2VCARD::card_data()
     QTest::newRow("phones") << Fill([](IosContact &c) {
         addPhone(c, "main", "123");
         addPhone(c, "mobile", "+1 555 0100");
-        addPhone(c, "work", "1;2");
+        addPhone(c, "work", "1;2,,3");
         addPhone(c, "other", "9", "My;Line");
     }) << QByteArray("FN:  \nN:;;;;\nTEL;TYPE=pref:123\nTEL;TYPE=cell:+1 555 0100\n"
-                     "TEL;TYPE=work:1\\;2\nTEL;TYPE=My\\;Line:9\n");
+                     "TEL;TYPE=work:1\\;2\\,\\,3\nTEL;TYPE=My\\;Line:9\n");
     QTest::newRow("e-mails") << Fill([](IosContact &c) {
         addEmail(c, "home", "a@example.org");
         addEmail(c, "other", "b@example.org", "iCloud");
     }) << QByteArray("FN:  \nN:;;;;\nEMAIL;TYPE=internet:a@example.org\n"
                      "EMAIL;TYPE=iCloud:b@example.org\n");
     QTest::newRow("address with line break and semicolon") << Fill([](IosContact &c) {
-        addAddress(c, "work", "1 Main St\nFloor 2", "Spring;field", "IL", "62701", "USA");
-    }) << QByteArray("FN:  \nN:;;;;\nADR;TYPE=work:;;1 Main St\\nFloor 2;Spring\\;field;IL;62701;USA\n");
+        addAddress(c, "work", "1 Main St, Apt 2\nFloor 2", "Spring;field", "IL", "62701", "USA");
+    }) << QByteArray("FN:  \nN:;;;;\n"
+                     "ADR;TYPE=work:;;1 Main St\\, Apt 2\\nFloor 2;Spring\\;field;IL;62701;USA\n");
     QTest::newRow("url, im, date, related name") << Fill([](IosContact &c) {
         addUrl(c, "home page", "https://example.org/a;b");
         addIm(c, "home", "skype", "bob");
@@ -166,7 +168,7 @@ void tst_Export2VCARD::categories_data()
 {
     QTest::addColumn<qint64>("groupId");
     QTest::addColumn<QByteArray>("line");
-    QTest::newRow("known group") << qint64(2) << QByteArray("CATEGORIES:Work\\;Team\n");
+    QTest::newRow("known group") << qint64(2) << QByteArray("CATEGORIES:Work\\;Team\\, East\n");
     QTest::newRow("two names for one id: the first in order") << qint64(1)
                                                               << QByteArray("CATEGORIES:Family\n");
     QTest::newRow("unknown id") << qint64(9) << QByteArray("CATEGORIES:\n");
@@ -176,7 +178,7 @@ void tst_Export2VCARD::categories()
 {
     QFETCH(qint64, groupId);
     QFETCH(QByteArray, line);
-    const QMap<QString, qint64> groups{{"Work;Team", 2}, {"Kin", 1}, {"Family", 1}};
+    const QMap<QString, qint64> groups{{"Work;Team, East", 2}, {"Kin", 1}, {"Family", 1}};
     ContactList contacts;
     contacts.add().groupIds.insert(groupId);
     QCOMPARE(exportBytes(contacts, FT_VCARD, groups),

@@ -34,7 +34,7 @@ void tst_Export2VCARD_GMail::escape_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("escaped");
-    QTest::newRow("line feed and semicolon") << "a\nb;c" << "a\\nb\\;c";
+    QTest::newRow("line feed, semicolon, comma") << "a\nb;c,d" << "a\\nb\\;c\\,d";
     QTest::newRow("backslash stays single") << "a\\b" << "a\\b";
     QTest::newRow("carriage return stays") << "a\rb" << "a\rb";
 }

@@ -65,13 +65,13 @@ void tst_Export2VCARD_Yahoo::card_data()
         c.lastName = "C;D";
         c.suffix = "Jr";
         c.nickName = "A\\B";
-        c.notes = "one\r\ntwo;three";
+        c.notes = "one\r\ntwo;three, four";
         c.jobTitle = "Chief";
         c.birthday = QDateTime(QDate(1980, 3, 7), QTime(0, 0));
         c.company = "Acme";
         c.department = "Sales";
     }) << QByteArray("FN;CHARSET=utf-8:Ann B C\\;D\nN;CHARSET=utf-8:C\\;D;Ann;B;;Jr\n"
-                     "NICKNAME;CHARSET=utf-8:A\\\\B\nNOTE;CHARSET=utf-8:one\\ntwo\\;three\n"
+                     "NICKNAME;CHARSET=utf-8:A\\\\B\nNOTE;CHARSET=utf-8:one\\ntwo\\;three\\, four\n"
                      "TITLE;CHARSET=utf-8:Chief\nBDAY;CHARSET=utf-8:19800307\n"
                      "ORG;CHARSET=utf-8:Acme\n");
     QTest::newRow("department only") << Fill([](IosContact &c) { c.department = "Sales"; })
