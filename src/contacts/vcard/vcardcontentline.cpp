@@ -159,7 +159,7 @@ QString vcardUnescape(const QString &text)
             plain += QLatin1Char('\n');
             ++i;
         } else if (next == QLatin1Char(';') || next == QLatin1Char(',')
-                   || next == QLatin1Char('\\')) {
+                   || next == QLatin1Char('\\') || next == QLatin1Char(':')) {
             plain += next;
             ++i;
         } else {

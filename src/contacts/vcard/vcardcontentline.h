@@ -34,7 +34,8 @@ public:
 
 // Splits at every separator not preceded by an escaping backslash; escapes stay in the pieces.
 QStringList splitUnescaped(const QString &text, QChar separator);
-// \; \, \\ and \n or \N become ; , \ and a line feed; any other backslash stays as it is.
+// \; \, \\ and \n or \N become ; , \ and a line feed, and \: (Apple and Google write it in links)
+// a colon; any other backslash stays as it is.
 QString vcardUnescape(const QString &text);
 // Quoted-printable text (soft line breaks already joined) to the text its bytes spell in charset;
 // UTF-8 when the charset is empty or unknown.

@@ -46,12 +46,12 @@ bool VCardLineReader::next(QString &line)
     QByteArray logical = physicalLine();
     const bool quotedPrintable = declaresQuotedPrintable(logical);
     for (;;) {
-        if (atContinuation()) {
-            logical += physicalLine().mid(1);
-        } else if (quotedPrintable && logical.endsWith('=') && m_position < m_data.size()) {
+        if (quotedPrintable && logical.endsWith('=') && m_position < m_data.size()) {
             // A soft line break: the encoded text goes on at the start of the next line.
             logical.chop(1);
             logical += physicalLine();
+        } else if (atContinuation()) {
+            logical += physicalLine().mid(1);
         } else {
             break;
         }

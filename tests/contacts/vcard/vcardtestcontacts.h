@@ -145,3 +145,57 @@ struct ProgressLog {
 };
 
 } // namespace vcardtest
+
+namespace vcardtest {
+
+inline QString labelText(const IosContactProperty &property)
+{
+    return property.customLabel.isEmpty() ? property.label
+                                          : property.label + "/" + property.customLabel;
+}
+
+// One line per member that is set, in a fixed order: what tests compare records by.
+inline QString describe(const IosContact &c)
+{
+    QStringList lines;
+    auto add = [&](const QString &key, const QString &value) {
+        if (!value.isEmpty())
+            lines << key + ": " + value;
+    };
+    const QStringList name{c.lastName, c.firstName, c.middleName, c.prefix, c.suffix};
+    if (!name.join("").isEmpty())
+        lines << "name: " + name.join("|");
+    const QStringList yomi{c.firstNameYomi, c.middleNameYomi, c.lastNameYomi};
+    if (!yomi.join("").isEmpty())
+        lines << "phonetic: " + yomi.join("|");
+    add("nickname", c.nickName);
+    add("title", c.jobTitle);
+    add("company", c.company);
+    add("department", c.department);
+    if (c.birthday.isValid())
+        lines << "birthday: " + c.birthday.toString("yyyy-MM-dd hh:mm");
+    add("note", c.notes);
+    add("photo", QString::fromLatin1(c.photo.toBase64()));
+    QList<qint64> groups = c.groupIds.values();
+    std::sort(groups.begin(), groups.end());
+    for (qint64 id : groups)
+        lines << "group: " + QString::number(id);
+    for (const auto *p : c.phones)
+        lines << "phone " + labelText(*p) + ": " + p->value;
+    for (const auto *p : c.emails)
+        lines << "email " + labelText(*p) + ": " + p->value;
+    for (const auto *a : c.addresses)
+        lines << "address " + labelText(*a) + ": "
+                + QStringList{a->street, a->city, a->state, a->postalCode, a->country}.join("|");
+    for (const auto *p : c.urls)
+        lines << "url " + labelText(*p) + ": " + p->value;
+    for (const auto *i : c.ims)
+        lines << "im " + labelText(*i) + ": " + i->service + "|" + i->userName;
+    for (const auto *d : c.dates)
+        lines << "date " + labelText(*d) + ": " + d->date.toString("yyyy-MM-dd hh:mm");
+    for (const auto *p : c.relatedNames)
+        lines << "related " + labelText(*p) + ": " + p->value;
+    return lines.join("\n");
+}
+
+} // namespace vcardtest
