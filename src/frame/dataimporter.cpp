@@ -1,5 +1,6 @@
 #include "dataimporter.h"
 
+#include "contacts/csv/importfromcsv.h"
 #include "contacts/vcard/importfromvcard.h"
 
 namespace {
@@ -23,6 +24,7 @@ struct ReaderRow {
 
 // Codes without a row are not handled.
 const ReaderRow kReaders[] = {
+    {FT_CSV, runReader<importFromCsv>},
     {FT_VCARD, runReader<importFromVcard>},
     {DATA_FT(0), nullptr}
 };

@@ -1,5 +1,9 @@
 #include "smsdataexporter.h"
 
+#include "messages/smsdata2csv.h"
+#include "messages/smsdata2html.h"
+#include "messages/smsdata2txt.h"
+
 namespace {
 
 using WriterRun = int (*)(const SMSDataExporter &entry, ProgressCallback callback, void *context,
@@ -21,6 +25,9 @@ struct WriterRow {
 
 // Codes without a row are not handled.
 const WriterRow kWriters[] = {
+    {FT_CSV, runWriter<SmsData2CSV>},
+    {FT_HTML, runWriter<SmsData2HTML>},
+    {FT_TXT, runWriter<SmsData2TXT>},
     {DATA_FT(0), nullptr}
 };
 

@@ -48,7 +48,7 @@ bool CIDataExporter::initExporterWithSubDir(const QDir &dir, const QString &owne
     if (!subDir.isEmpty())
         relative += QLatin1Char('/') + subDir;
     m_baseDir = dir;
-    if (!dir.exists(relative)) {
+    if (!relative.isEmpty() && !dir.exists(relative)) {
         // Only a kind folder this target made may be removed again on rollback.
         m_folderCreated = !dir.exists(kindName);
         if (!dir.mkpath(relative)) {
@@ -57,7 +57,9 @@ bool CIDataExporter::initExporterWithSubDir(const QDir &dir, const QString &owne
         }
     }
     QDir folder(dir);
-    folder.cd(relative);
+    // A file standing where the folder should be: nothing is written beside it instead.
+    if (!relative.isEmpty() && !folder.cd(relative))
+        return false;
     m_ownerName = ownerName;
     m_kindName = kindName;
     return openExporter(folder);
@@ -66,7 +68,8 @@ bool CIDataExporter::initExporterWithSubDir(const QDir &dir, const QString &owne
 bool CIDataExporter::finish(bool ok)
 {
     const bool closed = closeExporter(ok);
-    if (!ok && m_folderCreated && !m_kindName.isEmpty())
+    // A commit the document could not take (a full disk) is rolled back like any failure.
+    if ((!ok || !closed) && m_folderCreated && !m_kindName.isEmpty())
         CCommonUtils::rmDir(m_baseDir, m_kindName);
     return closed;
 }

@@ -27,6 +27,9 @@ public:
     bool initExporter(const QDir &dir, const QString &ownerName, const QString &kindName);
     bool initExporterWithSubDir(const QDir &dir, const QString &ownerName,
                                 const QString &kindName, const QString &subDir);
+    // Commits (ok) or rolls back: the document is deleted, and the kind folder too when this
+    // target created it. A commit fails (false, rolled back) when the document reports a
+    // write error.
     bool finish(bool ok);
 
     bool exportData(const QString &text);
@@ -43,6 +46,8 @@ protected:
 
 private:
     virtual bool openExporter(const QDir &folder) = 0;
+    // Closes the document and deletes it when ok is false. With ok true, a document that could
+    // not be written in full is deleted as well and false is returned.
     virtual bool closeExporter(bool ok) = 0;
 
     QDir m_baseDir;

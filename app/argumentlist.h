@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+// Splits a command's arguments into positional ones and options. An option spec is a
+// space-separated list such as "--per-contact --groups= -o=": a trailing "=" takes a value,
+// given as the next argument or after "=". "--" ends the options.
+class ArgumentList
+{
+public:
+    bool parse(const QStringList &arguments, const QString &optionSpec);
+
+    const QStringList &positional() const { return m_positional; }
+    bool isSet(const QString &option) const { return m_options.contains(option); }
+    QString value(const QString &option) const { return m_options.value(option); }
+    // "unknown option --foo", "--owner needs a value"
+    const QString &error() const { return m_error; }
+
+private:
+    QStringList m_positional;
+    QMap<QString, QString> m_options;
+    QString m_error;
+};

@@ -1,0 +1,149 @@
+#include "democommand.h"
+
+#include "commandcontext.h"
+#include "tool.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+namespace {
+
+// One export of the demo. In the command line {data} is the sample phone-data file, {dir}
+// the demo folder and {out} its folder for the kind; the result says where the output lands.
+struct DemoStep {
+    const char *kind;
+    const char *command;
+    const char *result;
+};
+
+const DemoStep kSteps[] = {
+    {"contacts", "contacts export csv {data} {out}/contacts.csv", "{out}/contacts.csv"},
+    {"messages", "messages export csv {data} {out}/csv/messages.csv", "{out}/csv/messages.csv"},
+    {"messages", "messages export txt {data} {out}/txt/messages.txt", "{out}/txt/messages.txt"},
+    {"notes", "records export csv {data} notes {dir} --owner Ann --kind notes", "{out}/Ann's notes.csv"},
+    {"notes", "records export txt {data} notes {dir} --owner Ann --kind notes", "{out}/Ann's notes.txt"},
+    {"calendar", "records export ics {data} calendar {dir} --owner Ann --kind calendar", "{out}/Ann's calendar.ics"},
+    {nullptr, nullptr, nullptr}
+};
+
+const char kSampleFolder[] = "sample";
+const char kSampleFile[] = "phone.json";
+// Left in DIR by a demo run; only then does the next run clear the folders it wrote.
+const char kMarkerFile[] = ".pdexport-demo";
+
+// Clears what an earlier demo run wrote, so attachment numbering starts afresh; a folder the
+// demo did not make is never touched.
+bool clearEarlierRun(const QString &dir, QString &problem)
+{
+    QDir root(dir);
+    if (!root.exists(QLatin1String(kMarkerFile)))
+        return true;
+    QStringList folders{QLatin1String(kSampleFolder)};
+    for (const DemoStep *step = kSteps; step->kind; ++step)
+        folders.append(QLatin1String(step->kind));
+    folders.removeDuplicates();
+    for (const QString &folder : folders) {
+        QDir target(root.filePath(folder));
+        if (target.exists() && !target.removeRecursively()) {
+            problem = QStringLiteral("cannot clear %1 of an earlier demo run").arg(target.path());
+            return false;
+        }
+    }
+    return true;
+}
+
+bool writeMarker(const QString &dir, QString &problem)
+{
+    QFile marker(QDir(dir).filePath(QLatin1String(kMarkerFile)));
+    if (!QDir().mkpath(dir) || !marker.open(QIODevice::WriteOnly)
+        || marker.write("Written by pdexport demo; the next demo run clears this folder's demo output.\n") < 0) {
+        problem = QStringLiteral("cannot write into %1").arg(dir);
+        return false;
+    }
+    return true;
+}
+
+QString expand(const QString &text, const QString &data, const QString &dir, const QString &out)
+{
+    QString result = text;
+    result.replace(QLatin1String("{data}"), data);
+    result.replace(QLatin1String("{dir}"), dir);
+    result.replace(QLatin1String("{out}"), out);
+    return result;
+}
+
+// Copies the compiled-in sample phone into a real folder, where the library can read the
+// attachments and the user can try the commands on it.
+bool extractSample(const QString &target, QString &problem)
+{
+    const QString source = QStringLiteral(":/demo");
+    QDirIterator it(source, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString from = it.next();
+        const QString relative = from.mid(source.size() + 1);
+        const QString to = QDir(target).filePath(relative);
+        if (!QDir().mkpath(QFileInfo(to).absolutePath())) {
+            problem = QStringLiteral("cannot create %1").arg(QFileInfo(to).absolutePath());
+            return false;
+        }
+        QFile::remove(to);
+        if (!QFile::copy(from, to)) {
+            problem = QStringLiteral("cannot write %1").arg(to);
+            return false;
+        }
+        QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
+                                      | QFile::ReadOther);
+    }
+    return true;
+}
+
+} // namespace
+
+namespace DemoCommand {
+
+int run(CommandContext &context)
+{
+    const QString dir = QDir::cleanPath(context.argumentCount() > 0 ? context.argument(0)
+                                                                    : QStringLiteral("demo-export"));
+    const QString sampleDir = dir + QLatin1Char('/') + QLatin1String(kSampleFolder);
+    QString problem;
+    if (!clearEarlierRun(dir, problem) || !writeMarker(dir, problem)
+        || !extractSample(sampleDir, problem))
+        return context.fail(problem);
+    const QString data = sampleDir + QLatin1Char('/') + QLatin1String(kSampleFile);
+    context.out() << "sample phone        -> " << data << '\n';
+    context.out().flush();
+
+    CommandContext::Settings settings;
+    settings.printStatus = false;
+    settings.barOnlyOnTerminal = true;
+    int failures = 0;
+    for (const DemoStep *step = kSteps; step->kind; ++step) {
+        const QString out = dir + QLatin1Char('/') + QLatin1String(step->kind);
+        if (!QDir().mkpath(out))
+            return context.fail(QStringLiteral("cannot create %1").arg(out));
+        // Split first, then fill in the paths, so a folder name with spaces stays one argument.
+        QStringList arguments = QString::fromLatin1(step->command).split(QLatin1Char(' '),
+                                                                           Qt::SkipEmptyParts);
+        for (QString &argument : arguments)
+            argument = expand(argument, data, dir, out);
+        const QString label = arguments.mid(0, 3).join(QLatin1Char(' '));
+        int status = 0;
+        const int exitStatus = Tool::execute(arguments, context.out(), context.err(), settings,
+                                             &status);
+        QString line = QStringLiteral("%1 -> %2").arg(label.leftJustified(19),
+                                                       expand(QLatin1String(step->result), data, dir, out));
+        if (exitStatus != 0) {
+            ++failures;
+            line += QStringLiteral("  (failed, status %1)").arg(status);
+        }
+        context.out() << line << '\n';
+        context.out().flush();
+    }
+    return failures == 0 ? 0 : 1;
+}
+
+} // namespace DemoCommand

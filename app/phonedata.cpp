@@ -1,0 +1,28 @@
+#include "phonedata.h"
+
+#include <QtAlgorithms>
+
+PhoneData::~PhoneData()
+{
+    qDeleteAll(contacts);
+    qDeleteAll(sessions);
+    qDeleteAll(recordSets);
+}
+
+QList<const IosContact *> PhoneData::constContacts() const
+{
+    QList<const IosContact *> list;
+    list.reserve(contacts.size());
+    for (const IosContact *contact : contacts)
+        list.append(contact);
+    return list;
+}
+
+QList<const MsgSession *> PhoneData::constSessions() const
+{
+    QList<const MsgSession *> list;
+    list.reserve(sessions.size());
+    for (const MsgSession *session : sessions)
+        list.append(session);
+    return list;
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "frame/host/ioscontact.h"
+#include "frame/host/msgsession.h"
+#include "frame/host/prdata.h"
+
+#include <QImage>
+#include <QList>
+#include <QMap>
+#include <QString>
+
+// What a phone-data file holds, as the host records the library takes. Owns every record.
+class PhoneData
+{
+public:
+    PhoneData() = default;
+    ~PhoneData();
+    PhoneData(const PhoneData &) = delete;
+    PhoneData &operator=(const PhoneData &) = delete;
+
+    QMap<QString, qint64> groups;
+    QList<IosContact *> contacts;
+    QMap<QString, QImage> avatars;
+    QList<MsgSession *> sessions;
+    QMap<QString, PRData *> recordSets;
+
+    // The read-only views the entry classes take.
+    QList<const IosContact *> constContacts() const;
+    QList<const MsgSession *> constSessions() const;
+};

@@ -1,0 +1,386 @@
+#include "phonedataloader.h"
+
+#include "phonedatafields.h"
+
+#include "frame/host/prcalendaritem.h"
+#include "frame/host/prnoteitem.h"
+#include "frame/host/prsafaribookmarkitem.h"
+#include "frame/host/prwhatsappitem.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+// Seconds between 1970-01-01 and 2001-01-01; message dates are stored counting from 2001.
+constexpr qint64 kUnixTo2001 = 978307200;
+
+// The line and column of a byte offset, for parse errors a person can find.
+QString placeOfOffset(const QByteArray &bytes, int offset)
+{
+    int line = 1;
+    int column = 1;
+    for (int i = 0; i < offset && i < bytes.size(); ++i) {
+        if (bytes.at(i) == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+    return QStringLiteral("line %1, column %2").arg(line).arg(column);
+}
+
+template <class Property>
+void readLabel(const PhoneDataFields &fields, Property &property)
+{
+    property.label = fields.text("label");
+    property.customLabel = fields.text("customLabel");
+}
+
+void readSimpleProperties(const PhoneDataFields &contact, const char *key,
+                          IosContactProperty::ContactPropertyCategory category,
+                          QVector<IosContactSimpleProperty *> &vector)
+{
+    for (const PhoneDataFields &fields : contact.objects(key)) {
+        fields.allowOnly({"label", "customLabel", "value"});
+        auto *property = new IosContactSimpleProperty(category);
+        readLabel(fields, *property);
+        property->value = fields.text("value");
+        vector.append(property);
+    }
+}
+
+} // namespace
+
+bool PhoneDataLoader::load(const QString &path, PhoneData &data)
+{
+    m_error.clear();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_error = QStringLiteral("%1: cannot read the file: %2").arg(path, file.errorString());
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        m_error = QStringLiteral("%1: not valid JSON (%2 at %3)")
+                      .arg(path, parseError.errorString(), placeOfOffset(bytes, parseError.offset));
+        return false;
+    }
+    if (!document.isObject()) {
+        m_error = QStringLiteral("%1: expected one JSON object, found %2")
+                      .arg(path, document.isArray() ? QStringLiteral("an array")
+                                                    : QStringLiteral("something else"));
+        return false;
+    }
+
+    PhoneDataFields::State state;
+    state.baseDir = QFileInfo(path).absoluteDir();
+    const PhoneDataFields root(state, document.object(), QString());
+    root.allowOnly({"groups", "contacts", "avatars", "sessions", "recordSets"});
+
+    const PhoneDataFields groups = root.object("groups");
+    for (const QString &name : groups.keys()) {
+        const qint64 id = groups.integer(name);
+        if (root.ok())
+            data.groups.insert(name, id);
+    }
+
+    for (const PhoneDataFields &fields : root.objects("contacts")) {
+        auto *contact = new IosContact;
+        data.contacts.append(contact);
+        loadContact(fields, *contact);
+    }
+
+    const PhoneDataFields avatars = root.object("avatars");
+    for (const QString &address : avatars.keys()) {
+        const QImage image = avatars.picture(address);
+        if (root.ok())
+            data.avatars.insert(address, image);
+    }
+
+    for (const PhoneDataFields &fields : root.objects("sessions")) {
+        auto *session = new MsgSession;
+        data.sessions.append(session);
+        loadSession(fields, *session);
+    }
+
+    const PhoneDataFields sets = root.object("recordSets");
+    for (const QString &name : sets.keys()) {
+        const PhoneDataFields set = sets.object(name);
+        PRData *recordSet = loadRecordSet(set);
+        if (recordSet)
+            data.recordSets.insert(name, recordSet);
+    }
+
+    if (!state.problem.isEmpty()) {
+        m_error = path + QStringLiteral(": ") + state.problem;
+        return false;
+    }
+    return true;
+}
+
+void PhoneDataLoader::loadContact(const PhoneDataFields &fields, IosContact &contact)
+{
+    fields.allowOnly({"id", "prefix", "firstName", "firstNameYomi", "middleName",
+                      "middleNameYomi", "lastName", "lastNameYomi", "suffix", "nickName",
+                      "company", "department", "jobTitle", "birthday", "notes", "photo",
+                      "groupIds", "phones", "emails", "urls", "relatedNames", "addresses",
+                      "dates", "ims"});
+    contact.id = fields.integer("id");
+    contact.prefix = fields.text("prefix");
+    contact.firstName = fields.text("firstName");
+    contact.firstNameYomi = fields.text("firstNameYomi");
+    contact.middleName = fields.text("middleName");
+    contact.middleNameYomi = fields.text("middleNameYomi");
+    contact.lastName = fields.text("lastName");
+    contact.lastNameYomi = fields.text("lastNameYomi");
+    contact.suffix = fields.text("suffix");
+    contact.nickName = fields.text("nickName");
+    contact.company = fields.text("company");
+    contact.department = fields.text("department");
+    contact.jobTitle = fields.text("jobTitle");
+    contact.birthday = fields.dateTime("birthday");
+    contact.notes = fields.text("notes");
+    contact.photo = fields.base64("photo");
+    for (qint64 id : fields.integers("groupIds"))
+        contact.groupIds.insert(id);
+
+    readSimpleProperties(fields, "phones", IosContactProperty::CategoryPhone, contact.phones);
+    readSimpleProperties(fields, "emails", IosContactProperty::CategoryEmail, contact.emails);
+    readSimpleProperties(fields, "urls", IosContactProperty::CategoryUrl, contact.urls);
+    readSimpleProperties(fields, "relatedNames", IosContactProperty::CategoryRelatedName,
+                         contact.relatedNames);
+
+    for (const PhoneDataFields &item : fields.objects("addresses")) {
+        item.allowOnly({"label", "customLabel", "street", "city", "state", "postalCode",
+                        "country", "countryCode"});
+        auto *address = new IosContactAddress;
+        readLabel(item, *address);
+        address->street = item.text("street");
+        address->city = item.text("city");
+        address->state = item.text("state");
+        address->postalCode = item.text("postalCode");
+        address->country = item.text("country");
+        address->countryCode = item.text("countryCode");
+        contact.addresses.append(address);
+    }
+    for (const PhoneDataFields &item : fields.objects("dates")) {
+        item.allowOnly({"label", "customLabel", "date"});
+        auto *date = new IosContactDate;
+        readLabel(item, *date);
+        date->date = item.dateTime("date");
+        contact.dates.append(date);
+    }
+    for (const PhoneDataFields &item : fields.objects("ims")) {
+        item.allowOnly({"label", "customLabel", "service", "userName"});
+        auto *im = new IosContactIM;
+        readLabel(item, *im);
+        im->service = item.text("service");
+        im->userName = item.text("userName");
+        contact.ims.append(im);
+    }
+}
+
+void PhoneDataLoader::loadSession(const PhoneDataFields &fields, MsgSession &session)
+{
+    fields.allowOnly({"name", "handles", "messages"});
+    session.name = fields.text("name");
+    for (const PhoneDataFields &item : fields.objects("handles")) {
+        item.allowOnly({"id", "address", "displayName"});
+        const qint64 id = item.integer("id");
+        if (session.handles.contains(id)) {
+            item.fail(item.where(QStringLiteral("id")),
+                      QStringLiteral("handle id %1 is given twice").arg(id));
+            continue;
+        }
+        auto *handle = new MsgHandle;
+        handle->id = id;
+        handle->address = item.text("address");
+        handle->displayName = item.text("displayName");
+        session.handles.insert(id, handle);
+    }
+    for (const PhoneDataFields &item : fields.objects("messages")) {
+        auto *message = new MsgItem;
+        session.messages.append(message);
+        loadMessage(item, *message);
+    }
+}
+
+void PhoneDataLoader::loadMessage(const PhoneDataFields &fields, MsgItem &message)
+{
+    fields.allowOnly({"handleId", "date", "text", "fallbackText", "service", "isFromMe",
+                      "delivered", "error", "kind", "sharingStopped", "sharingFromOther",
+                      "selected", "attachments"});
+    message.handleId = fields.integer("handleId");
+    // The stored count is kept as it is, read as seconds from 1970 in UTC.
+    if (fields.has("date")) {
+        const qint64 seconds = fields.integer("date");
+        if (seconds > -kUnixTo2001 * 100 && seconds < kUnixTo2001 * 100)
+            message.date = QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC);
+        else
+            fields.fail(fields.where(QStringLiteral("date")),
+                        QStringLiteral("%1 seconds is out of range").arg(seconds));
+    }
+    message.text = fields.text("text");
+    message.fallbackText = fields.text("fallbackText");
+    message.service = int(fields.integer("service"));
+    message.isFromMe = int(fields.integer("isFromMe"));
+    message.delivered = int(fields.integer("delivered"));
+    message.error = int(fields.integer("error"));
+    message.kind = int(fields.integer("kind"));
+    message.sharingStopped = int(fields.integer("sharingStopped"));
+    message.sharingFromOther = int(fields.integer("sharingFromOther"));
+    message.selected = fields.boolean("selected", true);
+    for (const PhoneDataFields &item : fields.objects("attachments")) {
+        item.allowOnly({"mimeType", "data", "dataText", "previewPath", "localPath"});
+        if (item.has("data") && item.has("dataText"))
+            item.fail(item.where(QStringLiteral("dataText")),
+                      QStringLiteral("give either data or dataText, not both"));
+        auto *attachment = new MsgAttachment;
+        attachment->mimeType = item.text("mimeType");
+        attachment->data = item.has("dataText") ? item.text("dataText").toUtf8()
+                                                : item.base64("data");
+        attachment->previewPath = item.path("previewPath");
+        attachment->localPath = item.path("localPath");
+        message.attachments.append(attachment);
+    }
+}
+
+PRData *PhoneDataLoader::loadRecordSet(const PhoneDataFields &fields)
+{
+    fields.allowOnly({"dataType", "columns", "records"});
+    const int dataType = int(fields.integer("dataType"));
+    auto set = std::make_unique<PRData>(dataType, fields.texts("columns"));
+    for (const PhoneDataFields &item : fields.objects("records")) {
+        PRAbstractItem *record = loadRecord(item);
+        if (record)
+            set->addItem(record);
+    }
+    return fields.ok() ? set.release() : nullptr;
+}
+
+PRAbstractItem *PhoneDataLoader::loadRecord(const PhoneDataFields &fields)
+{
+    const QString kind = fields.has("kind") ? fields.text("kind") : QStringLiteral("plain");
+    QStringList values = fields.texts("values");
+    std::unique_ptr<PRAbstractItem> record;
+
+    if (kind == QLatin1String("plain")) {
+        fields.allowOnly({"kind", "flags", "values", "sortValues", "attachmentPath"});
+        record = std::make_unique<PRAbstractItem>(values);
+    } else if (kind == QLatin1String("chat")) {
+        fields.allowOnly({"kind", "flags", "values", "sortValues", "attachmentPath", "messages"});
+        // Column 5 is the chat's picture: a path like the others, or an http address.
+        if (values.size() > 5 && !values.at(5).isEmpty() && !values.at(5).startsWith(QLatin1String("http")))
+            values[5] = fields.resolvePath(values.at(5));
+        auto chat = std::make_unique<PRWhatsappItem>(values);
+        for (const PhoneDataFields &item : fields.objects("messages")) {
+            item.allowOnly({"checked", "fromMe", "sentDone", "broadcast", "drawLike",
+                            "readThumbFileData", "content", "media", "member", "date", "type",
+                            "likeType", "likeCount"});
+            auto *message = new PRWhatsappMsg;
+            chat->chat()->addMessage(message);
+            message->setChecked(item.boolean("checked", true));
+            message->setFromMe(item.boolean("fromMe"));
+            message->setSentDone(item.boolean("sentDone", true));
+            message->setBroadcast(item.boolean("broadcast"));
+            message->setDrawLike(item.boolean("drawLike"));
+            message->setReadThumbFileData(item.boolean("readThumbFileData"));
+            message->setContent(item.text("content"));
+            const QString media = item.text("media");
+            message->setMedia(media.startsWith(QLatin1String("http")) ? media
+                                                                      : item.resolvePath(media));
+            message->setMember(item.text("member"));
+            message->setMsgDate(item.dateTime("date"));
+            message->setType(static_cast<MsgType>(item.integer("type")));
+            message->setLikeType(int(item.integer("likeType")));
+            message->setLikeCount(int(item.integer("likeCount")));
+        }
+        record = std::move(chat);
+    } else if (kind == QLatin1String("note")) {
+        fields.allowOnly({"kind", "flags", "values", "sortValues", "attachmentPath", "pieces"});
+        auto note = std::make_unique<PRNoteItem>(values);
+        for (const PhoneDataFields &item : fields.objects("pieces")) {
+            item.allowOnly({"kind", "text", "path", "attachmentName", "sourcePath", "thumbnail"});
+            if (item.has("text") && item.has("path"))
+                item.fail(item.where(QStringLiteral("path")),
+                          QStringLiteral("give text for a text piece or path for an image, not both"));
+            auto *piece = new NotePiece;
+            piece->kind = int(item.integer("kind"));
+            piece->text = item.has("path") ? item.path("path") : item.text("text");
+            piece->attachmentName = item.text("attachmentName");
+            piece->sourcePath = item.path("sourcePath");
+            piece->thumbnail = item.picture("thumbnail");
+            note->addNotePiece(piece);
+        }
+        record = std::move(note);
+    } else if (kind == QLatin1String("calendar")) {
+        fields.allowOnly({"kind", "flags", "values", "sortValues", "attachmentPath", "allDay"});
+        record = std::make_unique<PRCalendarItem>(values, int(fields.integer("allDay")));
+    } else if (kind == QLatin1String("bookmark")) {
+        fields.allowOnly({"kind", "flags", "values", "sortValues", "attachmentPath", "group"});
+        record = std::make_unique<PRSafariBookmarkItem>(values, fields.text("group"));
+    } else {
+        fields.fail(fields.where(QStringLiteral("kind")),
+                    QStringLiteral("\"%1\" is not one of plain, chat, note, calendar, bookmark")
+                        .arg(kind));
+        return nullptr;
+    }
+
+    int flags = 0;
+    for (qint64 flag : fields.integers("flags"))
+        flags |= int(flag);
+    record->setFlags(flags);
+    record->setAttachmentPath(fields.path("attachmentPath"));
+    loadSortValues(fields, *record);
+    return fields.ok() ? record.release() : nullptr;
+}
+
+void PhoneDataLoader::loadSortValues(const PhoneDataFields &fields, PRAbstractItem &record)
+{
+    const PhoneDataFields values = fields.object("sortValues");
+    for (const QString &key : values.keys()) {
+        bool isNumber = false;
+        const int column = key.toInt(&isNumber);
+        const QString place = values.where(key);
+        if (!isNumber || column < 0) {
+            values.fail(place, QStringLiteral("a sort value key must be a column number"));
+            return;
+        }
+        const QJsonValue value = values.value(key);
+        switch (value.type()) {
+        case QJsonValue::Bool:
+            record.setSortValue(column, value.toBool());
+            break;
+        case QJsonValue::Double: {
+            const double number = value.toDouble();
+            if (std::floor(number) == number && std::fabs(number) <= 2147483647.0)
+                record.setSortValue(column, int(number));
+            else if (std::floor(number) == number && std::fabs(number) <= 9007199254740992.0)
+                record.setSortValue(column, qint64(number));
+            else
+                record.setSortValue(column, number);
+            break;
+        }
+        case QJsonValue::String: {
+            const QString text = value.toString();
+            const QDateTime dateTime = text.contains(QLatin1Char('T'))
+                ? PhoneDataFields::parseDateTime(text) : QDateTime();
+            record.setSortValue(column, dateTime.isValid() ? QVariant(dateTime) : QVariant(text));
+            break;
+        }
+        default:
+            values.fail(place, QStringLiteral("expected a number, a boolean or a string, found %1")
+                                   .arg(PhoneDataFields::typeName(value)));
+            return;
+        }
+    }
+}

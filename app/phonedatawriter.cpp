@@ -1,0 +1,131 @@
+#include "phonedatawriter.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <algorithm>
+
+namespace {
+
+const QString kDateTimeFormat = QStringLiteral("yyyy-MM-ddThh:mm:ss");
+
+void putText(QJsonObject &object, const char *key, const QString &value)
+{
+    if (!value.isEmpty())
+        object.insert(QLatin1String(key), value);
+}
+
+void putDateTime(QJsonObject &object, const char *key, const QDateTime &value)
+{
+    if (value.isValid())
+        object.insert(QLatin1String(key), value.toString(kDateTimeFormat));
+}
+
+QJsonObject labelled(const IosContactProperty &property)
+{
+    QJsonObject object;
+    putText(object, "label", property.label);
+    putText(object, "customLabel", property.customLabel);
+    return object;
+}
+
+void putSimple(QJsonObject &contact, const char *key,
+               const QVector<IosContactSimpleProperty *> &properties)
+{
+    QJsonArray array;
+    for (const IosContactSimpleProperty *property : properties) {
+        QJsonObject object = labelled(*property);
+        putText(object, "value", property->value);
+        array.append(object);
+    }
+    if (!array.isEmpty())
+        contact.insert(QLatin1String(key), array);
+}
+
+} // namespace
+
+QJsonObject PhoneDataWriter::contactToJson(const IosContact &contact)
+{
+    QJsonObject object;
+    if (contact.id != 0)
+        object.insert(QStringLiteral("id"), double(contact.id));
+    putText(object, "prefix", contact.prefix);
+    putText(object, "firstName", contact.firstName);
+    putText(object, "firstNameYomi", contact.firstNameYomi);
+    putText(object, "middleName", contact.middleName);
+    putText(object, "middleNameYomi", contact.middleNameYomi);
+    putText(object, "lastName", contact.lastName);
+    putText(object, "lastNameYomi", contact.lastNameYomi);
+    putText(object, "suffix", contact.suffix);
+    putText(object, "nickName", contact.nickName);
+    putText(object, "company", contact.company);
+    putText(object, "department", contact.department);
+    putText(object, "jobTitle", contact.jobTitle);
+    putDateTime(object, "birthday", contact.birthday);
+    putText(object, "notes", contact.notes);
+    if (!contact.photo.isEmpty())
+        object.insert(QStringLiteral("photo"), QString::fromLatin1(contact.photo.toBase64()));
+    if (!contact.groupIds.isEmpty()) {
+        QList<qint64> ids = contact.groupIds.values();
+        std::sort(ids.begin(), ids.end());
+        QJsonArray array;
+        for (qint64 id : ids)
+            array.append(double(id));
+        object.insert(QStringLiteral("groupIds"), array);
+    }
+    putSimple(object, "phones", contact.phones);
+    putSimple(object, "emails", contact.emails);
+    putSimple(object, "urls", contact.urls);
+    putSimple(object, "relatedNames", contact.relatedNames);
+
+    QJsonArray addresses;
+    for (const IosContactAddress *address : contact.addresses) {
+        QJsonObject item = labelled(*address);
+        putText(item, "street", address->street);
+        putText(item, "city", address->city);
+        putText(item, "state", address->state);
+        putText(item, "postalCode", address->postalCode);
+        putText(item, "country", address->country);
+        putText(item, "countryCode", address->countryCode);
+        addresses.append(item);
+    }
+    if (!addresses.isEmpty())
+        object.insert(QStringLiteral("addresses"), addresses);
+
+    QJsonArray dates;
+    for (const IosContactDate *date : contact.dates) {
+        QJsonObject item = labelled(*date);
+        putDateTime(item, "date", date->date);
+        dates.append(item);
+    }
+    if (!dates.isEmpty())
+        object.insert(QStringLiteral("dates"), dates);
+
+    QJsonArray ims;
+    for (const IosContactIM *im : contact.ims) {
+        QJsonObject item = labelled(*im);
+        putText(item, "service", im->service);
+        putText(item, "userName", im->userName);
+        ims.append(item);
+    }
+    if (!ims.isEmpty())
+        object.insert(QStringLiteral("ims"), ims);
+    return object;
+}
+
+QByteArray PhoneDataWriter::write(const QMap<QString, qint64> &groups,
+                                  const QList<IosContact *> &contacts)
+{
+    QJsonObject root;
+    QJsonObject groupObject;
+    for (auto it = groups.constBegin(); it != groups.constEnd(); ++it)
+        groupObject.insert(it.key(), double(it.value()));
+    root.insert(QStringLiteral("groups"), groupObject);
+    QJsonArray array;
+    for (const IosContact *contact : contacts) {
+        if (contact)
+            array.append(contactToJson(*contact));
+    }
+    root.insert(QStringLiteral("contacts"), array);
+    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+}

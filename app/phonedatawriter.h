@@ -1,0 +1,19 @@
+#pragma once
+
+#include "frame/host/ioscontact.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QString>
+
+// Writes groups and contacts as a phone-data file, in the schema the loader reads, so an
+// export followed by an import can be compared member by member. Empty members are left out.
+class PhoneDataWriter
+{
+public:
+    static QJsonObject contactToJson(const IosContact &contact);
+    static QByteArray write(const QMap<QString, qint64> &groups,
+                            const QList<IosContact *> &contacts);
+};

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "frame/dataimporter.h"
+
+#include <QStringList>
+
+// Fills one member of a contact from the cells of its field.
+typedef void (*FieldReader)(const QString &name, IosContact *contact, QStringList cells,
+                            DataImporter *importer);
+
+// One row of the import table: a field name, how many consecutive cells it takes, its reader.
+struct CsvImportEntry {
+    QString name;
+    int cellCount;
+    FieldReader reader;
+};
+
+// Reads a contact CSV file: the library's own layout by its field names, and the layouts of
+// other address books through the dialect chosen by the first header.
+class importFromCsv : public DataImporter
+{
+public:
+    importFromCsv(const QString &srcFile, const QMap<QString, qint64> &groups);
+
+    // Appends one new contact per usable row; returns how many, or -1 when the file cannot be
+    // opened. The type and mode are not used.
+    int importContacts(QList<IosContact *> &contacts, const DATA_FT &type, const int &mode);
+
+    // The import table's reader for a field name (null when there is none) and its cell count.
+    static FieldReader reader(const QString &name);
+    static int cellCount(const QString &name);
+
+    // Builds the contact of one row of the own layout; null when the row does not fit the header.
+    IosContact *readOwnRow(const QStringList &headers, const QStringList &cells);
+};

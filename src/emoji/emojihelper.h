@@ -1,0 +1,47 @@
+#pragma once
+
+#include "pdexport_global.h"
+
+#include <QHash>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+// Maps the emoji of a text to the pictures of Resource/Emoji_files.
+class PDEXPORT_EXPORT EmojiHelper
+{
+public:
+    // Begins every picture item of getInfoLists.
+    static const QString IMAGE_MARKER;
+
+    static EmojiHelper *getInstance();
+    static void release();
+
+    EmojiHelper(const EmojiHelper &) = default;
+    EmojiHelper &operator=(const EmojiHelper &) = default;
+
+    // The text HTML-escaped, each known emoji an <img> element; in table-cell form the text
+    // after every picture opens a new cell in `color`.
+    QString emojiImageName(const QString &text, QString color, bool inTableCell);
+    // The text cut into plain pieces and IMAGE_MARKER-prefixed picture paths, in text order.
+    QStringList getInfoLists(const QString &text);
+
+private:
+    EmojiHelper() = default;
+
+    struct Match {
+        int length = 0;
+        QString file;
+    };
+
+    void fillMap();
+    // The longest-first lookup the scans share: units are the code units at a position, with
+    // what follows the text (a blank, or a picture already placed) already filled in.
+    Match lookup(const ushort units[4]) const;
+
+    QMap<QString, QString> m_lookup;
+    // The same keys as m_lookup, packed from their code units, one table per key length.
+    QHash<quint64, QString> m_byUnits[4];
+
+    static EmojiHelper *m_pSolo;
+};

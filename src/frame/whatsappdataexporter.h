@@ -1,0 +1,28 @@
+#pragma once
+
+#include "datatypes.h"
+
+#include <QString>
+
+class PRData;
+
+// Record sets out (chats, notes, calendar events, bookmarks, any record table): picks an output
+// target and a translator by format code and record kind, runs them once into the kind's
+// folder under the destination, and commits or rolls back.
+class PDEXPORT_EXPORT WhatsAppDataExporter
+{
+public:
+    WhatsAppDataExporter();
+    virtual ~WhatsAppDataExporter();
+
+    void setProgressCallback(ProgressCallback callback, void *context);
+
+    // 0 done (or a code that is not handled), 1 failed or stopped; a failure leaves nothing
+    // behind that this export created.
+    int export2(PRData *data, const QString &dirPath, const DATA_FT &type,
+                const QString &ownerName, const QString &kindName, int itemCount, bool allItems);
+
+private:
+    void *m_progressContext = nullptr;
+    ProgressCallback m_progressCallback = nullptr;
+};

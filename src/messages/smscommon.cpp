@@ -1,0 +1,313 @@
+#include "smscommon.h"
+
+#include "frame/host/ccommonutils.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QStringList>
+#include <QTextStream>
+
+namespace {
+
+const char kContext[] = "DataExport";
+// Where the message store puts an attachment inside the text.
+const QChar kObjectReplacement(0xFFFC);
+const int kMaxExtensionLength = 10;
+const QByteArray kPngSignature("\x89PNG\r\n\x1a\n", 8);
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate(kContext, text);
+}
+
+// The extension of the file name alone, or nothing when it could reach outside a plain name.
+QString safeExtension(const QString &sourcePath)
+{
+    const QString name = QFileInfo(sourcePath).fileName();
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return QString();
+    const QString ext = name.mid(dot + 1);
+    if (ext.isEmpty() || ext.size() > kMaxExtensionLength)
+        return QString();
+    for (const QChar c : ext) {
+        const ushort u = c.unicode();
+        const bool alnum = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9');
+        if (!alnum)
+            return QString();
+    }
+    return QLatin1Char('.') + ext;
+}
+
+bool encodePng(const QImage &image, QByteArray &bytes)
+{
+    bytes.clear();
+    QBuffer buffer(&bytes);
+    return buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "PNG");
+}
+
+} // namespace
+
+QList<int> SmsCommon::visitingOrder(const MsgSession *session)
+{
+    QList<int> order;
+    if (!session)
+        return order;
+    for (int i = session->messages.size() - 1; i >= 0; --i) {
+        const MsgItem *item = session->messages.at(i);
+        if (item && item->selected)
+            order.append(i);
+    }
+    return order;
+}
+
+bool SmsCommon::isOutgoing(const MsgItem *item)
+{
+    return item->isFromMe > 0;
+}
+
+bool SmsCommon::isFailed(const MsgItem *item)
+{
+    return isOutgoing(item) && (item->delivered <= 0 || item->error > 0);
+}
+
+bool SmsCommon::isNotice(const MsgItem *item)
+{
+    return item->kind == MsgItem::LocationSharing || item->kind == MsgItem::KeptAudio;
+}
+
+QDateTime SmsCommon::messageTime(const MsgItem *item)
+{
+    return item->date.addSecs(DATE_SHIFT_SECONDS);
+}
+
+QString SmsCommon::formatTime(const MsgItem *item)
+{
+    return messageTime(item).toString(QStringLiteral("MM-dd-yyyy hh:mm:ss"));
+}
+
+const MsgHandle *SmsCommon::participant(const MsgSession *session, const MsgItem *item)
+{
+    return session->handles.value(item->handleId, nullptr);
+}
+
+QString SmsCommon::participantLabel(const MsgHandle *handle)
+{
+    if (!handle)
+        return QString();
+    return handle->displayName.trimmed().isEmpty() ? handle->address : handle->displayName;
+}
+
+QString SmsCommon::noticeText(const MsgItem *item, const QString &name)
+{
+    if (item->kind == MsgItem::KeptAudio)
+        return tr("%1 kept an audio message with you").arg(name);
+    if (item->kind != MsgItem::LocationSharing)
+        return QString();
+    if (item->sharingStopped)
+        return item->sharingFromOther ? tr("%1 stopped sharing location with you").arg(name)
+                                      : tr("You stopped sharing location with %1").arg(name);
+    return item->sharingFromOther ? tr("%1 started sharing location with you").arg(name)
+                                  : tr("You started sharing location with %1").arg(name);
+}
+
+SmsCommon::AttachmentClass SmsCommon::attachmentClass(const MsgAttachment *attachment)
+{
+    const QString &type = attachment->mimeType;
+    if (type.contains(QLatin1String("text/plain")))
+        return PlainText;
+    if (type.contains(QLatin1String("audio/amr")))
+        return AmrAudio;
+    if (type.contains(QLatin1String("text/x-vlocation")))
+        return Location;
+    if (type.contains(QLatin1String("image")) || type.contains(QLatin1String("video")))
+        return Visual;
+    return OtherFile;
+}
+
+QString SmsCommon::saveAttachment(QString sourcePath, QString targetDir, QString kind,
+                                  int messageIndex, int *counter, QByteArray bytes)
+{
+    int localCounter = 0;
+    int &next = counter ? *counter : localCounter;
+    const QString ext = bytes.isEmpty() ? safeExtension(sourcePath) : QStringLiteral(".png");
+    const QDir dir(targetDir);
+    QString name;
+    do {
+        name = QStringLiteral("%1_%2_%3%4").arg(kind).arg(messageIndex).arg(next).arg(ext);
+        ++next;
+    } while (QFileInfo::exists(dir.filePath(name)));
+
+    if (bytes.isEmpty()) {
+        if (!CCommonUtils::copyFile(sourcePath, dir, name))
+            return QString();
+        return tr("[Attachment]: %1").arg(name);
+    }
+    QFile file(dir.filePath(name));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return QString();
+    const bool written = file.write(bytes) == bytes.size() && file.flush();
+    file.close();
+    if (!written) {
+        file.remove();
+        return QString();
+    }
+    return tr("[Attachment]: (%1)").arg(name);
+}
+
+QString SmsCommon::readLocation(QString vcardPath)
+{
+    if (vcardPath.isEmpty() || !QFileInfo(vcardPath).isFile())
+        return QString();
+    QFile file(vcardPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    QTextStream stream(&file);
+    stream.setCodec("UTF-8");
+    const QStringList pieces = stream.readAll().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+
+    const QLatin1String marker("ll=");
+    QStringList kept;
+    for (const QString &piece : pieces) {
+        const QString line = piece.trimmed();
+        if (line.isEmpty())
+            continue;
+        if (line.startsWith(QLatin1String("FN:"))) {
+            kept.append(line.mid(3));
+        } else if (line.startsWith(QLatin1String("item1.URL")) && line.contains(marker)) {
+            const int start = line.indexOf(marker) + marker.size();
+            const int end = line.indexOf(marker, start);
+            const QString position = line.mid(start, end < 0 ? -1 : end - start);
+            const QLatin1String comma("\\,");
+            if (position.contains(comma)) {
+                const QStringList parts = position.split(comma);
+                kept.append(QStringLiteral("LON: %1").arg(parts.at(0)));
+                kept.append(QStringLiteral("LAT: %1").arg(parts.at(1)));
+            }
+        }
+    }
+    return kept.join(QLatin1Char('\n'));
+}
+
+QString SmsCommon::assembleContent(const MsgSession *session, int messageIndex,
+                                   const QString &attachmentDir, const ContentStyle &style)
+{
+    const MsgItem *item = session->messages.at(messageIndex);
+    const QString label = participantLabel(participant(session, item));
+    QStringList parts;
+    QString result;
+    if (isNotice(item)) {
+        parts.append(noticeText(item, label));
+    } else {
+        result = item->text.isEmpty() ? item->fallbackText : item->text;
+        if (!result.isEmpty() && !result.contains(kObjectReplacement))
+            parts.append(result);
+
+        int counter = 0;
+        for (const MsgAttachment *attachment : item->attachments) {
+            if (!attachment)
+                continue;
+            switch (attachmentClass(attachment)) {
+            case PlainText:
+                if (result.isEmpty())
+                    parts.append(QString::fromUtf8(attachment->data));
+                break;
+            case AmrAudio:
+                parts.append(tr("Audio Message.amr"));
+                saveAttachment(attachment->localPath, attachmentDir, QStringLiteral("LocalFile"),
+                               messageIndex, &counter, QByteArray());
+                break;
+            case Location:
+                parts.append(readLocation(attachment->localPath));
+                break;
+            case Visual: {
+                QString cell;
+                QByteArray bytes = attachment->data;
+                QImage image;
+                bool loaded = !bytes.isEmpty() && image.loadFromData(bytes);
+                if (!loaded && !attachment->previewPath.isEmpty())
+                    loaded = image.load(attachment->previewPath);
+                // The thumbnail is always named .png, so other formats are re-encoded.
+                if (loaded && (bytes.isEmpty() || !bytes.startsWith(kPngSignature)))
+                    loaded = encodePng(image, bytes);
+                if (loaded)
+                    cell += saveAttachment(QString(), attachmentDir, QStringLiteral("Thumbnail"),
+                                           messageIndex, &counter, bytes);
+                cell += saveAttachment(attachment->localPath, attachmentDir,
+                                       QStringLiteral("LocalFile"), messageIndex, &counter,
+                                       QByteArray());
+                parts.append(cell);
+                break;
+            }
+            case OtherFile:
+                if (QFileInfo::exists(attachment->localPath))
+                    parts.append(saveAttachment(attachment->localPath, attachmentDir,
+                                                QStringLiteral("LocalFile"), messageIndex,
+                                                &counter, QByteArray()));
+                break;
+            }
+        }
+    }
+    if (!parts.isEmpty())
+        return parts.join(style.separator);
+    return style.keepBareText ? result : QString();
+}
+
+int SmsCommon::writeSessionFile(const QString &path, const QList<const MsgSession *> &sessions,
+                                ProgressCallback callback, void *context, bool &stop,
+                                const QString &header, const RowWriter &row)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QFileInfo::exists(folder))
+        QDir().mkpath(folder);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return -1;
+    QTextStream stream(&file);
+    stream.setCodec("UTF-16LE");
+    stream << QChar(QChar::ByteOrderMark);
+    if (stream.status() != QTextStream::Ok)
+        return -1;
+    stream << header;
+
+    auto report = [&](int total, int current) {
+        if (callback)
+            stop = callback(context, total, current);
+    };
+    const int total = sessions.size();
+    int current = 0;
+    report(total, current);
+    const QList<const MsgSession *> copy = sessions;
+    for (const MsgSession *session : copy) {
+        if (stop) {
+            stream.flush();
+            return -2;
+        }
+        if (!session)
+            continue;
+        const QString attachmentDir = folder + QStringLiteral("/Attachment");
+        if (!QFileInfo::exists(attachmentDir))
+            QDir().mkpath(attachmentDir);
+        for (int index : visitingOrder(session))
+            stream << row(session, index, attachmentDir);
+        ++current;
+        if (QDir(attachmentDir).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System
+                                        | QDir::NoDotAndDotDot))
+            QDir().rmpath(attachmentDir);
+        if (stream.status() != QTextStream::Ok)
+            return -1;
+        report(total, current);
+    }
+    stream.flush();
+    if (stream.status() != QTextStream::Ok || !file.flush() || file.error() != QFile::NoError)
+        return -1;
+    file.close();
+    if (file.error() != QFile::NoError)
+        return -1;
+    report(total, current);
+    return 0;
+}

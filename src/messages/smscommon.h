@@ -1,0 +1,60 @@
+#pragma once
+
+#include "frame/datatypes.h"
+#include "frame/host/msgsession.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+// What every message writer derives from a session the same way, and the pieces they share:
+// the attachment saver, the location reader, the content assembly and the UTF-16 file loop.
+class SmsCommon
+{
+public:
+    // The message store counts from 2001-01-01 but its values read as if counted from 1970.
+    static const qint64 DATE_SHIFT_SECONDS = 978307200;
+
+    enum AttachmentClass { PlainText, AmrAudio, Location, Visual, OtherFile };
+
+    // Indexes of the selected messages, from the last message to the first.
+    static QList<int> visitingOrder(const MsgSession *session);
+    static bool isOutgoing(const MsgItem *item);
+    static bool isFailed(const MsgItem *item);
+    static bool isNotice(const MsgItem *item);
+    static QDateTime messageTime(const MsgItem *item);
+    // The shifted time as "MM-dd-yyyy hh:mm:ss", the form the CSV and TXT files print.
+    static QString formatTime(const MsgItem *item);
+    static const MsgHandle *participant(const MsgSession *session, const MsgItem *item);
+    static QString participantLabel(const MsgHandle *handle);
+    // The translated notice of a kind 4 or 5 message with "%1" filled by name; else empty.
+    static QString noticeText(const MsgItem *item, const QString &name);
+    static AttachmentClass attachmentClass(const MsgAttachment *attachment);
+
+    // Stores one attachment in targetDir as "<kind>_<messageIndex>_<counter><ext>" and returns
+    // the text naming it, or an empty text when nothing was stored.
+    static QString saveAttachment(QString sourcePath, QString targetDir, QString kind,
+                                  int messageIndex, int *counter, QByteArray bytes);
+    // The name and the longitude/latitude lines of a location card, joined by line feeds.
+    static QString readLocation(QString vcardPath);
+
+    struct ContentStyle {
+        QString separator;
+        // Whether a text holding the attachment placeholder stands alone when nothing else does.
+        bool keepBareText;
+    };
+    static QString assembleContent(const MsgSession *session, int messageIndex,
+                                   const QString &attachmentDir, const ContentStyle &style);
+
+    // The text written for one selected message.
+    using RowWriter = std::function<QString(const MsgSession *session, int messageIndex,
+                                            const QString &attachmentDir)>;
+    // Writes a UTF-16LE file with byte-order mark: the header, then the rows of every session,
+    // reporting progress per session. 0 done, -1 not writable, -2 stopped.
+    static int writeSessionFile(const QString &path, const QList<const MsgSession *> &sessions,
+                                ProgressCallback callback, void *context, bool &stop,
+                                const QString &header, const RowWriter &row);
+};

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "frame/smsdataexporter.h"
+#include "smscolumn.h"
+
+#include <QMap>
+
+// Selected messages of every session as one tab-separated, quoted UTF-16 file, one row each.
+class SmsData2CSV : public SMSDataExporter
+{
+public:
+    SmsData2CSV(const QList<const MsgSession *> &sessions, QMap<QString, QImage> avatars);
+    ~SmsData2CSV() override;
+
+    void setProgressCallback(ProgressCallback callback, void *context);
+    // 0 done, -1 the file could not be written, -2 stopped.
+    int exportSessions(const QString &path);
+
+    // The row of one message: every cell quoted, cells separated by tabs.
+    static QString row(const MsgSession *session, int messageIndex, const QString &attachmentDir);
+
+private:
+    static QMap<QString, SmsCellWriter> s_writers;
+
+    void *m_writerContext = nullptr;
+    ProgressCallback m_writerCallback = nullptr;
+};

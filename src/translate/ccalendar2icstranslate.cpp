@@ -1,0 +1,427 @@
+#include "ccalendar2icstranslate.h"
+
+#include "frame/host/prcalendaritem.h"
+#include "frame/host/prdata.h"
+#include "output/cidataexporter.h"
+
+#include <QStringList>
+#include <QVector>
+
+#include <functional>
+
+// Column of a calendar record -> the line it gives, in the order an event's lines are written.
+// Column 3, the recurrence end, has no line: it sets the rule's COUNT.
+namespace {
+struct PropertyRow {
+    int column;
+    const char *prefix;
+};
+const PropertyRow kProperties[] = {
+    {0,  "SUMMARY:"},      // title
+    {5,  "LOCATION:"},     // location
+    {10, "DESCRIPTION:"},  // notes
+    {1,  "DTSTART:"},      // start date-time
+    {4,  "DTEND:"},        // end date-time
+    {8,  "TRIGGER:"},      // alarm offset in seconds
+    {2,  "RRULE:"},        // recurrence rule text
+    {-1, nullptr}
+};
+
+const QString CRLF = QStringLiteral("\r\n");
+
+const char *const kHeader[] = {"BEGIN:VCALENDAR", "PRODID:-//lumetrix//Corvanta//EN",
+                               "VERSION:2.0"};
+const char *const kAlarm[] = {"BEGIN:VALARM", "TRIGGER:-PT%1M", "ACTION:DISPLAY",
+                              "DESCRIPTION:Reminder", "END:VALARM"};
+
+enum Column { Title = 0, Start = 1, Rule = 2, RuleEnd = 3, End = 4, Location = 5, Alarm = 8,
+              Notes = 10 };
+
+QString joinLines(const char *const *lines, int count)
+{
+    QStringList out;
+    for (int i = 0; i < count; ++i)
+        out << QString::fromLatin1(lines[i]);
+    return out.join(CRLF);
+}
+
+QString weekdayCode(int weekday)
+{
+    static const char *const codes[] = {"MO", "TU", "WE", "TH", "FR", "SA", "SU"};
+    return weekday >= 1 && weekday <= 7 ? QString::fromLatin1(codes[weekday - 1]) : QString();
+}
+
+int weekdayNumber(const QString &code)
+{
+    static const char *const codes[] = {"TU", "WE", "TH", "FR", "SA", "SU"};
+    for (int i = 0; i < 6; ++i) {
+        if (code == QLatin1String(codes[i]))
+            return i + 2;
+    }
+    return 1;
+}
+
+// A line break would end the property; iCalendar text writes it as backslash-n.
+QString escapeLineBreaks(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String("\\n"));
+    text.replace(QLatin1Char('\n'), QLatin1String("\\n"));
+    return text;
+}
+
+// A day of month as iCalendar counts it: negative from the month's end; null when the month
+// has no such day.
+QDate monthDayDate(int year, int month, int monthDay)
+{
+    const int length = QDate(year, month, 1).daysInMonth();
+    const int day = monthDay < 0 ? length + monthDay + 1 : monthDay;
+    return day >= 1 && day <= length ? QDate(year, month, day) : QDate();
+}
+
+QVector<QDate> weekdaysIn(const QDate &first, const QDate &last, int weekday)
+{
+    QVector<QDate> dates;
+    QDate day = first.addDays((weekday - first.dayOfWeek() + 7) % 7);
+    for (; day <= last; day = day.addDays(7))
+        dates << day;
+    return dates;
+}
+
+QVector<QDate> withWeekday(const QVector<QDate> &dates, int weekday)
+{
+    if (weekday == 0)
+        return dates;
+    QVector<QDate> kept;
+    for (const QDate &date : dates) {
+        if (date.dayOfWeek() == weekday)
+            kept << date;
+    }
+    return kept;
+}
+
+QVector<QDate> atSetPos(const QVector<QDate> &dates, int setPos)
+{
+    if (setPos == 0)
+        return dates;
+    const int index = setPos > 0 ? setPos - 1 : dates.size() + setPos;
+    if (index < 0 || index >= dates.size())
+        return QVector<QDate>();
+    return QVector<QDate>{dates.at(index)};
+}
+
+// How many occurrences a series starting at `start` has up to and including the date `end`,
+// the start itself counted first as iCalendar does even when the rule would not produce it.
+// `period` gives the k-th period's first day and its occurrence dates in ascending order.
+int countOccurrences(const QDate &start, const QDate &end,
+                     const std::function<QDate(int, QVector<QDate> &)> &period)
+{
+    int count = 0;
+    bool startProduced = false;
+    for (int k = 0;; ++k) {
+        QVector<QDate> dates;
+        const QDate first = period(k, dates);
+        if (!first.isValid() || first > end)
+            break;
+        for (const QDate &date : dates) {
+            if (!date.isValid() || date < start)
+                continue;
+            if (date > end)
+                return count + (startProduced ? 0 : 1);
+            if (date == start)
+                startProduced = true;
+            ++count;
+        }
+    }
+    return count + (startProduced ? 0 : 1);
+}
+
+} // namespace
+
+CCalendar2iCSTranslate::CCalendar2iCSTranslate(PRData *data)
+    : CNoteTranslate(data)
+{
+    for (const PropertyRow *row = kProperties; row->prefix; ++row) {
+        m_prefixes.insert(row->column, QString::fromLatin1(row->prefix));
+        m_columnOrder << row->column;
+    }
+}
+
+bool CCalendar2iCSTranslate::translate(CIDataExporter *target, const QString &, int itemCount,
+                                       bool allItems)
+{
+    const int total = m_data->count(allItems ? PRData::AllRecords : PRData::MarkedRecords);
+    if (total == 0)
+        return true;
+    const int n = m_data->count(PRData::AllRecords);
+    translateHeader(target);
+    int written = 0;
+    int remaining = itemCount;
+    for (int index = 0; index < n; ++index) {
+        PRCalendarItem *item = dynamic_cast<PRCalendarItem *>(m_data->at(index, true));
+        if (!item || !isWanted(item, allItems))
+            continue;
+        if (remaining < 1)
+            break;
+        if (reportProgress(itemCount, written))
+            return false;
+        exportCalendarToIcs(target, item);
+        --remaining;
+        ++written;
+    }
+    translateDataAfter(target);
+    reportProgress(total, itemCount);
+    return true;
+}
+
+bool CCalendar2iCSTranslate::translateHeader(CIDataExporter *target)
+{
+    return target->exportData(joinLines(kHeader, 3) + CRLF);
+}
+
+bool CCalendar2iCSTranslate::translateDataAfter(CIDataExporter *target)
+{
+    return target->exportData(QStringLiteral("END:VCALENDAR") + CRLF);
+}
+
+void CCalendar2iCSTranslate::exportCalendarToIcs(CIDataExporter *target, PRCalendarItem *item)
+{
+    target->exportData(QStringLiteral("BEGIN:VEVENT") + CRLF);
+    for (const int column : qAsConst(m_columnOrder)) {
+        QString prefix;
+        QString value;
+        if (getDataTypeValue(item, column, prefix, value) && !value.isEmpty())
+            target->exportData(prefix + value + CRLF);
+    }
+    target->exportData(QStringLiteral("END:VEVENT") + CRLF);
+}
+
+QDateTime CCalendar2iCSTranslate::eventTime(PRCalendarItem *item, int column)
+{
+    const QDateTime time = item->sortValue(column).toDateTime();
+    return item->getAllDay() != 0 ? time : time.toLocalTime();
+}
+
+bool CCalendar2iCSTranslate::getDataTypeValue(PRCalendarItem *item, int column, QString &prefix,
+                                              QString &value)
+{
+    const auto found = m_prefixes.constFind(column);
+    if (found == m_prefixes.constEnd())
+        return false;
+    prefix = found.value();
+    value = item->value(column);
+    switch (column) {
+    case Start:
+    case End:
+        value = eventTime(item, column)
+                    .toString(QStringLiteral("yyyyMMdd hhmmss"))
+                    .trimmed()
+                    .replace(QLatin1Char(' '), QLatin1Char('T'));
+        break;
+    case Rule:
+        value = translateRepeate(item);
+        break;
+    case Alarm:
+        prefix.clear();
+        value = translateAlarm(item->sortValue(Alarm).toInt() / 60);
+        break;
+    case Title:
+    case Location:
+    case Notes:
+        value = escapeLineBreaks(value);
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+QString CCalendar2iCSTranslate::translateAlarm(int minutes)
+{
+    // The trigger always lies before the start; the duration itself has no sign.
+    QString alarm = joinLines(kAlarm, 5);
+    return alarm.arg(qAbs(qint64(minutes)));
+}
+
+CCalendar2iCSTranslate::RuleDetails CCalendar2iCSTranslate::parseDetails(const QString &details)
+{
+    RuleDetails out;
+    const auto numberUpToComma = [](const QString &token) {
+        const int comma = token.indexOf(QLatin1Char(','));
+        return token.mid(2, comma < 0 ? -1 : comma - 2).toInt();
+    };
+    for (const QString &token : details.split(QLatin1Char(';'))) {
+        if (token.startsWith(QLatin1Char('D'))) {
+            const QString code = token.right(2);
+            out.weekday = weekdayNumber(code);
+            if (token.contains(QLatin1Char('+'))) {
+                QString rest = token;
+                rest.remove(code);
+                out.setPos = rest.mid(3).toInt();
+            }
+        } else if (token.startsWith(QLatin1Char('S'))) {
+            out.setPos = token.mid(2).toInt();
+        } else if (token.startsWith(QLatin1Char('O'))) {
+            out.month = numberUpToComma(token);
+        } else if (token.startsWith(QLatin1Char('M'))) {
+            out.monthDay = numberUpToComma(token);
+        }
+    }
+    return out;
+}
+
+QString CCalendar2iCSTranslate::translateRepeate(PRCalendarItem *item)
+{
+    const QString rule = item->sortValue(Rule).toString();
+    if (rule.isEmpty())
+        return QString();
+    const QStringList parts = rule.split(QLatin1Char('*'));
+    if (parts.size() < 3)
+        return QString();
+    // An interval below 1 means every period.
+    const int interval = qMax(1, parts.at(0).toInt());
+    const int frequency = parts.at(1).toInt();
+    const QString &details = parts.at(2);
+    // Counted in the clock the event's own lines are written in.
+    const QDateTime start = eventTime(item, Start);
+    const QDateTime end = item->sortValue(RuleEnd).toDateTime().isValid()
+        ? eventTime(item, RuleEnd) : QDateTime();
+    const int days = end.isValid() ? int(start.daysTo(end)) : -1;
+    const RuleDetails d = details.isEmpty() ? RuleDetails() : parseDetails(details);
+    switch (frequency) {
+    case 1: return getRepeateInfoByDay(days, interval);
+    case 2: return getRepeateInfoByWeek(start, end, d.weekday, days, interval);
+    case 3: return getRepeateInfoByMonth(start, end, d.weekday, d.monthDay, d.setPos, days,
+                                         interval);
+    case 4: return getRepeateInfoByYear(start, end, d.weekday, d.monthDay, d.setPos, d.month,
+                                        days, interval);
+    default: return QString();
+    }
+}
+
+// Every rule counts its occurrences up to the end date (an end on the start's own date gives
+// one); no valid end, or an end before the start, gives an open series.
+
+QString CCalendar2iCSTranslate::getRepeateInfoByDay(int days, int interval)
+{
+    QString rule = QStringLiteral("FREQ=DAILY");
+    if (days >= 0)
+        rule += QStringLiteral(";COUNT=%1").arg(days / interval + 1);
+    if (interval >= 2)
+        rule += QStringLiteral(";INTERVAL=%1").arg(interval);
+    return rule;
+}
+
+QString CCalendar2iCSTranslate::getRepeateInfoByWeek(const QDateTime &start, const QDateTime &end,
+                                                     int weekday, int days, int interval)
+{
+    QString rule = QStringLiteral("FREQ=WEEKLY");
+    if (days >= 0) {
+        const QDate first = start.date();
+        const int day = weekday != 0 ? weekday : first.dayOfWeek();
+        // Weeks begin on Monday, iCalendar's default week start.
+        const QDate monday = first.addDays(1 - first.dayOfWeek());
+        const int count = countOccurrences(first, end.date(), [&](int k, QVector<QDate> &dates) {
+            const QDate week = monday.addDays(qint64(k) * interval * 7);
+            dates << week.addDays(day - 1);
+            return week;
+        });
+        rule += QStringLiteral(";COUNT=%1").arg(count);
+    }
+    if (interval > 1)
+        rule += QStringLiteral(";INTERVAL=%1").arg(interval);
+    if (weekday != 0)
+        rule += QStringLiteral(";BYDAY=%1").arg(weekdayCode(weekday));
+    return rule;
+}
+
+QString CCalendar2iCSTranslate::getRepeateInfoByMonth(const QDateTime &start,
+                                                      const QDateTime &end, int weekday,
+                                                      int monthDay, int setPos, int days,
+                                                      int interval)
+{
+    QString rule = QStringLiteral("FREQ=MONTHLY");
+    if (days >= 0) {
+        const QDate first = start.date();
+        const QDate last = end.date();
+        const qint64 firstMonth = qint64(first.year()) * 12 + first.month() - 1;
+        const qint64 lastMonth = qint64(last.year()) * 12 + last.month() - 1;
+        const int count = countOccurrences(first, last, [&](int k, QVector<QDate> &dates) {
+            const qint64 index = firstMonth + qint64(k) * interval;
+            if (index > lastMonth)
+                return QDate();
+            const QDate month(int(index / 12), int(index % 12) + 1, 1);
+            QVector<QDate> candidates;
+            if (monthDay != 0)
+                candidates = withWeekday({monthDayDate(month.year(), month.month(), monthDay)},
+                                         weekday);
+            else if (weekday != 0)
+                candidates = weekdaysIn(month, month.addDays(month.daysInMonth() - 1), weekday);
+            else
+                candidates << monthDayDate(month.year(), month.month(), first.day());
+            candidates.removeAll(QDate());
+            dates = atSetPos(candidates, setPos);
+            return month;
+        });
+        rule += QStringLiteral(";COUNT=%1").arg(count);
+    }
+    if (interval > 1)
+        rule += QStringLiteral(";INTERVAL=%1").arg(interval);
+    if (monthDay != 0)
+        rule += QStringLiteral(";BYMONTHDAY=%1").arg(monthDay);
+    if (weekday != 0)
+        rule += QStringLiteral(";BYDAY=%1").arg(weekdayCode(weekday));
+    if (setPos != 0)
+        rule += QStringLiteral(";BYSETPOS=%1").arg(setPos);
+    return rule;
+}
+
+QString CCalendar2iCSTranslate::getRepeateInfoByYear(const QDateTime &start, const QDateTime &end,
+                                                     int weekday, int monthDay, int setPos,
+                                                     int month, int days, int interval)
+{
+    QString rule = QStringLiteral("FREQ=YEARLY");
+    if (days >= 0) {
+        const QDate first = start.date();
+        const QDate last = end.date();
+        const bool monthValid = month >= 1 && month <= 12;
+        const int count = countOccurrences(first, last, [&](int k, QVector<QDate> &dates) {
+            const qint64 index = first.year() + qint64(k) * interval;
+            if (index > last.year())
+                return QDate();
+            const int year = int(index);
+            const QDate january(year, 1, 1);
+            if (month != 0 && !monthValid)
+                return january;
+            QVector<QDate> candidates;
+            if (monthDay != 0) {
+                // Without a month the day of month stands in every month of the year.
+                for (int m = monthValid ? month : 1; m <= (monthValid ? month : 12); ++m)
+                    candidates << monthDayDate(year, m, monthDay);
+                candidates.removeAll(QDate());
+                candidates = withWeekday(candidates, weekday);
+            } else if (weekday != 0) {
+                const QDate from = monthValid ? QDate(year, month, 1) : january;
+                const QDate to = monthValid ? from.addDays(from.daysInMonth() - 1)
+                                            : QDate(year, 12, 31);
+                candidates = weekdaysIn(from, to, weekday);
+            } else {
+                candidates << QDate(year, monthValid ? month : first.month(), first.day());
+                candidates.removeAll(QDate());
+            }
+            dates = atSetPos(candidates, setPos);
+            return january;
+        });
+        rule += QStringLiteral(";COUNT=%1").arg(count);
+    }
+    if (interval > 1)
+        rule += QStringLiteral(";INTERVAL=%1").arg(interval);
+    if (monthDay != 0)
+        rule += QStringLiteral(";BYMONTHDAY=%1").arg(monthDay);
+    if (weekday != 0)
+        rule += QStringLiteral(";BYDAY=%1").arg(weekdayCode(weekday));
+    if (month != 0)
+        rule += QStringLiteral(";BYMONTH=%1").arg(month);
+    if (setPos != 0)
+        rule += QStringLiteral(";BYSETPOS=%1").arg(setPos);
+    return rule;
+}

@@ -1,0 +1,181 @@
+#include "cnotetranslate.h"
+
+#include "frame/host/ccommonutils.h"
+#include "frame/host/prdata.h"
+#include "frame/host/utils.h"
+#include "output/cidataexporter.h"
+
+#include <QCryptographicHash>
+#include <QFileInfo>
+#include <QImage>
+#include <QObject>
+
+namespace {
+
+// Thumbnails in the documents are at most this wide.
+const int THUMB_WIDTH = 145;
+// Longer "suffixes" are no file-name suffix at all (a dot earlier in a long name).
+const int MAX_SUFFIX_LENGTH = 10;
+
+// The part after the last dot, without the dot; empty when there is no dot.
+QString suffixOf(const QString &name)
+{
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : name.mid(dot + 1);
+}
+
+QString copyName(const QString &path, const QString &attachmentName, const QString &suffix)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    hash.addData(path.toUtf8());
+    hash.addData(attachmentName.toUtf8());
+    return QString::fromLatin1(hash.result().toHex()) + QLatin1Char('.') + suffix;
+}
+
+} // namespace
+
+CNoteTranslate::CNoteTranslate(PRData *data)
+    : m_data(data)
+{
+}
+
+CNoteTranslate::~CNoteTranslate() = default;
+
+QString CNoteTranslate::tableStyle() const
+{
+    return QString();
+}
+
+bool CNoteTranslate::translate(CIDataExporter *, const QString &, int, bool)
+{
+    return true;
+}
+
+void CNoteTranslate::setProgressCallback(ProgressCallback callback, void *context)
+{
+    m_progressCallback = callback;
+    m_progressContext = context;
+}
+
+bool CNoteTranslate::isWanted(const PRAbstractItem *item, bool allItems)
+{
+    if (!item)
+        return false;
+    return allItems || item->flag(PRAbstractItem::Marked)
+        || item->flag(PRAbstractItem::PartlyMarked);
+}
+
+bool CNoteTranslate::reportProgress(int total, int current)
+{
+    if (m_progressCallback)
+        m_stop = m_progressCallback(m_progressContext, total, current);
+    return m_stop;
+}
+
+bool CNoteTranslate::walkRecords(
+    int progressTotal, int itemCount, bool allItems,
+    const std::function<RecordResult(int row, PRAbstractItem *record)> &write)
+{
+    const int n = m_data->count(PRData::AllRecords);
+    int written = 0;
+    int remaining = itemCount;
+    for (int row = 0; row < n; ++row) {
+        PRAbstractItem *record = m_data->at(row, true);
+        if (!isWanted(record, allItems))
+            continue;
+        if (remaining < 1)
+            break;
+        if (reportProgress(progressTotal, written))
+            return false;
+        const RecordResult result = write(row, record);
+        if (result == RecordResult::Failed)
+            return false;
+        if (result == RecordResult::Written) {
+            --remaining;
+            ++written;
+        }
+    }
+    return true;
+}
+
+PRNoteItem *CNoteTranslate::noteBody(PRAbstractItem *item, int column) const
+{
+    if (!m_data || m_data->dataType() != PRData::Notes || column != NOTE_BODY_COLUMN)
+        return nullptr;
+    PRNoteItem *note = dynamic_cast<PRNoteItem *>(item);
+    return note && !note->notePieces().isEmpty() ? note : nullptr;
+}
+
+void CNoteTranslate::exportAttachedFile(CIDataExporter *target, PRAbstractItem *item) const
+{
+    const QString path = item->attachmentPath();
+    if (!path.isEmpty() && QFileInfo(path).isFile())
+        target->exportFile(path, CCommonUtils::getMessagesName(m_data->dataType()));
+}
+
+void CNoteTranslate::exportNote(CIDataExporter *target, PRNoteItem *note, QStringList &out,
+                                bool plain)
+{
+    out.clear();
+    if (!plain)
+        out << QStringLiteral("<td>");
+    for (NotePiece *piece : note->notePieces()) {
+        if (!piece)
+            continue;
+        if (piece->kind == NotePiece::Text) {
+            const QString text = Utils::htmlEncode(piece->text);
+            out << (plain ? text : QStringLiteral("<p>%1</p>").arg(text));
+            continue;
+        }
+        if (piece->kind != NotePiece::Image || piece->thumbnail.isNull())
+            continue;
+        const QImage full(piece->text);
+        const QString suffix = buildAttachSuffix(piece);
+        QString name;
+        QString thumbName;
+        if (!piece->sourcePath.isEmpty()) {
+            name = copyName(piece->sourcePath, piece->attachmentName, suffix);
+            target->exportDepends(piece->sourcePath, name);
+        } else {
+            name = copyName(piece->text, piece->attachmentName, suffix);
+            target->exportDepends(piece->text, name);
+            thumbName = name;
+        }
+        QImage thumb = piece->thumbnail;
+        if (thumb.width() > THUMB_WIDTH)
+            thumb = thumb.scaledToWidth(THUMB_WIDTH, Qt::SmoothTransformation);
+        if (full.width() > thumb.width() || !piece->sourcePath.isEmpty()) {
+            thumbName = name + QStringLiteral("_thumb.png");
+            target->exportDepends(thumb, thumbName);
+        }
+        if (plain) {
+            out << QObject::tr("[Attachment]: (Image/%1, Image/%2)").arg(name, thumbName);
+        } else {
+            out << QStringLiteral("<a href=\"Image/%1\" target='_blank'><img src = \"Image/%2\"></a>")
+                       .arg(name, thumbName)
+                << QStringLiteral("&nbsp;<br>");
+        }
+    }
+    if (!plain)
+        out << QStringLiteral("</td>");
+}
+
+// The copy's suffix comes from a file name; anything that could reach outside the document's
+// folder or is no plausible suffix becomes "png".
+QString CNoteTranslate::buildAttachSuffix(NotePiece *piece)
+{
+    QString suffix;
+    if (!piece->sourcePath.isEmpty()) {
+        suffix = suffixOf(piece->attachmentName);
+        if (suffix.isEmpty())
+            suffix = suffixOf(piece->sourcePath);
+    } else {
+        suffix = suffixOf(piece->text);
+        if (suffix.isEmpty())
+            suffix = suffixOf(piece->attachmentName);
+    }
+    if (suffix.isEmpty() || suffix.size() > MAX_SUFFIX_LENGTH
+        || suffix.contains(QLatin1Char('/')) || suffix.contains(QLatin1Char('\\')))
+        return QStringLiteral("png");
+    return suffix;
+}

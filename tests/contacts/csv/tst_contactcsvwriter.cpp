@@ -1,0 +1,144 @@
+#include "contacts/csv/contactcsvwriter.h"
+#include "support/testsupport.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QString firstName(const QString &, const IosContact *contact, DataExporter *)
+{
+    return contact->firstName;
+}
+
+QString notes(const QString &, const IosContact *contact, DataExporter *)
+{
+    return ContactCsvWriter::escapeLineFeeds(contact->notes);
+}
+
+QString workPhone(const QString &, const IosContact *, DataExporter *)
+{
+    return QStringLiteral("work");
+}
+
+QString homePhone(const QString &, const IosContact *, DataExporter *)
+{
+    return QStringLiteral("home");
+}
+
+const CsvColumn kColumns[] = {
+    {QStringLiteral("First"), firstName},
+    {QStringLiteral("Work Phone"), workPhone},
+    {QStringLiteral("Unwritten"), nullptr},
+    {QStringLiteral("Home Phone"), homePhone},
+    {QStringLiteral("Note "), notes},
+    {QString(), nullptr}
+};
+
+// A fixed layout as the mail-service writers build them: a table and a map, nothing else.
+class FixedLayout : public ContactCsvWriter
+{
+public:
+    FixedLayout(const QList<const IosContact *> &contacts, const QMap<QString, qint64> &groups)
+        : ContactCsvWriter(contacts, groups, kColumns, s_writers)
+    {
+    }
+    QStringList extraHeaders;
+
+protected:
+    QStringList headerList() override { return ContactCsvWriter::headerList() + extraHeaders; }
+
+private:
+    static ColumnWriterMap s_writers;
+};
+
+ColumnWriterMap FixedLayout::s_writers;
+
+} // namespace
+
+class TestContactCsvWriter : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void fixedRowEnclosesEveryCellOnce();
+    void headerLookup_data();
+    void headerLookup();
+    void formatDate_data();
+    void formatDate();
+};
+
+void TestContactCsvWriter::fixedRowEnclosesEveryCellOnce()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    IosContact plain;
+    plain.firstName = QStringLiteral("Ann");
+    IosContact awkward;
+    awkward.firstName = QStringLiteral("Acme, \"Inc\"");
+    awkward.notes = QString::fromUtf8("line \"one\"\nline two, é");
+    const QList<const IosContact *> contacts{&plain, &awkward};
+    const QMap<QString, qint64> groups;
+
+    FixedLayout writer(contacts, groups);
+    const QString path = dir.filePath(QStringLiteral("fixed.csv"));
+    QCOMPARE(writer.exportContacts(path), 0);
+    const QByteArray expected =
+        "\xEF\xBB\xBF\"First\",\"Work Phone\",\"Unwritten\",\"Home Phone\",\"Note \""
+        "\n\"Ann\",\"work\",\"\",\"home\",\"\""
+        "\n\"Acme, \"\"Inc\"\"\",\"work\",\"\",\"home\",\"line \"\"one\"\"\\nline two, \xC3\xA9\"";
+    QCOMPARE(testsupport::readAll(path), expected);
+}
+
+void TestContactCsvWriter::headerLookup_data()
+{
+    QTest::addColumn<QString>("header");
+    QTest::addColumn<QByteArray>("cell");
+    QTest::newRow("first word found in keys in ascending order")
+        << QStringLiteral("Phone 9 - Value") << QByteArray("\"home\"");
+    QTest::newRow("key without a writer") << QStringLiteral("Unwr") << QByteArray("\"\"");
+    QTest::newRow("first word only") << QStringLiteral("Note 2") << QByteArray("\"n\"");
+    QTest::newRow("no key holds the word") << QStringLiteral("Zip 1") << QByteArray("\"\"");
+    QTest::newRow("case-sensitive") << QStringLiteral("phone 1") << QByteArray("\"\"");
+    QTest::newRow("word inside a longer key") << QStringLiteral("Fir 1") << QByteArray("\"Ann\"");
+}
+
+void TestContactCsvWriter::headerLookup()
+{
+    QFETCH(QString, header);
+    QFETCH(QByteArray, cell);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    IosContact contact;
+    contact.firstName = QStringLiteral("Ann");
+    contact.notes = QStringLiteral("n");
+    const QList<const IosContact *> contacts{&contact};
+    const QMap<QString, qint64> groups;
+    FixedLayout writer(contacts, groups);
+    writer.extraHeaders = QStringList{header};
+    const QString path = dir.filePath(QStringLiteral("fixed.csv"));
+    QCOMPARE(writer.exportContacts(path), 0);
+    const QByteArray bytes = testsupport::readAll(path);
+    QVERIFY2(bytes.endsWith(",\"home\",\"n\"," + cell), bytes.constData());
+}
+
+void TestContactCsvWriter::formatDate_data()
+{
+    QTest::addColumn<QDateTime>("dateTime");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("7 March") << QDateTime(QDate(2012, 3, 7), QTime(23, 59)) << "03/07/2012";
+    QTest::newRow("end of year") << QDateTime(QDate(1969, 12, 31), QTime(0, 0)) << "12/31/1969";
+    QTest::newRow("early year") << QDateTime(QDate(812, 1, 2), QTime(0, 0)) << "01/02/0812";
+    QTest::newRow("null") << QDateTime() << QString();
+    QTest::newRow("invalid") << QDateTime(QDate(2001, 2, 29), QTime(0, 0)) << QString();
+}
+
+void TestContactCsvWriter::formatDate()
+{
+    QFETCH(QDateTime, dateTime);
+    QFETCH(QString, text);
+    QCOMPARE(ContactCsvWriter::formatDate(dateTime), text);
+}
+
+QTEST_GUILESS_MAIN(TestContactCsvWriter)
+#include "tst_contactcsvwriter.moc"

@@ -1,0 +1,320 @@
+#include "contactdescription.h"
+#include "support/testsupport.h"
+
+#include "contacts/csv/importfromcsv.h"
+#include "frame/dataimporter.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using contactdescription::describe;
+
+namespace {
+
+const QByteArray kBom("\xEF\xBB\xBF");
+// The library's own layout, cut down to a few columns.
+const QByteArray kOwnHeader(
+    "\"FirstName\",\"LastName\",\"Notes\",\"Phone 1 - Type\",\"Phone 1 - Value\",\"Groups 1\"");
+
+const QMap<QString, qint64> &groupMap()
+{
+    static const QMap<QString, qint64> groups{{QStringLiteral("Family"), 1},
+                                              {QStringLiteral("Work"), 2}};
+    return groups;
+}
+
+} // namespace
+
+class tst_ImportFromCsv : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void ownLayout_data();
+    void ownLayout();
+    void dialects_data();
+    void dialects();
+    void fixtures_data();
+    void fixtures();
+
+    void missingFileGivesMinusOne();
+    void importerDispatchesCsvOnly();
+    void millionRowsInLinearTime_data();
+    void millionRowsInLinearTime();
+
+private:
+    QList<IosContact *> importBytes(const QByteArray &bytes, int *result = nullptr);
+    QTemporaryDir m_dir;
+};
+
+void tst_ImportFromCsv::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+}
+
+QList<IosContact *> tst_ImportFromCsv::importBytes(const QByteArray &bytes, int *result)
+{
+    const QString path = m_dir.filePath(QStringLiteral("in.csv"));
+    if (!testsupport::writeAll(path, bytes))
+        return {};
+    QList<IosContact *> contacts;
+    importFromCsv reader(path, groupMap());
+    const int count = reader.importContacts(contacts, FT_CSV, 0);
+    if (result)
+        *result = count;
+    return contacts;
+}
+
+void tst_ImportFromCsv::ownLayout_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("contacts");
+
+    const QByteArray h = kBom + kOwnHeader + '\n';
+    QTest::newRow("empty file") << QByteArray() << QStringList();
+    QTest::newRow("header only") << h << QStringList();
+    QTest::newRow("empty line between rows")
+        << h + "Ann,Lee,,mobile,555,\n\nBob,Ray,,,,\n"
+        << QStringList{"firstName=Ann; lastName=Lee; phone=mobile||555",
+                       "firstName=Bob; lastName=Ray"};
+    QTest::newRow("quoted comma and line feed")
+        << h + "Ann,\"Lee, Jr.\",\"line 1\nline 2\",,,Family\n"
+        << QStringList{"firstName=Ann; lastName=Lee, Jr.; notes=line 1\nline 2; groups=1"};
+    QTest::newRow("last cell without line end")
+        << h + "Ann,Lee,,,,Family"
+        << QStringList{"firstName=Ann; lastName=Lee; groups=1"};
+    QTest::newRow("trailing comma at the end of the data")
+        << h + "Ann,Lee,,mobile,555,"
+        << QStringList{"firstName=Ann; lastName=Lee; phone=mobile||555"};
+    QTest::newRow("unknown group") << h + "Ann,,,,,Nobody\n" << QStringList{"firstName=Ann"};
+    QTest::newRow("row with too few cells") << h + "Ann,Lee\nBob,,,,,\n"
+                                            << QStringList{"firstName=Bob"};
+    QTest::newRow("CR LF line ends")
+        << kBom + kOwnHeader + "\r\nAnn,Lee,,mobile,555,Family\r\nBob,,,,,\"Work\"\r\n"
+        << QStringList{"firstName=Ann; lastName=Lee; phone=mobile||555; groups=1",
+                       "firstName=Bob; groups=2"};
+    QTest::newRow("quotes doubled once")
+        << h + "\"say \"\"hi\"\"\",5\"\" disk,\"a\"\"\"\"b\",,,\n"
+        << QStringList{"firstName=say \"hi\"; lastName=5\" disk; notes=a\"\"b"};
+
+    const QByteArray labels = "\"Phone 1 - Type\",\"Phone 1 - Value\",\"Phone 2 - Type\","
+                              "\"Phone 2 - Value\",\"E-mail 1 - Type\",\"E-mail 1 - Value\"\n";
+    QTest::newRow("type words")
+        << labels + "mobile,111,Mobile,222,iCloud,a@example.org\n"
+        << QStringList{"phone=mobile||111; phone=other|Mobile|222; "
+                       "email=other|iCloud|a@example.org"};
+    QTest::newRow("group with an empty type cell")
+        << labels + ",111,work,222,,b@example.org\n"
+        << QStringList{"phone=other||111; phone=work||222; email=other||b@example.org"};
+
+    QTest::newRow("birthday and dates")
+        << QByteArray("\"FirstName\",\"Birthday\",\"Date 1 - Type\",\"Date 1 - Value\"\n"
+                      "A,03/07/1980,anniversary,02/03/2001\n"
+                      "B,1980-03-07,other,2001-02-03\n"
+                      "C,7 March 1980,,\n")
+        << QStringList{"firstName=A; birthday=1980-03-07; date=anniversary||2001-02-03",
+                       "firstName=B; birthday=1980-03-07", "firstName=C"};
+    QTest::newRow("address, account and web address")
+        << QByteArray("\"Address 1 - Type\",\"Address 1 - Street\",\"Address 1 - City\","
+                      "\"Address 1 - State\",\"Address 1 - Postal Code\",\"Address 1 - Country\","
+                      "\"IM 1 - Type\",\"IM 1 - Service\",\"IM 1 - Value\","
+                      "\"URL 1 - Type\",\"URL 1 - Value\"\n"
+                      "home,\"1 Main St\nFlat 2\",Springfield,IL,62701,USA,"
+                      "other,skype,bob,home page,https://example.org\n")
+        << QStringList{"address=home||1 Main St\nFlat 2|Springfield|IL|62701|USA; "
+                       "im=other||skype|bob; url=home page||https://example.org"};
+}
+
+void tst_ImportFromCsv::ownLayout()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, contacts);
+    int result = -2;
+    const QList<IosContact *> read = importBytes(bytes, &result);
+    QCOMPARE(describe(read), contacts);
+    QCOMPARE(result, contacts.size());
+    qDeleteAll(read);
+}
+
+void tst_ImportFromCsv::dialects_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("contacts");
+
+    QTest::newRow("AOL: phones with their type columns")
+        << QByteArray("FirstName,Phone1,Phone1Type,Phone2,Phone2Type,Phone9\n"
+                      "Ann,555 1,Home,,Fax,555 9\n")
+        << QStringList{"firstName=Ann; phone=other|Home|555 1"};
+    QTest::newRow("AOL: addresses from their five columns")
+        << QByteArray("FirstName,BusinessStreet,BusinessCity,BusinessState,BusinessPostalCode,"
+                      "\"BusinessCountry \",HomeStreet,HomeCity,HomeState,HomePostalCode,"
+                      "HomeCountry,Notes\n"
+                      "Ann,1 Work Rd,Dayton,OH,45402,USA,2 Home Ln,Xenia,OH,45385,USA,hi\n")
+        << QStringList{"firstName=Ann; notes=hi; address=other|Business|1 Work Rd|Dayton|OH|"
+                       "45402|USA; address=other|Home|2 Home Ln|Xenia|OH|45385|USA"};
+    QTest::newRow("AOL: address columns in any order, street empty")
+        << QByteArray("FirstName,HomeCity,HomeStreet,Notes,HomeCountry,HomePostalCode,HomeState\n"
+                      "Ann,Xenia,,hi,USA,45385,OH\n")
+        << QStringList{"firstName=Ann; notes=hi; address=other|Home||Xenia|OH|45385|USA"};
+    QTest::newRow("AOL: street column alone at the end of the row")
+        << QByteArray("FirstName,Street\nAnn,1 Main St\n")
+        << QStringList{"firstName=Ann; address=other||1 Main St||||"};
+    QTest::newRow("AOL: dates, web address and e-mails")
+        << QByteArray("FirstName,Birthday,Anniversary,URL,E-mail,E-mail2\n"
+                      "Ann,03/07/1980,02/03/2001,https://example.org,a@x.org,b@x.org\n")
+        << QStringList{"firstName=Ann; email=home||a@x.org; email=home||b@x.org; "
+                       "date=other|birthday|1980-03-07; date=anniversary||2001-02-03; "
+                       "url=other|Business|https://example.org"};
+
+    QTest::newRow("Outlook: names, phones, address, birthdays")
+        << QByteArray("Title,First Name,Middle Name,Last Name,Job Title,Company Yomi,Home Phone,"
+                      "Company Main Phone,Business Street,Business City,Business State,"
+                      "Business Postal Code,Business Country/Region,Birthday,Birthday,"
+                      "Anniversary,E-mail Address,E-mail Type,Personal Web Page,IMAddress\n"
+                      "Dr.,Ann,B,Lee,Chief,Yomi,555 1,555 2,1 Work Rd,Dayton,OH,45402,USA,"
+                      "03/07/1980,04/08/1981,02/03/2001,a@x.org,SMTP,https://x.org,ann.im\n")
+        << QStringList{"firstName=Ann; middleName=B; lastName=Lee; jobTitle=Chief; "
+                       "birthday=1980-03-07; phone=other|Home|555 1; phone=other|Company|555 2; "
+                       "email=home||a@x.org; email=home||SMTP; "
+                       "address=other|Business|1 Work Rd|Dayton|OH|45402|USA; "
+                       "date=other|birthday|1981-04-08; date=anniversary||2001-02-03; "
+                       "im=other||outlock|ann.im; url=other||https://x.org"};
+    QTest::newRow("Outlook: street too near the end")
+        << QByteArray("First Name,Home Street,Home City\nAnn,1 Main St,Xenia\n")
+        << QStringList{"firstName=Ann"};
+
+    QTest::newRow("Name first: whole name, prefix, numbered groups")
+        << QByteArray("Name,Name Prefix,Nickname,Birthday,"
+                      "Address 2 - Type,Address 2 - Street,Address 2 - City,Address 2 - PO Box,"
+                      "Address 2 - Region,Address 2 - Postal Code,Address 2 - Country,"
+                      "Address 2 - Extended Address,E-mail 2 - Type,E-mail 2 - Value,Notes\n"
+                      "Ann Lee,Dr.,Annie,03/07/1980,home,1 Main St,Xenia,Box 4,OH,45385,USA,,"
+                      "work,a@x.org,hi\n")
+        << QStringList{"prefix=Dr.; firstName=Ann Lee; nickName=Annie; notes=hi; "
+                       "email=work||a@x.org; address=home||1 Main St|Xenia|OH|45385|USA; "
+                       "date=other|birthday|1980-03-07"};
+
+    QTest::newRow("First first: phones, e-mail, address, website")
+        << QByteArray("First,Middle,Last,Nickname,Email,Home Phone,Mobile Phone,Home Address,"
+                      "Home City,Home State,Home ZIP,Home Country,Birthday,Personal Website,"
+                      "Company\n"
+                      "Ann,B,Lee,Annie,a@x.org,555 1,555 2,1 Main St,Xenia,OH,45385,USA,"
+                      "03/07/1980,https://x.org,Acme\n")
+        << QStringList{"firstName=Ann; middleName=B; lastName=Lee; nickName=Annie; "
+                       "company=Acme; phone=home||555 1; phone=home||555 2; "
+                       "email=home||a@x.org; address=other|Home|1 Main St|Xenia|OH|45385|USA; "
+                       "date=other|birthday|1980-03-07; url=home page||https://x.org"};
+
+    QTest::newRow("unknown first header") << QByteArray("Email,First Name\na@x.org,Ann\n")
+                                          << QStringList();
+}
+
+void tst_ImportFromCsv::dialects()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, contacts);
+    const QList<IosContact *> read = importBytes(bytes);
+    QCOMPARE(describe(read), contacts);
+    qDeleteAll(read);
+}
+
+void tst_ImportFromCsv::fixtures_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("contacts");
+
+    // An address book program's own export: Title first, CR LF line ends, quoted last cells.
+    QTest::newRow("outlook-export.csv")
+        << QStringLiteral("outlook-export.csv")
+        << QStringList{
+               "firstName=John; middleName=Q; lastName=Public; company=Acme, Inc.; "
+               "department=Sales; jobTitle=Manager; birthday=1980-03-07; "
+               "notes=Met at the fair\r\nCall in spring; phone=other|Business|+1 555 0100; "
+               "phone=other|Mobile|+1 555 0101; email=home||john@example.org; "
+               "address=other|Business|1 Main St|Springfield|IL|62701|USA",
+               "firstName=Mary; lastName=Major; notes=Quoted \"word\""};
+    // A web address book's export: numbered groups, so it reads as the library's own layout.
+    QTest::newRow("google-export.csv")
+        << QStringLiteral("google-export.csv")
+        << QStringList{"nickName=Jo; birthday=1980-03-07; notes=Likes tea, not coffee; "
+                       "phone=other|Mobile|+1 555 0100; email=other|Home|jo@example.org; "
+                       "address=other|Home|1 Main St|Springfield|IL|62701|USA"};
+    // The library's generic file after a spreadsheet saved it: bare cells, CR LF line ends.
+    QTest::newRow("spreadsheet-resave.csv")
+        << QStringLiteral("spreadsheet-resave.csv")
+        << QStringList{"firstName=Ann; lastName=Lee; company=Acme, Inc.; birthday=1980-03-07; "
+                       "notes=first line\nsecond line; phone=mobile||+1 555 0100; "
+                       "email=work||ann@example.org; groups=1",
+                       "firstName=Bob; lastName=Ray; phone=home||+1 555 0199"};
+}
+
+void tst_ImportFromCsv::fixtures()
+{
+    QFETCH(QString, file);
+    QFETCH(QStringList, contacts);
+    QList<IosContact *> read;
+    DataImporter importer(testsupport::dataPath(QStringLiteral("contacts/csv/") + file),
+                          groupMap());
+    QCOMPARE(importer.import(read, FT_CSV, 0), contacts.size());
+    QCOMPARE(describe(read), contacts);
+    qDeleteAll(read);
+}
+
+void tst_ImportFromCsv::missingFileGivesMinusOne()
+{
+    QList<IosContact *> contacts;
+    importFromCsv reader(m_dir.filePath(QStringLiteral("missing.csv")), groupMap());
+    QCOMPARE(reader.importContacts(contacts, FT_CSV, 0), -1);
+    QVERIFY(contacts.isEmpty());
+}
+
+void tst_ImportFromCsv::importerDispatchesCsvOnly()
+{
+    const QString path = m_dir.filePath(QStringLiteral("one.csv"));
+    QVERIFY(testsupport::writeAll(path, "FirstName\nAnn\n"));
+    DataImporter importer(path, groupMap());
+    QList<IosContact *> contacts;
+    QCOMPARE(importer.import(contacts, FT_CSV_AOL, 0), 0);
+    QVERIFY(contacts.isEmpty());
+    QCOMPARE(importer.import(contacts, FT_CSV, 0), 1);
+    QCOMPARE(describe(contacts), QStringList{"firstName=Ann"});
+    qDeleteAll(contacts);
+}
+
+void tst_ImportFromCsv::millionRowsInLinearTime_data()
+{
+    QTest::addColumn<QByteArray>("header");
+    QTest::addColumn<QByteArray>("row");
+
+    // Rows without any comma once made every cell scan the rest of the text.
+    QTest::newRow("rows without commas") << QByteArray("FirstName") << QByteArray("Person");
+    QTest::newRow("rows of the own layout")
+        << kOwnHeader << QByteArray("Ann,\"Lee, Jr.\",\"a\nb\",mobile,555 0100,Family");
+}
+
+void tst_ImportFromCsv::millionRowsInLinearTime()
+{
+    QFETCH(QByteArray, header);
+    QFETCH(QByteArray, row);
+    const int rows = 1000000;
+    QByteArray bytes = header;
+    bytes.reserve(header.size() + rows * (row.size() + 1));
+    for (int i = 0; i < rows; ++i)
+        bytes += '\n' + row;
+    QElapsedTimer timer;
+    timer.start();
+    int result = 0;
+    QList<IosContact *> read = importBytes(bytes, &result);
+    const qint64 elapsed = timer.elapsed();
+    qDeleteAll(read);
+    qInfo("%d rows (%lld bytes) imported in %lld ms", rows, qint64(bytes.size()), elapsed);
+    QCOMPARE(result, rows);
+    // A scan per cell over the rest of the text would take hours here, not seconds.
+    QVERIFY2(elapsed < 120000, qPrintable(QString::number(elapsed)));
+}
+
+QTEST_APPLESS_MAIN(tst_ImportFromCsv)
+#include "tst_importfromcsv.moc"

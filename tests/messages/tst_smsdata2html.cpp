@@ -1,0 +1,304 @@
+#include "emoji/emojihelper.h"
+#include "frame/smsdataexporter.h"
+#include "messages/smsdata2html.h"
+#include "msgfixtures.h"
+#include "support/testsupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace msgfixtures;
+
+namespace {
+
+QString resourcePictures()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/Resource/Emoji_files");
+}
+
+QImage filled(int width, int height, QColor color)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(color);
+    return image;
+}
+
+QByteArray pngBytes(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// Two conversations with a message of every kind; the sample page was worked out from them.
+struct SamplePhone {
+    MsgSession first;
+    MsgSession second;
+    QList<const MsgSession *> sessions{&first, &second};
+    QMap<QString, QImage> avatars;
+
+    SamplePhone()
+    {
+        addHandle(first, 1, QStringLiteral("+15550001"), QStringLiteral("Alice"));
+        avatars.insert(QStringLiteral("+15550001"), filled(8, 8, Qt::red));
+        // Visited from the last message to the first.
+        MsgItem *notice = addMessage(first, 1, 60, QString());
+        notice->service = 1;
+        notice->kind = MsgItem::KeptAudio;
+        MsgItem *look = addMessage(first, 1, 60, QStringLiteral("Look"), true);
+        look->service = 1;
+        addAttachment(look, QStringLiteral("image/png"), QString(),
+                      pngBytes(filled(300, 150, Qt::blue)));
+        MsgItem *onMyWay = addMessage(first, 1, 30, QStringLiteral("On my way"), true);
+        onMyWay->delivered = 0;
+        addAttachment(onMyWay, QStringLiteral("text/plain"), QString(),
+                      QStringLiteral("ok & \U0001F604").toUtf8());
+        addMessage(first, 1, 0, QStringLiteral("Hi <you>"));
+        addMessage(first, 1, 5, QStringLiteral("not chosen"))->selected = false;
+
+        addHandle(second, 2, QStringLiteral("+15550002"));
+        addHandle(second, 3, QStringLiteral("carol@example.com"), QStringLiteral("Carol"));
+        MsgItem *stopped = addMessage(second, 3, 7200, QString());
+        stopped->kind = MsgItem::LocationSharing;
+        stopped->sharingStopped = 1;
+        stopped->sharingFromOther = 1;
+        MsgItem *photo = addMessage(second, 99, 7200, QString());
+        addAttachment(photo, QStringLiteral("image/jpeg"), QStringLiteral("/nonexistent/a.jpg"),
+                      QByteArray(), QStringLiteral("/nonexistent/IMG_0001.JPG"));
+        MsgItem *pin = addMessage(second, 3, 3600, QString());
+        addAttachment(pin, QStringLiteral("text/x-vlocation"),
+                      testsupport::dataPath(QStringLiteral("messages/location.vcf")));
+        MsgItem *audio = addMessage(second, 2, 3600, QString());
+        addAttachment(audio, QStringLiteral("audio/amr"), QStringLiteral("/nonexistent/a.amr"));
+    }
+};
+
+QStringList folderEntries(const QString &path)
+{
+    QStringList names = QDir(path).entryList(QDir::Files);
+    names.sort();
+    return names;
+}
+
+} // namespace
+
+class TestSmsData2Html : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanupTestCase() { EmojiHelper::release(); }
+
+    void samplePage()
+    {
+        SamplePhone phone;
+        QTemporaryDir dir;
+        SMSDataExporter entry(phone.sessions, phone.avatars);
+        QCOMPARE(entry.export2(dir.path(), FT_HTML, 0), 0);
+        QCOMPARE(QString::fromUtf8(testsupport::readAll(dir.path() + QStringLiteral("/Messages.html"))),
+                 QString::fromUtf8(testsupport::readAll(
+                     testsupport::dataPath(QStringLiteral("messages/sms_page.html")))));
+
+        const QString image = dir.path() + QStringLiteral("/image/");
+        QStringList expected = folderEntries(resourcePictures());
+        QVERIFY(expected.contains(QStringLiteral("smiles_01_01.png")));
+        QVERIFY(expected.contains(QStringLiteral("sms_map.png")));
+        expected << QStringLiteral("+15550001.png") << QStringLiteral("SMS_0.png")
+                 << QStringLiteral("SMS_1.png") << QStringLiteral("SMS_2.png")
+                 << QStringLiteral("SMS_3.png") << QStringLiteral("Src_SMS_0.png");
+        expected.sort();
+        QCOMPARE(folderEntries(image), expected);
+
+        QCOMPARE(QImage(image + QStringLiteral("+15550001.png")).pixelColor(0, 0), QColor(Qt::red));
+        QCOMPARE(QImage(image + QStringLiteral("Src_SMS_0.png")).size(), QSize(300, 150));
+        QCOMPARE(QImage(image + QStringLiteral("SMS_0.png")).size(), QSize(100, 50));
+        QCOMPARE(QImage(image + QStringLiteral("SMS_1.png")).size(),
+                 QImage(image + QStringLiteral("sms_audio.png")).size());
+        QCOMPARE(testsupport::readAll(image + QStringLiteral("SMS_2.png")),
+                 testsupport::readAll(image + QStringLiteral("sms_map.png")));
+        QCOMPARE(QImage(image + QStringLiteral("SMS_3.png")).size(),
+                 QImage(image + QStringLiteral("sms_image.png")).size());
+    }
+
+    void secondExportKeepsTheImageFolder()
+    {
+        SamplePhone phone;
+        QTemporaryDir dir;
+        const QString image = dir.path() + QStringLiteral("/image/");
+        SmsData2HTML(phone.sessions, phone.avatars).exportSessions(dir.path());
+        QVERIFY(QFile::remove(image + QStringLiteral("smiles_01_01.png")));
+        QVERIFY(QFile::remove(image + QStringLiteral("+15550001.png")));
+
+        SmsData2HTML(phone.sessions, phone.avatars).exportSessions(dir.path());
+        QVERIFY(!QFile::exists(image + QStringLiteral("smiles_01_01.png")));
+        QVERIFY(!QFile::exists(image + QStringLiteral("+15550001.png")));
+        QVERIFY(QFile::exists(image + QStringLiteral("SMS_3.png")));
+        QCOMPARE(testsupport::readAll(dir.path() + QStringLiteral("/Messages.html")),
+                 testsupport::readAll(testsupport::dataPath(QStringLiteral("messages/sms_page.html"))));
+    }
+
+    void noSessions()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.path() + QStringLiteral("/out");
+        const QList<const MsgSession *> none;
+        Progress progress;
+        SmsData2HTML writer(none, {});
+        writer.setProgressCallback(&Progress::record, &progress);
+        QCOMPARE(writer.exportSessions(path), 0);
+        QVERIFY(!QFileInfo::exists(path));
+        QCOMPARE(progress.calls, (QList<QPair<int, int>>{{0, 0}}));
+    }
+
+    void progressAndStop_data()
+    {
+        QTest::addColumn<int>("stopAtCall");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<int>("calls");
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("runs through") << -1 << 0 << 4 << true;
+        QTest::newRow("stopped before the second session") << 1 << -2 << 2 << false;
+    }
+
+    void progressAndStop()
+    {
+        QFETCH(int, stopAtCall);
+        QFETCH(int, result);
+        QFETCH(int, calls);
+        QFETCH(bool, closed);
+        MsgSession one;
+        addHandle(one, 1, QStringLiteral("+1"));
+        addMessage(one, 1, 0, QStringLiteral("hello"));
+        MsgSession two;
+        addMessage(two, 1, 0, QStringLiteral("second"));
+        const QList<const MsgSession *> sessions{&one, nullptr, &two};
+        QTemporaryDir dir;
+        Progress progress;
+        progress.stopAtCall = stopAtCall;
+        SmsData2HTML writer(sessions, {});
+        writer.setProgressCallback(&Progress::record, &progress);
+        QCOMPARE(writer.exportSessions(dir.path()), result);
+        QCOMPARE(progress.calls, (QList<QPair<int, int>>{{3, 0}, {3, 1}, {3, 2}, {3, 3}}).mid(0, calls));
+        const QByteArray page = testsupport::readAll(dir.path() + QStringLiteral("/Messages.html"));
+        QVERIFY(page.contains("hello"));
+        QCOMPARE(page.contains("second"), closed);
+        QCOMPARE(page.endsWith("</div></body></html>"), closed);
+    }
+
+    void pageThatCannotBeCreated()
+    {
+        MsgSession one;
+        addMessage(one, 1, 0, QStringLiteral("hello"));
+        const QList<const MsgSession *> sessions{&one};
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("Messages.html")));
+        Progress progress;
+        SmsData2HTML writer(sessions, {});
+        writer.setProgressCallback(&Progress::record, &progress);
+        QCOMPARE(writer.exportSessions(dir.path()), 0);
+        QCOMPARE(progress.calls, (QList<QPair<int, int>>{{1, 0}}));
+    }
+
+    void avatarFileStaysInTheImageFolder_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("phone number") << QStringLiteral("+1 555-0100") << QStringLiteral("+1 555-0100.png");
+        QTest::newRow("e-mail") << QStringLiteral("bob@example.com") << QStringLiteral("bob@example.com.png");
+        QTest::newRow("climbing out") << QStringLiteral("../../up@example.com")
+                                      << QStringLiteral("....up@example.com.png");
+    }
+
+    void avatarFileStaysInTheImageFolder()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, file);
+        MsgSession session;
+        addHandle(session, 1, address);
+        addMessage(session, 1, 0, QStringLiteral("hi"));
+        const QList<const MsgSession *> sessions{&session};
+        QTemporaryDir dir;
+        const QString path = dir.path() + QStringLiteral("/a/b");
+        SmsData2HTML(sessions, {{address, filled(4, 4, Qt::green)}}).exportSessions(path);
+        QVERIFY(QFile::exists(path + QStringLiteral("/image/") + file));
+        QVERIFY(!QFile::exists(dir.path() + QStringLiteral("/up@example.com.png")));
+        const QByteArray page = testsupport::readAll(path + QStringLiteral("/Messages.html"));
+        QVERIFY(page.contains(QStringLiteral("<img src=\"image/%1\"></img>").arg(file).toUtf8()));
+    }
+
+    void previewFromFile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("fromMe");
+        QTest::addColumn<QColor>("firstPixel");
+        QTest::newRow("received, left copy") << QStringLiteral("IMG_0001_left.png") << false << QColor(Qt::blue);
+        QTest::newRow("sent, left copy") << QStringLiteral("IMG_0001_left.png") << true << QColor(Qt::red);
+        QTest::newRow("received, plain") << QStringLiteral("left/IMG_0001.png") << false << QColor(Qt::red);
+    }
+
+    void previewFromFile()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, fromMe);
+        QFETCH(QColor, firstPixel);
+        QTemporaryDir dir;
+        QImage preview = filled(2, 1, Qt::red);
+        preview.setPixelColor(1, 0, Qt::blue);
+        const QString previewPath = dir.path() + QLatin1Char('/') + name;
+        QDir().mkpath(QFileInfo(previewPath).path());
+        // Saved without a suffix Qt knows, so only the list of formats finds it.
+        QVERIFY(preview.save(previewPath + QStringLiteral(".data"), "PNG"));
+        QVERIFY(QFile::rename(previewPath + QStringLiteral(".data"), previewPath));
+        MsgSession session;
+        MsgItem *item = addMessage(session, 1, 0, QString(), fromMe);
+        addAttachment(item, QStringLiteral("image/jpeg"), QString(), QByteArray(), previewPath);
+        const QList<const MsgSession *> sessions{&session};
+        const QString out = dir.path() + QStringLiteral("/out");
+        SmsData2HTML(sessions, {}).exportSessions(out);
+        QCOMPARE(QImage(out + QStringLiteral("/image/SMS_0.png")).pixelColor(0, 0), firstPixel);
+    }
+
+    void missingIconShowsPathAndSize()
+    {
+        MsgSession session;
+        MsgItem *item = addMessage(session, 1, 0, QString());
+        addAttachment(item, QStringLiteral("video/quicktime"), QStringLiteral("/data/clip.mov"),
+                      QByteArray(1536, 'x'));
+        const QList<const MsgSession *> sessions{&session};
+        QTemporaryDir dir;
+        // An image folder already there is not filled, so the icons are missing.
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("image")));
+        SmsData2HTML(sessions, {}).exportSessions(dir.path());
+        QVERIFY(testsupport::readAll(dir.path() + QStringLiteral("/Messages.html"))
+                    .contains("break-word\">/data/clip.mov\n1.5 KB&nbsp;</td>"));
+        QVERIFY(folderEntries(dir.path() + QStringLiteral("/image")).isEmpty());
+    }
+
+    void sizeText_data()
+    {
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("0") << qint64(0) << QStringLiteral("0 B");
+        QTest::newRow("999") << qint64(999) << QStringLiteral("999 B");
+        QTest::newRow("1000") << qint64(1000) << QStringLiteral("0.98 KB");
+        QTest::newRow("1536") << qint64(1536) << QStringLiteral("1.5 KB");
+        QTest::newRow("150000") << qint64(150000) << QStringLiteral("1.5e+02 KB");
+        QTest::newRow("1.5 MB") << qint64(1536 * 1024) << QStringLiteral("1.5 MB");
+        QTest::newRow("3 GB") << qint64(3) * 1024 * 1024 * 1024 << QStringLiteral("3 GB");
+    }
+
+    void sizeText()
+    {
+        QFETCH(qint64, bytes);
+        QFETCH(QString, text);
+        QCOMPARE(SmsData2HTML::sizeText(bytes), text);
+    }
+};
+
+QTEST_MAIN(TestSmsData2Html)
+#include "tst_smsdata2html.moc"
