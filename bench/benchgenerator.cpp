@@ -3,6 +3,11 @@
 #include <QDateTime>
 #include <QStringList>
 
+#include "frame/host/prcalendaritem.h"
+#include "frame/host/prnoteitem.h"
+#include "frame/host/prsafaribookmarkitem.h"
+#include "frame/host/prwhatsappitem.h"
+
 namespace {
 
 const QStringList kFirstNames = {
@@ -134,4 +139,149 @@ QString BenchGenerator::makeEmojiText(int characters)
         text += pick(kEmoji);
     }
     return text;
+}
+
+namespace {
+
+QString stamp(const QDateTime &time)
+{
+    return time.toString(QStringLiteral("yyyy-MM-dd hh:mm"));
+}
+
+const QDateTime kStart(QDate(2026, 1, 1), QTime(8, 0));
+
+} // namespace
+
+std::unique_ptr<PRData> BenchGenerator::makeNotes(int count)
+{
+    auto data = std::make_unique<PRData>(
+        PRData::Notes, QStringList{QStringLiteral("Title"), QStringLiteral("Created"),
+                                   QStringLiteral("Modified"), QStringLiteral("Folder"),
+                                   QStringLiteral("Body")});
+    for (int i = 0; i < count; ++i) {
+        const QDateTime created = kStart.addSecs(qint64(i) * 600);
+        const QString title = sentence(3);
+        const QString body = sentence(number(10, 40));
+        auto *note = new PRNoteItem({title, stamp(created), stamp(created.addSecs(3600)),
+                                     i % 2 ? QStringLiteral("Notes") : QStringLiteral("Work"),
+                                     title + QLatin1Char('\n') + body});
+        note->setFlags(PRAbstractItem::Marked);
+        note->setSortValue(1, created);
+        note->setSortValue(2, created.addSecs(3600));
+        auto *piece = new NotePiece;
+        piece->text = body;
+        note->addNotePiece(piece);
+        data->addItem(note);
+    }
+    return data;
+}
+
+std::unique_ptr<PRData> BenchGenerator::makeCalendar(int count)
+{
+    auto data = std::make_unique<PRData>(
+        PRData::Calendar,
+        QStringList{QStringLiteral("Title"), QStringLiteral("Start"), QStringLiteral("Repeat"),
+                    QStringLiteral("Repeat end"), QStringLiteral("End"),
+                    QStringLiteral("Location"), QStringLiteral("Calendar"),
+                    QStringLiteral("Attendees"), QStringLiteral("Alarm"),
+                    QStringLiteral("Availability"), QStringLiteral("Notes")});
+    for (int i = 0; i < count; ++i) {
+        const QDateTime start = kStart.addSecs(qint64(i) * 1800);
+        const QDateTime end = start.addSecs(3600);
+        const bool repeats = i % 5 == 0;
+        const QString rule = repeats ? QStringLiteral("1*2*") : QString();
+        const QDateTime ruleEnd = repeats ? start.addDays(70) : QDateTime();
+        auto *event = new PRCalendarItem(
+            {sentence(3), start.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), rule,
+             ruleEnd.isValid() ? stamp(ruleEnd) : QString(),
+             end.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")),
+             QStringLiteral("Room %1, 2nd floor; East wing").arg(number(1, 40)),
+             QStringLiteral("Home"), QString(), QStringLiteral("-900"), QStringLiteral("busy"),
+             i % 3 == 0 ? sentence(12) : QString()},
+            i % 7 == 0 ? 1 : 0);
+        event->setFlags(PRAbstractItem::Marked);
+        event->setSortValue(1, start);
+        event->setSortValue(4, end);
+        event->setSortValue(8, -900);
+        if (repeats) {
+            event->setSortValue(2, rule);
+            event->setSortValue(3, ruleEnd);
+        }
+        data->addItem(event);
+    }
+    return data;
+}
+
+std::unique_ptr<PRData> BenchGenerator::makeBookmarks(int count)
+{
+    auto data = std::make_unique<PRData>(
+        PRData::Bookmarks,
+        QStringList{QStringLiteral("Title"), QStringLiteral("URL"), QStringLiteral("Label")});
+    const QStringList groups = {QString(), QStringLiteral("Reading List"),
+                                QStringLiteral("History")};
+    for (int i = 0; i < count; ++i) {
+        auto *bookmark = new PRSafariBookmarkItem(
+            {sentence(4), QStringLiteral("https://example.com/%1/page?id=%2&q=a").arg(pick(kWords)).arg(i),
+             QStringLiteral("Favorites")},
+            groups.at(i % groups.size()));
+        bookmark->setFlags(i % 50 == 0 ? PRAbstractItem::Marked | PRAbstractItem::Deleted
+                                       : PRAbstractItem::Marked);
+        data->addItem(bookmark);
+    }
+    return data;
+}
+
+std::unique_ptr<PRData> BenchGenerator::makeTable(int count)
+{
+    auto data = std::make_unique<PRData>(
+        3, QStringList{QStringLiteral("Name"), QStringLiteral("Number"), QStringLiteral("Date"),
+                       QStringLiteral("Duration"), QStringLiteral("Type")});
+    const QStringList types = {QStringLiteral("Incoming"), QStringLiteral("Outgoing"),
+                               QStringLiteral("Missed")};
+    for (int i = 0; i < count; ++i) {
+        const QDateTime date = kStart.addSecs(qint64(i) * 300);
+        const int seconds = number(0, 3600);
+        auto *call = new PRAbstractItem(
+            {pick(kFirstNames) + QLatin1Char(' ') + pick(kLastNames),
+             QStringLiteral("+1555%1").arg(number(1000000, 9999999)), stamp(date),
+             QStringLiteral("0:%1:%2").arg(seconds / 60, 2, 10, QLatin1Char('0'))
+                 .arg(seconds % 60, 2, 10, QLatin1Char('0')),
+             types.at(i % types.size())});
+        call->setFlags(PRAbstractItem::Marked);
+        call->setSortValue(2, date);
+        call->setSortValue(3, seconds);
+        data->addItem(call);
+    }
+    return data;
+}
+
+std::unique_ptr<PRData> BenchGenerator::makeChats(int count)
+{
+    auto data = std::make_unique<PRData>(
+        PRData::Chats,
+        QStringList{QStringLiteral("Chat"), QStringLiteral("Name"), QStringLiteral("Phone"),
+                    QStringLiteral("Last message"), QStringLiteral("Messages"),
+                    QStringLiteral("Picture")});
+    const int perChat = 100;
+    for (int made = 0; made < count;) {
+        const QString name = pick(kFirstNames) + QLatin1Char(' ') + pick(kLastNames);
+        const int n = qMin(perChat, count - made);
+        const QDateTime first = kStart.addSecs(qint64(made) * 60);
+        auto *chat = new PRWhatsappItem(
+            {name, name, QStringLiteral("+1555%1").arg(number(1000000, 9999999)),
+             stamp(first.addSecs(qint64(n) * 60)), QString::number(n), QString()});
+        chat->setFlags(PRAbstractItem::Marked);
+        for (int i = 0; i < n; ++i) {
+            auto *message = new PRWhatsappMsg;
+            message->setMsgDate(first.addSecs(qint64(i) * 60));
+            message->setContent(sentence(number(3, 12)));
+            message->setFromMe(i % 2);
+            if (i % 2 == 0)
+                message->setMember(name);
+            chat->chat()->addMessage(message);
+        }
+        made += n;
+        data->addItem(chat);
+    }
+    return data;
 }

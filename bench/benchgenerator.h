@@ -2,6 +2,7 @@
 
 #include "frame/host/ioscontact.h"
 #include "frame/host/msgsession.h"
+#include "frame/host/prdata.h"
 
 #include <QList>
 #include <QMap>
@@ -23,6 +24,12 @@ public:
     // count messages over sessions of about 100 messages each.
     void makeSessions(int count, std::vector<std::unique_ptr<MsgSession>> &owned,
                       QList<const MsgSession *> &list);
+    // Record sets of count records (for chats: count messages, about 100 a chat), all marked.
+    std::unique_ptr<PRData> makeNotes(int count);
+    std::unique_ptr<PRData> makeCalendar(int count);
+    std::unique_ptr<PRData> makeBookmarks(int count);
+    std::unique_ptr<PRData> makeTable(int count);
+    std::unique_ptr<PRData> makeChats(int count);
     // Message-like text with one emoji in every ten characters.
     QString makeEmojiText(int characters);
 
