@@ -21,11 +21,47 @@ struct DemoStep {
 
 const DemoStep kSteps[] = {
     {"contacts", "contacts export csv {data} {out}/contacts.csv", "{out}/contacts.csv"},
+    {"messages", "messages export csv {data} {out}/csv/messages.csv", "{out}/csv/messages.csv"},
+    {"messages", "messages export txt {data} {out}/txt/messages.txt", "{out}/txt/messages.txt"},
     {nullptr, nullptr, nullptr}
 };
 
 const char kSampleFolder[] = "sample";
 const char kSampleFile[] = "phone.json";
+// Left in DIR by a demo run; only then does the next run clear the folders it wrote.
+const char kMarkerFile[] = ".pdexport-demo";
+
+// Clears what an earlier demo run wrote, so attachment numbering starts afresh; a folder the
+// demo did not make is never touched.
+bool clearEarlierRun(const QString &dir, QString &problem)
+{
+    QDir root(dir);
+    if (!root.exists(QLatin1String(kMarkerFile)))
+        return true;
+    QStringList folders{QLatin1String(kSampleFolder)};
+    for (const DemoStep *step = kSteps; step->kind; ++step)
+        folders.append(QLatin1String(step->kind));
+    folders.removeDuplicates();
+    for (const QString &folder : folders) {
+        QDir target(root.filePath(folder));
+        if (target.exists() && !target.removeRecursively()) {
+            problem = QStringLiteral("cannot clear %1 of an earlier demo run").arg(target.path());
+            return false;
+        }
+    }
+    return true;
+}
+
+bool writeMarker(const QString &dir, QString &problem)
+{
+    QFile marker(QDir(dir).filePath(QLatin1String(kMarkerFile)));
+    if (!QDir().mkpath(dir) || !marker.open(QIODevice::WriteOnly)
+        || marker.write("Written by pdexport demo; the next demo run clears this folder's demo output.\n") < 0) {
+        problem = QStringLiteral("cannot write into %1").arg(dir);
+        return false;
+    }
+    return true;
+}
 
 QString expand(const QString &text, const QString &data, const QString &dir, const QString &out)
 {
@@ -71,7 +107,8 @@ int run(CommandContext &context)
                                                                     : QStringLiteral("demo-export"));
     const QString sampleDir = dir + QLatin1Char('/') + QLatin1String(kSampleFolder);
     QString problem;
-    if (!extractSample(sampleDir, problem))
+    if (!clearEarlierRun(dir, problem) || !writeMarker(dir, problem)
+        || !extractSample(sampleDir, problem))
         return context.fail(problem);
     const QString data = sampleDir + QLatin1Char('/') + QLatin1String(kSampleFile);
     context.out() << "sample phone        -> " << data << '\n';
