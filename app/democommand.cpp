@@ -23,6 +23,7 @@ const DemoStep kSteps[] = {
     {"contacts", "contacts export csv {data} {out}/contacts.csv", "{out}/contacts.csv"},
     {"messages", "messages export csv {data} {out}/csv/messages.csv", "{out}/csv/messages.csv"},
     {"messages", "messages export txt {data} {out}/txt/messages.txt", "{out}/txt/messages.txt"},
+    {"messages", "messages export html {data} {out}/html", "{out}/html/Messages.html"},
     {nullptr, nullptr, nullptr}
 };
 

@@ -119,6 +119,8 @@ private slots:
         addMessage(two, 1, 0, QStringLiteral("second"));
         const QList<const MsgSession *> sessions{&one, nullptr, &two};
         QTemporaryDir dir;
+        // A folder already there is not filled: these checks need no resource pictures.
+        QDir(dir.path()).mkdir(QStringLiteral("image"));
         Progress progress;
         progress.stopAtCall = stopAtCall;
         SmsData2HTML writer(sessions, {});
@@ -200,6 +202,7 @@ private slots:
         addAttachment(item, QStringLiteral("image/jpeg"), QString(), QByteArray(), previewPath);
         const QList<const MsgSession *> sessions{&session};
         const QString out = dir.path() + QStringLiteral("/out");
+        QDir().mkpath(out + QStringLiteral("/image"));
         SmsData2HTML(sessions, {}).exportSessions(out);
         QCOMPARE(QImage(out + QStringLiteral("/image/SMS_0.png")).pixelColor(0, 0), firstPixel);
     }
@@ -218,6 +221,94 @@ private slots:
         QVERIFY(testsupport::readAll(dir.path() + QStringLiteral("/Messages.html"))
                     .contains("break-word\">/data/clip.mov\n1.5 KB&nbsp;</td>"));
         QVERIFY(folderEntries(dir.path() + QStringLiteral("/image")).isEmpty());
+    }
+
+    void textBubble_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("cell");
+        QTest::newRow("emoji in the message text")
+            << QStringLiteral("Yes \U0001F604 <b>") << QByteArray()
+            << QByteArray("<span style=\" font-weight:800;\">Yes <img src=\"image/smiles_01_01.png\" /> "
+                          "&lt;b&gt;</span><br />&nbsp;</td>");
+        QTest::newRow("flag in a text part")
+            << QString() << QStringLiteral("\U0001F1EF\U0001F1F5!").toUtf8()
+            << QByteArray("break-word\"><img src=\"image/cars_06_05.png\" />!&nbsp;</td>");
+    }
+
+    void textBubble()
+    {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, cell);
+        MsgSession session;
+        MsgItem *item = addMessage(session, 1, 0, text);
+        if (!body.isEmpty())
+            addAttachment(item, QStringLiteral("text/plain"), QString(), body);
+        const QList<const MsgSession *> sessions{&session};
+        QTemporaryDir dir;
+        // A folder already there is not filled: these checks need no resource pictures.
+        QDir(dir.path()).mkdir(QStringLiteral("image"));
+        SmsData2HTML(sessions, {}).exportSessions(dir.path());
+        const QByteArray page = testsupport::readAll(dir.path() + QStringLiteral("/Messages.html"));
+        QVERIFY2(page.contains(cell), page.constData());
+    }
+
+    void placeholderTextIsNotABubble()
+    {
+        MsgSession session;
+        MsgItem *item = addMessage(session, 1, 0, QString(QChar(0xFFFC)), true);
+        addAttachment(item, QStringLiteral("image/png"), QString(), pngBytes(filled(10, 10, Qt::red)));
+        addMessage(session, 1, 0, QStringLiteral("see ") + QChar(0xFFFC));
+        const QList<const MsgSession *> sessions{&session};
+        QTemporaryDir dir;
+        // A folder already there is not filled: these checks need no resource pictures.
+        QDir(dir.path()).mkdir(QStringLiteral("image"));
+        SmsData2HTML(sessions, {}).exportSessions(dir.path());
+        const QByteArray page = testsupport::readAll(dir.path() + QStringLiteral("/Messages.html"));
+        QCOMPARE(page.count("class=\"mid-c\""), 1);
+        QVERIFY(page.contains("font-weight:800;\">see </span>"));
+        QVERIFY(page.contains("<img src=\"image/SMS_0.png\" />"));
+        QVERIFY(!page.contains(QString(QChar(0xFFFC)).toUtf8()));
+    }
+
+    void noticeNamesTheOtherSide_data()
+    {
+        QTest::addColumn<bool>("fromMe");
+        QTest::addColumn<int>("stopped");
+        QTest::addColumn<int>("fromOther");
+        QTest::addColumn<qint64>("handleId");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("received") << false << 1 << 1 << qint64(1)
+                                  << QStringLiteral("Ann stopped sharing location with you");
+        QTest::newRow("sent") << true << 0 << 0 << qint64(1)
+                              << QStringLiteral("You started sharing location with Ann");
+        QTest::newRow("sent, no participant") << true << 1 << 0 << qint64(0)
+                                              << QStringLiteral("You stopped sharing location with Me");
+        QTest::newRow("received, unknown") << false << 0 << 1 << qint64(7)
+                                           << QStringLiteral("Unknow started sharing location with you");
+    }
+
+    void noticeNamesTheOtherSide()
+    {
+        QFETCH(bool, fromMe);
+        QFETCH(int, stopped);
+        QFETCH(int, fromOther);
+        QFETCH(qint64, handleId);
+        QFETCH(QString, notice);
+        MsgSession session;
+        addHandle(session, 1, QStringLiteral("+1555"), QStringLiteral("Ann"));
+        MsgItem *item = addMessage(session, handleId, 0, QString(), fromMe);
+        item->kind = MsgItem::LocationSharing;
+        item->sharingStopped = stopped;
+        item->sharingFromOther = fromOther;
+        const QList<const MsgSession *> sessions{&session};
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("image")));
+        SmsData2HTML(sessions, {}).exportSessions(dir.path());
+        QVERIFY(testsupport::readAll(dir.path() + QStringLiteral("/Messages.html"))
+                    .contains(QStringLiteral("<p>%1</p></div>").arg(notice).toUtf8()));
     }
 
     void sizeText_data()
