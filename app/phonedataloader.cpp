@@ -357,6 +357,8 @@ void PhoneDataLoader::loadSortValues(const PhoneDataFields &fields, PRAbstractIt
         }
         const QJsonValue value = values.value(key);
         switch (value.type()) {
+        case QJsonValue::Null:
+            break;
         case QJsonValue::Bool:
             record.setSortValue(column, value.toBool());
             break;

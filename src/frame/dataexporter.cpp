@@ -1,6 +1,9 @@
 #include "dataexporter.h"
 
 #include "contacts/csv/data2csv.h"
+#include "contacts/csv/export2csv_aol.h"
+#include "contacts/csv/export2csv_hotmail.h"
+#include "contacts/csv/export2csv_olmail.h"
 
 #include <QRegExp>
 
@@ -35,6 +38,9 @@ struct WriterRow {
 // Codes without a row are not handled.
 const WriterRow kWriters[] = {
     {FT_CSV, runCsvWriter<Data2CSV>},
+    {FT_CSV_HOTMAIL, runCsvWriter<Export2CSV_HotMail>},
+    {FT_CSV_OUTLOOK, runCsvWriter<Export2CSV_OlMail>},
+    {FT_CSV_AOL, runCsvWriter<Export2csv_Aol>},
     {DATA_FT(0), nullptr}
 };
 

@@ -17,6 +17,7 @@ const char kContext[] = "DataExport";
 // Where the message store puts an attachment inside the text.
 const QChar kObjectReplacement(0xFFFC);
 const int kMaxExtensionLength = 10;
+const QByteArray kPngSignature("\x89PNG\r\n\x1a\n", 8);
 
 QString tr(const char *text)
 {
@@ -40,6 +41,13 @@ QString safeExtension(const QString &sourcePath)
             return QString();
     }
     return QLatin1Char('.') + ext;
+}
+
+bool encodePng(const QImage &image, QByteArray &bytes)
+{
+    bytes.clear();
+    QBuffer buffer(&bytes);
+    return buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "PNG");
 }
 
 } // namespace
@@ -221,13 +229,11 @@ QString SmsCommon::assembleContent(const MsgSession *session, int messageIndex,
                 QByteArray bytes = attachment->data;
                 QImage image;
                 bool loaded = !bytes.isEmpty() && image.loadFromData(bytes);
-                if (!loaded && !attachment->previewPath.isEmpty()
-                    && image.load(attachment->previewPath)) {
-                    QBuffer buffer(&bytes);
-                    bytes.clear();
-                    buffer.open(QIODevice::WriteOnly);
-                    loaded = image.save(&buffer, "PNG");
-                }
+                if (!loaded && !attachment->previewPath.isEmpty())
+                    loaded = image.load(attachment->previewPath);
+                // The thumbnail is always named .png, so other formats are re-encoded.
+                if (loaded && (bytes.isEmpty() || !bytes.startsWith(kPngSignature)))
+                    loaded = encodePng(image, bytes);
                 if (loaded)
                     cell += saveAttachment(QString(), attachmentDir, QStringLiteral("Thumbnail"),
                                            messageIndex, &counter, bytes);

@@ -72,6 +72,32 @@ bool CNoteTranslate::reportProgress(int total, int current)
     return m_stop;
 }
 
+bool CNoteTranslate::walkRecords(
+    int progressTotal, int itemCount, bool allItems,
+    const std::function<RecordResult(int row, PRAbstractItem *record)> &write)
+{
+    const int n = m_data->count(PRData::AllRecords);
+    int written = 0;
+    int remaining = itemCount;
+    for (int row = 0; row < n; ++row) {
+        PRAbstractItem *record = m_data->at(row, true);
+        if (!isWanted(record, allItems))
+            continue;
+        if (remaining < 1)
+            break;
+        if (reportProgress(progressTotal, written))
+            return false;
+        const RecordResult result = write(row, record);
+        if (result == RecordResult::Failed)
+            return false;
+        if (result == RecordResult::Written) {
+            --remaining;
+            ++written;
+        }
+    }
+    return true;
+}
+
 PRNoteItem *CNoteTranslate::noteBody(PRAbstractItem *item, int column) const
 {
     if (!m_data || m_data->dataType() != PRData::Notes || column != NOTE_BODY_COLUMN)

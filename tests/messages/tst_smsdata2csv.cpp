@@ -19,15 +19,20 @@ namespace {
 const QString kHeader = QStringLiteral(
     "\"Type\"\t\"Name\"\t\"Phone\"\t\"Email\"\t\"Date\"\t\"Content\"");
 
-QByteArray pngBytes(int width, int height)
+QByteArray imageBytes(int width, int height, const char *format = "PNG")
 {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(Qt::red);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
+    image.save(&buffer, format);
     return bytes;
+}
+
+QByteArray pngBytes(int width, int height)
+{
+    return imageBytes(width, height, "PNG");
 }
 
 // Writes the sessions into sms.csv inside folder; the writer's result.
@@ -53,6 +58,8 @@ private slots:
     void content_data();
     void content();
     void twoImagesShareOneCounter();
+    void thumbnailIsAlwaysPng_data();
+    void thumbnailIsAlwaysPng();
     void attachmentFolderRemovedWhenEmpty();
     void stopKeepsRowsSoFar();
     void unwritableTarget_data();
@@ -210,7 +217,7 @@ void TestSmsData2Csv::twoImagesShareOneCounter()
     addAttachment(item, QStringLiteral("image/jpeg"), temp.filePath(QStringLiteral("a.jpg")),
                   QByteArray(), preview);
     addAttachment(item, QStringLiteral("image/heic"), temp.filePath(QStringLiteral("b.heic")),
-                  pngBytes(2, 2));
+                  imageBytes(2, 2, "JPG"));
 
     const QString out = temp.filePath(QStringLiteral("out"));
     // A name taken before the export is left alone; the counter moves past it.
@@ -234,8 +241,41 @@ void TestSmsData2Csv::twoImagesShareOneCounter()
     QCOMPARE(testsupport::readAll(dir.filePath(QStringLiteral("LocalFile_1_2.jpg"))),
              QByteArray("jpeg a"));
     QCOMPARE(QImage(dir.filePath(QStringLiteral("Thumbnail_1_0.png"))).size(), QSize(3, 2));
-    QCOMPARE(testsupport::readAll(dir.filePath(QStringLiteral("Thumbnail_1_3.png"))),
-             pngBytes(2, 2));
+    QCOMPARE(QImage(dir.filePath(QStringLiteral("Thumbnail_1_3.png")), "PNG").size(), QSize(2, 2));
+}
+
+void TestSmsData2Csv::thumbnailIsAlwaysPng_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QByteArray>("previewFile");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("png bytes kept") << pngBytes(5, 3) << QByteArray() << true;
+    QTest::newRow("jpeg bytes") << imageBytes(5, 3, "JPG") << QByteArray() << false;
+    QTest::newRow("jpeg preview file") << QByteArray() << imageBytes(5, 3, "JPG") << false;
+    QTest::newRow("broken bytes, bmp preview") << QByteArray("not an image")
+                                               << imageBytes(5, 3, "BMP") << false;
+}
+
+void TestSmsData2Csv::thumbnailIsAlwaysPng()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(QByteArray, previewFile);
+    QFETCH(bool, kept);
+    QTemporaryDir temp;
+    const QString preview = temp.filePath(QStringLiteral("preview"));
+    if (!previewFile.isEmpty())
+        QVERIFY(testsupport::writeAll(preview, previewFile));
+    MsgSession session;
+    addAttachment(addMessage(session, 1, 0, QString()), QStringLiteral("image/jpeg"), QString(),
+                  data, preview);
+    QVERIFY(QDir().mkpath(temp.filePath(QStringLiteral("Attachment"))));
+    QVERIFY(SmsData2CSV::row(&session, 0, temp.filePath(QStringLiteral("Attachment")))
+                .endsWith(QStringLiteral("\"[Attachment]: (Thumbnail_0_0.png)\"")));
+    const QString thumbnail = temp.filePath(QStringLiteral("Attachment/Thumbnail_0_0.png"));
+    const QByteArray written = testsupport::readAll(thumbnail);
+    QVERIFY(written.startsWith("\x89PNG\r\n\x1a\n"));
+    QCOMPARE(QImage(thumbnail).size(), QSize(5, 3));
+    QCOMPARE(written == data, kept);
 }
 
 void TestSmsData2Csv::attachmentFolderRemovedWhenEmpty()
