@@ -5,9 +5,9 @@ usage: pagecheck.py SCREENSHOT_DIR PAGE.html [PAGE.html ...]
 
 Chromium is driven over its DevTools pipe (file descriptors 3 and 4), so nothing but the
 browser itself is needed. For each page one JSON object is printed on its own line: the page,
-every image with its natural width, the boxes of sent and received bubbles, the emoji
-characters left in bubble text outside the bold headings, how many scripts the page compiled,
-and the screenshot written.
+every image with its natural width, the boxes of sent and received bubbles, the text left in
+the bubbles (emoji shown as pictures are not text), how many scripts the page compiled, and the
+screenshot written.
 """
 import base64
 import json
@@ -26,16 +26,10 @@ CHECK = r"""
       complete: i.complete, naturalWidth: i.naturalWidth}));
   const sent = Array.from(document.querySelectorAll('.main-right, .main-right-imsg')).map(box);
   const received = Array.from(document.querySelectorAll('.main-left')).map(box);
-  const leftover = [];
-  for (const cell of document.querySelectorAll('td.mid-c')) {
-    const copy = cell.cloneNode(true);
-    copy.querySelectorAll('span[style*="font-weight"]').forEach(s => s.remove());
-    const found = copy.textContent.match(/\p{Extended_Pictographic}/gu);
-    if (found) leftover.push(...found);
-  }
+  const bubbleTexts = Array.from(document.querySelectorAll('td.mid-c')).map(c => c.textContent);
   const emojiImages = images.filter(i => /Emoji_files|image\/(smiles|flowers|bells|cars|numbers)_/
       .test(i.src || '')).length;
-  return {title: document.title, images, sent, received, leftoverEmoji: leftover, emojiImages,
+  return {title: document.title, images, sent, received, bubbleTexts, emojiImages,
           scriptElements: document.scripts.length,
           width: document.documentElement.scrollWidth,
           height: document.documentElement.scrollHeight};
