@@ -151,7 +151,8 @@ void CNoteTranslate::exportNote(CIDataExporter *target, PRNoteItem *note, QStrin
         if (plain) {
             out << QObject::tr("[Attachment]: (Image/%1, Image/%2)").arg(name, thumbName);
         } else {
-            out << QStringLiteral("<a href=\"Image/%1\" target='_blank'><img src = \"Image/%2\"></a>")
+            // The page's images live in its "image" folder; file names are case-sensitive here.
+            out << QStringLiteral("<a href=\"image/%1\" target='_blank'><img src = \"image/%2\"></a>")
                        .arg(name, thumbName)
                 << QStringLiteral("&nbsp;<br>");
         }

@@ -59,6 +59,7 @@ private slots:
     void headerWidths_data();
     void headerWidths();
     void rows();
+    void noteImagesInPageFolder();
     void nothingMarkedKeepsHeader();
     void wholePage();
 };
@@ -129,6 +130,40 @@ void TestTableTranslate::rows()
         copied << copy.second;
     QCOMPARE(copied, (QStringList{QStringLiteral("deleted.png"), QStringLiteral("crypted.png"),
                                   QStringLiteral("crypteddeleted.png")}));
+}
+
+void TestTableTranslate::noteImagesInPageFolder()
+{
+    QTemporaryDir dir;
+    const QString picture = dir.filePath(QStringLiteral("plan.png"));
+    QImage image(300, 200, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    QVERIFY(image.save(picture));
+    PRData data(PRData::Notes, NOTE_COLUMNS);
+    PRNoteItem *item = note(QStringLiteral("Plan"), QString(), 0);
+    auto *piece = new NotePiece;
+    piece->kind = NotePiece::Image;
+    piece->text = picture;
+    piece->attachmentName = QStringLiteral("plan.png");
+    piece->thumbnail = image;
+    item->addNotePiece(piece);
+    data.addItem(item);
+
+    CHtmlExporter target;
+    QVERIFY(target.initExporter(QDir(dir.path()), QStringLiteral("Me"), QStringLiteral("Notes")));
+    QVERIFY(CTableTranslate(&data).translate(&target, QStringLiteral("Me's Notes"), 1, true));
+    QVERIFY(target.finish(true));
+    const QByteArray page = testsupport::readAll(dir.filePath(QStringLiteral("Notes/Me's Notes.html")));
+    // Every picture the cell refers to is in the page's image folder.
+    const QRegularExpression reference(QStringLiteral("(?:href|src) ?= ?\"([^\"]+)\""));
+    auto matches = reference.globalMatch(QString::fromUtf8(page));
+    int references = 0;
+    while (matches.hasNext()) {
+        const QString path = matches.next().captured(1);
+        QVERIFY2(QFileInfo(dir.filePath(QStringLiteral("Notes/") + path)).isFile(), qPrintable(path));
+        ++references;
+    }
+    QCOMPARE(references, 2);
 }
 
 void TestTableTranslate::nothingMarkedKeepsHeader()
