@@ -21,8 +21,12 @@ struct DemoStep {
 
 const DemoStep kSteps[] = {
     {"contacts", "contacts export csv {data} {out}/contacts.csv", "{out}/contacts.csv"},
+    {"contacts", "contacts export csv-aol {data} {out}/contacts-aol.csv", "{out}/contacts-aol.csv"},
+    {"contacts", "contacts export csv-hotmail {data} {out}/contacts-hotmail.csv", "{out}/contacts-hotmail.csv"},
+    {"contacts", "contacts export csv-outlook {data} {out}/contacts-outlook.csv", "{out}/contacts-outlook.csv"},
     {"messages", "messages export csv {data} {out}/csv/messages.csv", "{out}/csv/messages.csv"},
     {"messages", "messages export txt {data} {out}/txt/messages.txt", "{out}/txt/messages.txt"},
+    {"messages", "messages export html {data} {out}/html", "{out}/html/Messages.html"},
     {"notes", "records export csv {data} notes {dir} --owner Ann --kind notes", "{out}/Ann's notes.csv"},
     {"notes", "records export txt {data} notes {dir} --owner Ann --kind notes", "{out}/Ann's notes.txt"},
     {"calendar", "records export ics {data} calendar {dir} --owner Ann --kind calendar", "{out}/Ann's calendar.ics"},

@@ -4,6 +4,9 @@
 #include "contacts/csv/export2csv_aol.h"
 #include "contacts/csv/export2csv_hotmail.h"
 #include "contacts/csv/export2csv_olmail.h"
+#include "contacts/vcard/export2vcard.h"
+#include "contacts/vcard/export2vcard_gmail.h"
+#include "contacts/vcard/export2vcard_yahoo.h"
 
 #include <QRegExp>
 
@@ -41,6 +44,9 @@ const WriterRow kWriters[] = {
     {FT_CSV_HOTMAIL, runCsvWriter<Export2CSV_HotMail>},
     {FT_CSV_OUTLOOK, runCsvWriter<Export2CSV_OlMail>},
     {FT_CSV_AOL, runCsvWriter<Export2csv_Aol>},
+    {FT_VCARD, runVcardWriter<Export2VCARD>},
+    {FT_VCARD_YAHOO, runVcardWriter<Export2VCARD_Yahoo>},
+    {FT_VCARD_GMAIL, runVcardWriter<Export2VCARD_GMail>},
     {DATA_FT(0), nullptr}
 };
 
