@@ -179,22 +179,17 @@ bool CCalendar2iCSTranslate::translate(CIDataExporter *target, const QString &, 
     const int total = m_data->count(allItems ? PRData::AllRecords : PRData::MarkedRecords);
     if (total == 0)
         return true;
-    const int n = m_data->count(PRData::AllRecords);
     translateHeader(target);
-    int written = 0;
-    int remaining = itemCount;
-    for (int index = 0; index < n; ++index) {
-        PRCalendarItem *item = dynamic_cast<PRCalendarItem *>(m_data->at(index, true));
-        if (!item || !isWanted(item, allItems))
-            continue;
-        if (remaining < 1)
-            break;
-        if (reportProgress(itemCount, written))
-            return false;
-        exportCalendarToIcs(target, item);
-        --remaining;
-        ++written;
-    }
+    // Records of other classes are passed over without counting.
+    const bool walked = walkRecords(
+        itemCount, itemCount, allItems,
+        [&](int, PRAbstractItem *record) {
+            exportCalendarToIcs(target, static_cast<PRCalendarItem *>(record));
+            return RecordResult::Written;
+        },
+        [](PRAbstractItem *record) { return dynamic_cast<PRCalendarItem *>(record) != nullptr; });
+    if (!walked)
+        return false;
     translateDataAfter(target);
     reportProgress(total, itemCount);
     return true;

@@ -74,14 +74,15 @@ bool CNoteTranslate::reportProgress(int total, int current)
 
 bool CNoteTranslate::walkRecords(
     int progressTotal, int itemCount, bool allItems,
-    const std::function<RecordResult(int row, PRAbstractItem *record)> &write)
+    const std::function<RecordResult(int row, PRAbstractItem *record)> &write,
+    const std::function<bool(PRAbstractItem *record)> &accepts)
 {
     const int n = m_data->count(PRData::AllRecords);
     int written = 0;
     int remaining = itemCount;
     for (int row = 0; row < n; ++row) {
         PRAbstractItem *record = m_data->at(row, true);
-        if (!isWanted(record, allItems))
+        if ((accepts && record && !accepts(record)) || !isWanted(record, allItems))
             continue;
         if (remaining < 1)
             break;

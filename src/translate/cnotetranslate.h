@@ -46,9 +46,10 @@ protected:
     enum class RecordResult { Written, Skipped, Failed };
     // Walks the records the export wants, at most itemCount written, reporting
     // (progressTotal, written) before each; false when the callback asked to stop or a write
-    // failed.
+    // failed. Records that `accepts` turns down are passed over before anything else.
     bool walkRecords(int progressTotal, int itemCount, bool allItems,
-                     const std::function<RecordResult(int row, PRAbstractItem *record)> &write);
+                     const std::function<RecordResult(int row, PRAbstractItem *record)> &write,
+                     const std::function<bool(PRAbstractItem *record)> &accepts = nullptr);
     // Copies a record's attached file (when it exists) into the folder of its record kind.
     void exportAttachedFile(CIDataExporter *target, PRAbstractItem *item) const;
 

@@ -244,6 +244,10 @@ void TestCalendar2Ics::unmarkedSkippedAndItemCount()
     Event skipped;
     skipped.title = QStringLiteral("skipped");
     addEvent(data, skipped);
+    // A record of another class is passed over and does not count either.
+    auto *plain = new PRAbstractItem({QStringLiteral("not an event")});
+    plain->setFlags(PRAbstractItem::Marked);
+    data.addItem(plain);
     Event first;
     first.title = QStringLiteral("first");
     first.flags = PRAbstractItem::Marked;
