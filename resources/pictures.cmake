@@ -5,6 +5,9 @@ set(PDEXPORT_PICTURES
     message-top-l.png message-top-c.png message-top-r.png
     message-middle-l.png message-bg.png message-middle-r.png
     message-bot-l.png message-bot-c.png message-bot-r.png
+    imessage-top-l.png imessage-top-c.png imessage-top-r.png
+    imessage-middle-l.png imessage-bg.png imessage-middle-r.png
+    imessage-bot-l.png imessage-bot-c.png imessage-bot-r.png
     rmessage-top-l.png rmessage-top-c.png rmessage-top-r.png
     rmessage-middle-l.png rmessage-bg.png rmessage-middle-r.png
     rmessage-bot-l.png rmessage-bot-c.png rmessage-bot-r.png

@@ -29,6 +29,9 @@ struct BubbleSide
 
 const BubbleSide SENT = {"message", QColor(0xdc, 0xf8, 0xc6), QColor(0x9c, 0xc8, 0x7e),
                          14, 18, 13, 14, true};
+// Own iMessages, on the right like SENT, in blue.
+const BubbleSide IMESSAGE = {"imessage", QColor(0xc4, 0xe1, 0xff), QColor(0x7f, 0xb2, 0xe8),
+                             14, 18, 13, 14, true};
 const BubbleSide RECEIVED = {"rmessage", QColor(0xef, 0xef, 0xef), QColor(0xc2, 0xc2, 0xc2),
                              14, 18, 15, 13, false};
 
@@ -338,6 +341,15 @@ const Picture PICTURES[] = {
     {"message-bot-l.png", bubble<SENT, BotL>},
     {"message-bot-c.png", bubble<SENT, BotC>},
     {"message-bot-r.png", bubble<SENT, BotR>},
+    {"imessage-top-l.png", bubble<IMESSAGE, TopL>},
+    {"imessage-top-c.png", bubble<IMESSAGE, TopC>},
+    {"imessage-top-r.png", bubble<IMESSAGE, TopR>},
+    {"imessage-middle-l.png", bubble<IMESSAGE, MidL>},
+    {"imessage-bg.png", bubble<IMESSAGE, Bg>},
+    {"imessage-middle-r.png", bubble<IMESSAGE, MidR>},
+    {"imessage-bot-l.png", bubble<IMESSAGE, BotL>},
+    {"imessage-bot-c.png", bubble<IMESSAGE, BotC>},
+    {"imessage-bot-r.png", bubble<IMESSAGE, BotR>},
     {"rmessage-top-l.png", bubble<RECEIVED, TopL>},
     {"rmessage-top-c.png", bubble<RECEIVED, TopC>},
     {"rmessage-top-r.png", bubble<RECEIVED, TopR>},

@@ -62,6 +62,9 @@ private slots:
     void importOfMissingFile();
     void recordSetByName();
     void demo();
+    void emojiCommands_data();
+    void emojiCommands();
+    void messagesAsPage();
 
 private:
     QString write(const QString &name, const QByteArray &bytes)
@@ -292,6 +295,46 @@ void TestTool::demo()
         "print(len(rows) - 1)\n"),
         {dir + QStringLiteral("/contacts/contacts.csv"), dir + QStringLiteral("/sample/phone.json")});
     QCOMPARE(summary.trimmed(), QByteArray("32"));
+}
+
+void TestTool::emojiCommands_data()
+{
+    const QByteArray pictures = PDEXPORT_BIN_DIR "/Resource/Emoji_files/";
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("out");
+    QTest::newRow("html") << QStringList{"emoji", "html", QStringLiteral("a<\U0001F604")}
+                          << QByteArray("a&lt;<img src=\"" + pictures + "smiles_01_01.png\" />\n");
+    QTest::newRow("html in a cell")
+        << QStringList{"emoji", "html", QStringLiteral("1\u20E3b"), "--cell", "#ff0000"}
+        << QByteArray("<td valign=\"middle\" style=\"color:#ff0000\"></td><td><img src=\"" + pictures
+                      + "numbers_01_01.png\" /></td><td valign=\"middle\" style=\"color:#ff0000\">b</td>\n");
+    QTest::newRow("pieces") << QStringList{"emoji", "pieces", QStringLiteral("x \U0001F604 \U0001F604 y")}
+                            << QByteArray("\"x \"\n\"_$<IMAGE>$_" + pictures + "smiles_01_01.png\"\n"
+                                          "\"_$<IMAGE>$_" + pictures + "smiles_01_01.png\"\n\" y\"\n");
+}
+
+void TestTool::emojiCommands()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, out);
+    const Run run = runTool(arguments);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, out);
+}
+
+void TestTool::messagesAsPage()
+{
+    const QString data = m_dir->filePath(QStringLiteral("phone.json"));
+    QVERIFY(testsupport::writeAll(data, "{\"sessions\": [{\"handles\": [{\"id\": 1, \"address\": \"+1555\"}],"
+                                        " \"messages\": [{\"handleId\": 1, \"date\": 0, \"text\": \"hi <b>\"}]}]}"));
+    const QString out = m_dir->filePath(QStringLiteral("page"));
+    const Run run = runTool({"messages", "export", "html", data, out, "--quiet"});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(lastLine(run.out), QByteArray("status: 0"));
+    const QByteArray page = testsupport::readAll(out + QStringLiteral("/Messages.html"));
+    QVERIFY(page.contains("<h2>Name: &nbsp;&nbsp; +1555</h2>"));
+    QVERIFY(page.contains("font-weight:800;\">hi &lt;b&gt;</span>"));
+    QVERIFY(QFileInfo::exists(out + QStringLiteral("/image/user-logo.png")));
 }
 
 QTEST_GUILESS_MAIN(TestTool)

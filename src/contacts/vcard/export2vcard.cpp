@@ -8,7 +8,6 @@ namespace {
 
 struct GenericForm {
     static QString escape(const QString &text) { return vcardEscape(text); }
-    static QString escapeText(const QString &text) { return vcardEscapeText(text); }
     static QString parameters() { return QString(); }
 };
 
@@ -101,7 +100,7 @@ QString writeAddresses(const QString &name, const IosContact *contact, DataExpor
 {
     QString lines;
     for (const IosContactAddress *address : contact->addresses)
-        lines += contentLine(name, addressValue(*address, vcardEscapeText),
+        lines += contentLine(name, addressValue(*address, vcardEscape),
                              typeParameter(name, *address));
     return lines;
 }

@@ -27,7 +27,7 @@ void fillRich(IosContact &c)
     c.nickName = "Zo;e";
     c.company = "Acme, Inc.";
     c.department = "R&D; Labs";
-    c.jobTitle = "Chief, Ops";
+    c.jobTitle = "Chief, Ops\nNights";
     c.birthday = QDateTime(QDate(1980, 3, 7), QTime(0, 0));
     c.notes = QString::fromUtf8("Line one, with comma;\nline two \\ backslash\n\n日本語 end");
     for (int i = 0; i < 256; ++i)
