@@ -109,7 +109,7 @@ bool PhoneDataLoader::load(const QString &path, PhoneData &data)
     for (const PhoneDataFields &fields : root.objects("sessions")) {
         auto *session = new MsgSession;
         data.sessions.append(session);
-        loadSession(fields, *session);
+        loadConversation(fields, *session);
     }
 
     const PhoneDataFields sets = root.object("recordSets");
@@ -189,7 +189,7 @@ void PhoneDataLoader::loadContact(const PhoneDataFields &fields, IosContact &con
     }
 }
 
-void PhoneDataLoader::loadSession(const PhoneDataFields &fields, MsgSession &session)
+void PhoneDataLoader::loadConversation(const PhoneDataFields &fields, MsgSession &session)
 {
     fields.allowOnly({"name", "handles", "messages"});
     session.name = fields.text("name");
