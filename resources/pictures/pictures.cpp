@@ -4,7 +4,7 @@
 
 #include <QColor>
 #include <QDir>
-#include <QGuiApplication>
+#include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -381,7 +381,8 @@ const Picture PICTURES[] = {
 
 int main(int argc, char *argv[])
 {
-    QGuiApplication app(argc, argv);
+    // Only raster painting on images: no window system, no fonts.
+    QCoreApplication app(argc, argv);
     QTextStream err(stderr);
     const QStringList args = app.arguments().mid(1);
     if (args.isEmpty()) {

@@ -8,7 +8,6 @@ namespace {
 
 struct GenericForm {
     static QString escape(const QString &text) { return vcardEscape(text); }
-    static QString escapeText(const QString &text) { return vcardEscapeText(text); }
     static QString parameters() { return QString(); }
 };
 
@@ -55,9 +54,17 @@ const VCardToken kTypeWords[] = {
 
 const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
 
+// A label holding a colon is quoted: unquoted, the colon would end the parameters there.
+QString typeParameter(const QString &type)
+{
+    if (type.contains(QLatin1Char(':')))
+        return QLatin1String("TYPE=\"") + type + QLatin1Char('"');
+    return QLatin1String("TYPE=") + type;
+}
+
 QString typeParameter(const QString &propertyName, const IosContactProperty &property)
 {
-    return QLatin1String("TYPE=") + vcardTypeFor(propertyName, propertyLabel(property));
+    return typeParameter(vcardTypeFor(propertyName, propertyLabel(property)));
 }
 
 QString writeOrganisation(const QString &name, const IosContact *contact, DataExporter *)
@@ -101,7 +108,7 @@ QString writeAddresses(const QString &name, const IosContact *contact, DataExpor
 {
     QString lines;
     for (const IosContactAddress *address : contact->addresses)
-        lines += contentLine(name, addressValue(*address, vcardEscapeText),
+        lines += contentLine(name, addressValue(*address, vcardEscape),
                              typeParameter(name, *address));
     return lines;
 }
@@ -112,7 +119,7 @@ QString writeIms(const QString &name, const IosContact *contact, DataExporter *)
     for (const IosContactIM *im : contact->ims)
         lines += contentLine(name,
                              vcardEscape(im->service) + QLatin1Char(';') + vcardEscape(im->userName),
-                             QLatin1String("TYPE=") + propertyLabel(*im));
+                             typeParameter(propertyLabel(*im)));
     return lines;
 }
 

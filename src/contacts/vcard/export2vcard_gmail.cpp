@@ -9,7 +9,6 @@ namespace {
 
 struct GmailForm {
     static QString escape(const QString &text) { return gmailEscape(text); }
-    static QString escapeText(const QString &text) { return gmailEscape(text); }
     static QString parameters() { return QString(); }
 };
 
@@ -216,8 +215,7 @@ QString Export2VCARD_GMail::buildCard(const IosContact *contact)
 
 QString gmailEscape(const QString &text)
 {
-    QString escaped = text;
-    escaped.replace(QLatin1Char('\n'), QLatin1String("\\n"));
+    QString escaped = escapeLineBreaks(text);
     escaped.replace(QLatin1Char(';'), QLatin1String("\\;"));
     escaped.replace(QLatin1Char(','), QLatin1String("\\,"));
     return escaped;

@@ -16,7 +16,7 @@ public:
     static const VCardPropertyWriter gmailPropertyTable[];
 };
 
-// Line feeds as backslash-n, semicolons and commas escaped; backslashes stay single.
+// Line breaks as backslash-n, semicolons and commas escaped; backslashes stay single.
 QString gmailEscape(const QString &text);
 // The standard TYPE of a label (for "X-", of an IM service), or "" when it has none.
 QString gmailTypeFor(const QString &propertyName, const QString &label);

@@ -8,7 +8,6 @@ const QString kCharset = QStringLiteral("CHARSET=utf-8");
 
 struct YahooForm {
     static QString escape(const QString &text) { return vcardEscape(text); }
-    static QString escapeText(const QString &text) { return vcardEscapeText(text); }
     static QString parameters() { return kCharset; }
 };
 
@@ -116,7 +115,7 @@ QString writeAddresses(const QString &name, const IosContact *contact, DataExpor
 {
     QString lines;
     for (const IosContactAddress *address : contact->addresses)
-        lines += contentLine(name, addressValue(*address, vcardEscapeText),
+        lines += contentLine(name, addressValue(*address, vcardEscape),
                              yahooTypeFor(name, propertyLabel(*address)) + QLatin1Char(';')
                                  + kCharset);
     return lines;

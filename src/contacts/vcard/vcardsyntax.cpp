@@ -12,12 +12,14 @@ QString vcardEscape(const QString &text)
     escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
     escaped.replace(QLatin1Char(';'), QLatin1String("\\;"));
     escaped.replace(QLatin1Char(','), QLatin1String("\\,"));
-    return escaped;
+    return escapeLineBreaks(escaped);
 }
 
-QString vcardEscapeText(const QString &text)
+QString escapeLineBreaks(const QString &text)
 {
-    QString escaped = vcardEscape(text);
+    if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
+        return text;
+    QString escaped = text;
     escaped.replace(QLatin1String("\r\n"), QLatin1String("\\n"));
     escaped.replace(QLatin1Char('\n'), QLatin1String("\\n"));
     escaped.replace(QLatin1Char('\r'), QLatin1String("\\n"));
@@ -35,6 +37,7 @@ QString contentLine(const QString &name, const QString &value, const QString &pa
     }
     line += QLatin1Char(':');
     line += value;
+    line = escapeLineBreaks(line);
     line += QLatin1Char('\n');
     return line;
 }

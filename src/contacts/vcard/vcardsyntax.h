@@ -32,14 +32,15 @@ const VCardToken *findToken(const VCardToken (&table)[N], const QString &propert
 
 using VCardEscape = QString (*)(const QString &text);
 
-// Backslashes doubled, then semicolons and commas preceded by a backslash. Readers take an
-// unescaped comma as a list separator and keep only the first item of a text.
+// Backslashes doubled, semicolons and commas preceded by a backslash, line breaks as
+// backslash-n. Readers take an unescaped comma as a list separator and keep only the first item.
 QString vcardEscape(const QString &text);
-// vcardEscape, and every line break (LF, CR LF or a lone CR) written as backslash-n: a raw line
-// break would end the property and the rest of the card with it.
-QString vcardEscapeText(const QString &text);
+// Every line break (LF, CR LF or a lone CR) as backslash-n: a raw one would end the property and
+// the rest of the card with it.
+QString escapeLineBreaks(const QString &text);
 
-// "NAME[;parameters]:value" ended by a single LF.
+// "NAME[;parameters]:value" ended by a single LF; a line break inside becomes backslash-n even
+// in the texts a form writes unescaped, so the property stays on its one line.
 QString contentLine(const QString &name, const QString &value,
                     const QString &parameters = QString());
 
@@ -50,8 +51,8 @@ QString structuredNameValue(const IosContact &contact, VCardEscape escape);
 // ";;street;city;state;postalCode;country": post-office box and extended address stay empty.
 QString addressValue(const IosContactAddress &address, VCardEscape escape);
 
-// Rows that read the same in several forms. A Form supplies escape() for single-line text,
-// escapeText() for notes and addresses and parameters() for every text property.
+// Rows that read the same in several forms. A Form supplies escape() for its text values and
+// parameters() for every text property.
 template <class Form>
 QString writeFormattedName(const QString &name, const IosContact *contact, DataExporter *)
 {
@@ -77,7 +78,7 @@ QString writeNote(const QString &name, const IosContact *contact, DataExporter *
 {
     return contact->notes.isEmpty()
         ? QString()
-        : contentLine(name, Form::escapeText(contact->notes), Form::parameters());
+        : contentLine(name, Form::escape(contact->notes), Form::parameters());
 }
 
 // "BDAY:yyyy-MM-dd", the same in the generic and Gmail forms.

@@ -35,21 +35,18 @@ void tst_Export2VCARD::escape_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("escaped");
-    QTest::addColumn<QString>("escapedText");
-    QTest::newRow("plain") << "a b: c" << "a b: c" << "a b: c";
-    QTest::newRow("comma") << "a, b" << "a\\, b" << "a\\, b";
-    QTest::newRow("backslash and semicolon") << "a\\b;c" << "a\\\\b\\;c" << "a\\\\b\\;c";
-    QTest::newRow("line breaks") << "a\nb\r\nc\rd" << "a\nb\r\nc\rd" << "a\\nb\\nc\\nd";
-    QTest::newRow("escaped line break stays text") << "x\\n" << "x\\\\n" << "x\\\\n";
+    QTest::newRow("plain") << "a b: c" << "a b: c";
+    QTest::newRow("comma") << "a, b" << "a\\, b";
+    QTest::newRow("backslash and semicolon") << "a\\b;c" << "a\\\\b\\;c";
+    QTest::newRow("line breaks") << "a\nb\r\nc\rd" << "a\\nb\\nc\\nd";
+    QTest::newRow("escaped line break stays text") << "x\\n" << "x\\\\n";
 }
 
 void tst_Export2VCARD::escape()
 {
     QFETCH(QString, text);
     QFETCH(QString, escaped);
-    QFETCH(QString, escapedText);
     QCOMPARE(vcardEscape(text), escaped);
-    QCOMPARE(vcardEscapeText(text), escapedText);
 }
 
 void tst_Export2VCARD::typeFor_data()
@@ -101,6 +98,12 @@ void tst_Export2VCARD::card_data()
         c.birthday = QDateTime(QDate(1980, 3, 7), QTime(23, 30));
         c.company = "Acme";
     }) << QByteArray("FN:  \nN:;;;;\nTITLE:Boss\nBDAY:1980-03-07\nORG:Acme;\n");
+    QTest::newRow("line breaks in any text") << Fill([](IosContact &c) {
+        c.firstName = "A\nB";
+        c.company = "Multi\nLine Co.";
+        addIm(c, "Chat\r\nline", "skype", "x");
+    }) << QByteArray("FN:A\\nB  \nN:;A\\nB;;;\nORG:Multi\\nLine Co.;\n"
+                     "X-IM;TYPE=Chat\\nline:skype;x\n");
     QTest::newRow("department only") << Fill([](IosContact &c) { c.department = "Sales"; })
                                      << QByteArray("FN:  \nN:;;;;\nORG:;Sales\n");
     QTest::newRow("phones") << Fill([](IosContact &c) {
@@ -108,8 +111,10 @@ void tst_Export2VCARD::card_data()
         addPhone(c, "mobile", "+1 555 0100");
         addPhone(c, "work", "1;2,,3");
         addPhone(c, "other", "9", "My;Line");
+        addPhone(c, "other", "8", "Ext: 2");
     }) << QByteArray("FN:  \nN:;;;;\nTEL;TYPE=pref:123\nTEL;TYPE=cell:+1 555 0100\n"
-                     "TEL;TYPE=work:1\\;2\\,\\,3\nTEL;TYPE=My\\;Line:9\n");
+                     "TEL;TYPE=work:1\\;2\\,\\,3\nTEL;TYPE=My\\;Line:9\n"
+                     "TEL;TYPE=\"Ext: 2\":8\n");
     QTest::newRow("e-mails") << Fill([](IosContact &c) {
         addEmail(c, "home", "a@example.org");
         addEmail(c, "other", "b@example.org", "iCloud");

@@ -36,7 +36,7 @@ void tst_Export2VCARD_GMail::escape_data()
     QTest::addColumn<QString>("escaped");
     QTest::newRow("line feed, semicolon, comma") << "a\nb;c,d" << "a\\nb\\;c\\,d";
     QTest::newRow("backslash stays single") << "a\\b" << "a\\b";
-    QTest::newRow("carriage return stays") << "a\rb" << "a\rb";
+    QTest::newRow("every line break") << "a\rb\r\nc" << "a\\nb\\nc";
 }
 
 void tst_Export2VCARD_GMail::escape()
@@ -112,13 +112,13 @@ void tst_Export2VCARD_GMail::card_data()
         addIm(c, "home", "myspace", "nobody");
         addDate(c, "anniversary", QDate(2001, 2, 3));
         addRelated(c, "mother", "Ann;Lee");
-        addRelated(c, "other", "Bo", "Coach");
+        addRelated(c, "other", "Bo\nJr", "Coach");
     }) << QByteArray("FN:  \nN:;;;;\nitem1.TEL:5\nitem1.X-ABLabel:other fax\n"
                      "item2.URL:https://example.org\nitem2.X-ABLabel:_$!<HomePage>!$_\n"
                      "URL;TYPE=WORK:https://work.example.org\nitem3.URL:h\nitem3.X-ABLabel:custom\n"
                      "X-GTALK:g\\;t\nitem4.X-ABDATE:2001-02-03\n"
                      "item4.X-ABLabel:_$!<Anniversary>!$_\nitem5.X-ABRELATEDNAMES:Ann;Lee\n"
-                     "item5.X-ABLabel:_$!<Mother>!$_\nitem6.X-ABRELATEDNAMES:Bo\n"
+                     "item5.X-ABLabel:_$!<Mother>!$_\nitem6.X-ABRELATEDNAMES:Bo\\nJr\n"
                      "item6.X-ABLabel:Coach\n");
     QTest::newRow("no photo, no groups") << Fill([](IosContact &c) {
         c.photo = "ABC";
