@@ -361,12 +361,12 @@ void tst_FixedLayouts::picks()
     QFETCH(Cells, cells);
 
     IosContact contact;
-    for (const QString &spec : phones)
-        contact.phones << phone(spec.section('=', 0, 0), spec.section('=', 1));
-    for (const QString &spec : emails)
-        contact.emails << email(spec.section('=', 0, 0), spec.section('=', 1));
-    for (const QString &spec : addresses)
-        contact.addresses << address(spec.section('=', 0, 0), spec.section('=', 1), {}, {}, {},
+    for (const QString &entry : phones)
+        contact.phones << phone(entry.section('=', 0, 0), entry.section('=', 1));
+    for (const QString &entry : emails)
+        contact.emails << email(entry.section('=', 0, 0), entry.section('=', 1));
+    for (const QString &entry : addresses)
+        contact.addresses << address(entry.section('=', 0, 0), entry.section('=', 1), {}, {}, {},
                                      {});
     QString error;
     const QList<QStringList> read = readWithPython(exportFile(code, {&contact}), &error);
