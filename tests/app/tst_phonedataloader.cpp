@@ -340,6 +340,10 @@ void TestPhoneDataLoader::badFile_data()
                                       << "recordSets.s.records[0].sortValues.1: expected a number, a boolean or a string, found an array";
     QTest::newRow("chat message date") << QByteArray("{\"recordSets\": {\"s\": {\"records\": [{\"kind\": \"chat\", \"messages\": [{\"date\": 5}]}]}}}")
                                        << "recordSets.s.records[0].messages[0].date: expected a date-time string, found a number";
+    QTest::newRow("chat message type") << QByteArray("{\"recordSets\": {\"s\": {\"records\": [{\"kind\": \"chat\", \"messages\": [{\"type\": 16}]}]}}}")
+                                       << "recordSets.s.records[0].messages[0].type: 16 is not a message type (0 to 15)";
+    QTest::newRow("kind too large") << QByteArray("{\"sessions\": [{\"messages\": [{\"kind\": 4294967296}]}]}")
+                                    << "sessions[0].messages[0].kind: 4294967296 is out of range";
     QTest::newRow("missing thumbnail") << QByteArray("{\"recordSets\": {\"s\": {\"records\": [{\"kind\": \"note\", \"pieces\": [{\"kind\": 1, \"thumbnail\": \"nope.png\"}]}]}}}")
                                        << "recordSets.s.records[0].pieces[0].thumbnail: cannot read the picture";
 }

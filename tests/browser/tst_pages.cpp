@@ -116,22 +116,20 @@ private slots:
         QVERIFY(QFileInfo(seen(page).value(QStringLiteral("screenshot")).toString()).size() > 0);
     }
 
-    void smsConversation_data()
+    void sentRightOfReceived_data()
     {
         QTest::addColumn<QString>("page");
-        QTest::addColumn<int>("emojiPictures");
-        QTest::newRow("hostile") << QStringLiteral("hostile/sms-hostile.html") << 5;
-        QTest::newRow("demo") << QStringLiteral("demo/messages/html/Messages.html") << -1;
+        QTest::newRow("sms, hostile") << QStringLiteral("hostile/sms-hostile.html");
+        QTest::newRow("sms, demo") << QStringLiteral("demo/messages/html/Messages.html");
+        QTest::newRow("chats, demo") << QStringLiteral("demo/chats/Ann's chats.html");
     }
 
-    void smsConversation()
+    void sentRightOfReceived()
     {
         QFETCH(QString, page);
-        QFETCH(int, emojiPictures);
-        const QJsonObject shown = seen(page);
-        QCOMPARE(shown.value(QStringLiteral("title")).toString(), QStringLiteral("Messages"));
-        const QJsonArray sent = shown.value(QStringLiteral("sent")).toArray();
-        const QJsonArray received = shown.value(QStringLiteral("received")).toArray();
+        QVERIFY2(m_seen.contains(page), qPrintable(page));
+        const QJsonArray sent = seen(page).value(QStringLiteral("sent")).toArray();
+        const QJsonArray received = seen(page).value(QStringLiteral("received")).toArray();
         QVERIFY(!sent.isEmpty());
         QVERIFY(!received.isEmpty());
         for (const QJsonValue &s : sent) {
@@ -142,6 +140,22 @@ private slots:
                         > r.toObject().value(QStringLiteral("right")).toDouble());
             }
         }
+    }
+
+    void smsEmojiArePictures_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<int>("emojiPictures");
+        QTest::newRow("hostile") << QStringLiteral("hostile/sms-hostile.html") << 5;
+        QTest::newRow("demo") << QStringLiteral("demo/messages/html/Messages.html") << -1;
+    }
+
+    void smsEmojiArePictures()
+    {
+        QFETCH(QString, page);
+        QFETCH(int, emojiPictures);
+        const QJsonObject shown = seen(page);
+        QCOMPARE(shown.value(QStringLiteral("title")).toString(), QStringLiteral("Messages"));
         // No emoji the table knows is left as a character in any bubble.
         for (const QJsonValue &text : shown.value(QStringLiteral("bubbleTexts")).toArray()) {
             const QStringList pieces = EmojiHelper::getInstance()->getInfoLists(text.toString());

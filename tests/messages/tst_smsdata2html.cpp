@@ -332,5 +332,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSmsData2Html)
+QTEST_GUILESS_MAIN(TestSmsData2Html)
 #include "tst_smsdata2html.moc"

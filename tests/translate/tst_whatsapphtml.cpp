@@ -79,6 +79,8 @@ private slots:
     void groupEventAndEmptyMessage();
     void pictureAndIcons();
     void imageNumberingSharedByAvatarsAndPictures();
+    void roundAvatar_data();
+    void roundAvatar();
     void avatarFallback_data();
     void avatarFallback();
     void markupInNamesIsText();
@@ -293,6 +295,40 @@ void TestWhatsappHtml::imageNumberingSharedByAvatarsAndPictures()
     QCOMPARE(avatar.size(), QSize(50, 50));
     QCOMPARE(QColor(avatar.pixel(0, 0)), QColor(Qt::white));
     QCOMPARE(QColor(avatar.pixel(25, 25)), QColor(Qt::darkGreen));
+}
+
+void TestWhatsappHtml::roundAvatar_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("paletted");
+    QTest::newRow("larger") << QSize(120, 80) << false;
+    // A small picture is stretched to the whole circle rather than showing a cut-off quarter.
+    QTest::newRow("smaller") << QSize(20, 20) << false;
+    QTest::newRow("paletted") << QSize(64, 64) << true;
+}
+
+void TestWhatsappHtml::roundAvatar()
+{
+    QFETCH(QSize, size);
+    QFETCH(bool, paletted);
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(QColor(0, 0, 255));
+    if (paletted)
+        picture = picture.convertToFormat(QImage::Format_Indexed8);
+    const QString path = m_dir.filePath(QStringLiteral("round.png"));
+    QVERIFY(picture.save(path));
+    ChatMessage text;
+    text.content = QStringLiteral("x");
+    MemoryTarget target;
+    translateOne({text}, 0, path, &target);
+    QImage avatar;
+    QVERIFY(avatar.loadFromData(target.files.value(QStringLiteral("0.png")), "PNG"));
+    QCOMPARE(avatar.size(), QSize(50, 50));
+    QCOMPARE(QColor(avatar.pixel(1, 1)), QColor(Qt::white));
+    QCOMPARE(QColor(avatar.pixel(48, 48)), QColor(Qt::white));
+    QCOMPARE(QColor(avatar.pixel(25, 25)), QColor(0, 0, 255));
+    QCOMPARE(QColor(avatar.pixel(25, 2)), QColor(0, 0, 255));
+    QCOMPARE(QColor(avatar.pixel(47, 25)), QColor(0, 0, 255));
 }
 
 void TestWhatsappHtml::avatarFallback_data()

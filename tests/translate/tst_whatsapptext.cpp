@@ -91,23 +91,30 @@ void TestWhatsappText::csvRows_data()
                + prefix + "2026-01-31 09:30\tReceived\tlook [Attachment]: (0.png)\n";
 }
 
-void TestWhatsappText::csvRows()
+// Translates the mixed chat (its second message unchecked) with flags and returns the text.
+template <class Translator>
+static void checkDocument(const QList<ChatMessage> &mixed, int flags, const QByteArray &expected)
 {
-    QFETCH(int, flags);
-    QFETCH(QByteArray, expected);
-    QList<ChatMessage> messages = mixedMessages(m_picture);
+    QList<ChatMessage> messages = mixed;
     messages[1].checked = false;
     PRData data(PRData::Chats);
     data.addItem(makeChat(QStringLiteral("Family"), QStringLiteral("Ann Lee"),
                           QStringLiteral("+1 555 0100,+1 555 0101"), messages, flags));
     MemoryTarget target;
-    CWhatsapp2CSVTranslate translator(&data);
+    Translator translator(&data);
     QVERIFY(translator.translate(&target, QStringLiteral("Me's Chats"), 1, true));
     QCOMPARE(target.text.toUtf8(), expected);
     QCOMPARE(target.files.keys(), QStringList{QStringLiteral("0.png")});
     QImage stored;
     QVERIFY(stored.loadFromData(target.files.value(QStringLiteral("0.png")), "PNG"));
     QCOMPARE(stored.size(), QSize(30, 20));
+}
+
+void TestWhatsappText::csvRows()
+{
+    QFETCH(int, flags);
+    QFETCH(QByteArray, expected);
+    checkDocument<CWhatsapp2CSVTranslate>(mixedMessages(m_picture), flags, expected);
 }
 
 void TestWhatsappText::txtBlocks_data()
@@ -135,16 +142,7 @@ void TestWhatsappText::txtBlocks()
 {
     QFETCH(int, flags);
     QFETCH(QByteArray, expected);
-    QList<ChatMessage> messages = mixedMessages(m_picture);
-    messages[1].checked = false;
-    PRData data(PRData::Chats);
-    data.addItem(makeChat(QStringLiteral("Family"), QStringLiteral("Ann Lee"),
-                          QStringLiteral("+1 555 0100,+1 555 0101"), messages, flags));
-    MemoryTarget target;
-    CWhatsapp2TXTTranslate translator(&data);
-    QVERIFY(translator.translate(&target, QStringLiteral("Me's Chats"), 1, true));
-    QCOMPARE(target.text.toUtf8(), expected);
-    QCOMPARE(target.files.keys(), QStringList{QStringLiteral("0.png")});
+    checkDocument<CWhatsapp2TXTTranslate>(mixedMessages(m_picture), flags, expected);
 }
 
 void TestWhatsappText::attachmentsNumberedAcrossChats()

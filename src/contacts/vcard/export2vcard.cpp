@@ -54,9 +54,17 @@ const VCardToken kTypeWords[] = {
 
 const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
 
+// A label holding a colon is quoted: unquoted, the colon would end the parameters there.
+QString typeParameter(const QString &type)
+{
+    if (type.contains(QLatin1Char(':')))
+        return QLatin1String("TYPE=\"") + type + QLatin1Char('"');
+    return QLatin1String("TYPE=") + type;
+}
+
 QString typeParameter(const QString &propertyName, const IosContactProperty &property)
 {
-    return QLatin1String("TYPE=") + vcardTypeFor(propertyName, propertyLabel(property));
+    return typeParameter(vcardTypeFor(propertyName, propertyLabel(property)));
 }
 
 QString writeOrganisation(const QString &name, const IosContact *contact, DataExporter *)
@@ -111,7 +119,7 @@ QString writeIms(const QString &name, const IosContact *contact, DataExporter *)
     for (const IosContactIM *im : contact->ims)
         lines += contentLine(name,
                              vcardEscape(im->service) + QLatin1Char(';') + vcardEscape(im->userName),
-                             QLatin1String("TYPE=") + propertyLabel(*im));
+                             typeParameter(propertyLabel(*im)));
     return lines;
 }
 

@@ -263,8 +263,9 @@ void readIm(const QString &, IosContact *contact, QStringList parts, importFromV
 void readServiceIm(const QString &name, IosContact *contact, QStringList parts,
                    importFromVcard *importer)
 {
-    addIm(contact, parts.value(0), gmailServiceFor(name.mid(2)), vcardUnescape(wholeValue(parts)),
-          importer);
+    const QString service = gmailServiceFor(name.mid(2));
+    if (!service.isEmpty())
+        addIm(contact, parts.value(0), service, vcardUnescape(wholeValue(parts)), importer);
 }
 
 // A date that does not parse is dropped.

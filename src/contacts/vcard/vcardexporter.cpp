@@ -114,8 +114,9 @@ int VCardExporter::exportPerContact(const QString &path)
     for (const IosContact *contact : m_contacts) {
         if (m_stop)
             return -2;
-        if (!QFileInfo(path).isDir())
-            QDir().mkpath(path);
+        // Without its folder no card can be written: that is a failure, not a skipped contact.
+        if (!QFileInfo(path).isDir() && !QDir().mkpath(path))
+            return -1;
         QFile file(perContactFileName(*contact, path));
         // A file that cannot be created is skipped; the others are still written.
         if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {

@@ -111,8 +111,10 @@ void tst_Export2VCARD::card_data()
         addPhone(c, "mobile", "+1 555 0100");
         addPhone(c, "work", "1;2,,3");
         addPhone(c, "other", "9", "My;Line");
+        addPhone(c, "other", "8", "Ext: 2");
     }) << QByteArray("FN:  \nN:;;;;\nTEL;TYPE=pref:123\nTEL;TYPE=cell:+1 555 0100\n"
-                     "TEL;TYPE=work:1\\;2\\,\\,3\nTEL;TYPE=My\\;Line:9\n");
+                     "TEL;TYPE=work:1\\;2\\,\\,3\nTEL;TYPE=My\\;Line:9\n"
+                     "TEL;TYPE=\"Ext: 2\":8\n");
     QTest::newRow("e-mails") << Fill([](IosContact &c) {
         addEmail(c, "home", "a@example.org");
         addEmail(c, "other", "b@example.org", "iCloud");

@@ -164,7 +164,7 @@ void tst_importFromVcard::property_data()
     QTest::newRow("yahoo im") << QByteArray("X-IM;skype;CHARSET=utf-8:bob\n"
                                             "X-skype-ID;CHARSET=utf-8:bob")
                               << "im other: skype|bob";
-    QTest::newRow("service properties") << QByteArray("X-GTALK:g\\;t\nX-AIM;type=HOME:a\nX-FOO:f")
+    QTest::newRow("service properties") << QByteArray("X-GTALK:g\\;t\nX-AIM;type=HOME:a\nX-FOO:f\nX-:x")
                                         << "im other: googletalk|g;t\nim other/HOME: aim|a";
     QTest::newRow("date") << QByteArray("X-DT;TYPE=anniversary:2001-02-03")
                           << "date anniversary: 2001-02-03 00:00";

@@ -191,6 +191,10 @@ void tst_VCardExporter::unwritablePath()
                       ProgressLog::record, &log),
              -1);
     QVERIFY(log.calls.isEmpty());
+
+    // A folder that cannot be made under a plain file.
+    QVERIFY(testsupport::writeAll(dir.filePath("plain"), "x"));
+    QCOMPARE(exportTo(contacts, kNoGroups, type, dir.filePath("plain/cards/"), 1), -1);
 }
 
 void tst_VCardExporter::fullDisk()

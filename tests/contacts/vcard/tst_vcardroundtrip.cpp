@@ -36,7 +36,7 @@ void fillRich(IosContact &c)
     addPhone(c, "mobile", "+1 555 0100");
     addPhone(c, "main", "555,,123");
     addPhone(c, "iPhone", "555 0102");
-    addPhone(c, "other", "555 0103", "Boat;Dock");
+    addPhone(c, "other", "555 0103", "Boat;Dock, Pier: 4");
     addPhone(c, "home fax", "555 0104");
     addEmail(c, "home", "zoe@example.org");
     addEmail(c, "work", "z@work.example");
@@ -233,7 +233,7 @@ void tst_VCardRoundTrip::labelsOfEachForm_data()
     QTest::addColumn<QString>("emails");
     QTest::addColumn<QString>("urls");
     QTest::newRow("gmail") << FT_VCARD_GMAIL
-                           << "other/CELL\nother/MAIN\niPhone\nother/Boat;Dock\nother/HOME"
+                           << "other/CELL\nother/MAIN\niPhone\nother/Boat;Dock, Pier: 4\nother/HOME"
                            << "other/INTERNET\nother/INTERNET\nother/iCloud"
                            << "home page\nother/WORK";
     QTest::newRow("yahoo") << FT_VCARD_YAHOO
