@@ -127,9 +127,10 @@ const SimpleKind *simpleKind(const QString &name)
     return nullptr;
 }
 
-QDateTime parseDate(const QString &text)
+// The day's first moment: where summer time starts at midnight, the day has no 00:00.
+QDateTime parseDate(const QString &text, const QString &format = QStringLiteral("MM/dd/yyyy"))
 {
-    return QDateTime::fromString(text, QStringLiteral("MM/dd/yyyy"));
+    return QDate::fromString(text, format).startOfDay();
 }
 
 void readText(const QString &name, IosContact *contact, QStringList cells, DataImporter *)
@@ -150,7 +151,7 @@ void readBirthday(const QString &, IosContact *contact, QStringList cells, DataI
         return;
     QDateTime birthday = parseDate(cells.first());
     if (!birthday.isValid())
-        birthday = QDateTime::fromString(cells.first(), QStringLiteral("yyyy-MM-dd"));
+        birthday = parseDate(cells.first(), QStringLiteral("yyyy-MM-dd"));
     if (birthday.isValid())
         contact->birthday = birthday;
 }
