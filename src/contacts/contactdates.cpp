@@ -4,7 +4,7 @@
 
 namespace {
 
-thread_local QHash<qint64, QDateTime> t_midnights;
+thread_local QHash<qint64, QDateTime> t_days;
 
 // The number spelled by count ASCII digits at text, or -1.
 int digits(const QChar *text, int count)
@@ -56,19 +56,21 @@ QDate fromDigits(const QString &text, Form form)
     return QDate();
 }
 
-QDateTime localMidnight(const QDate &date)
+QDateTime startOfDay(const QDate &date)
 {
-    const auto known = t_midnights.constFind(date.toJulianDay());
-    if (known != t_midnights.constEnd())
+    if (!date.isValid())
+        return QDateTime();
+    const auto known = t_days.constFind(date.toJulianDay());
+    if (known != t_days.constEnd())
         return known.value();
-    const QDateTime midnight(date, QTime(0, 0));
-    t_midnights.insert(date.toJulianDay(), midnight);
-    return midnight;
+    const QDateTime start = date.startOfDay();
+    t_days.insert(date.toJulianDay(), start);
+    return start;
 }
 
-void forgetMidnights()
+void forgetDays()
 {
-    t_midnights.clear();
+    t_days.clear();
 }
 
 } // namespace ContactDates

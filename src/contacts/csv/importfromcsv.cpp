@@ -128,17 +128,19 @@ const SimpleKind *simpleKind(const QString &name)
     return nullptr;
 }
 
+// The day's first moment: where summer time starts at midnight, the day has no 00:00.
+QDateTime startOfDay(const QString &text, const QString &format)
+{
+    return QDate::fromString(text, format).startOfDay();
+}
+
 QDateTime parseDate(const QString &text)
 {
-    // The form the writers produce is read directly; the general parser takes all the rest,
-    // and any midnight the direct way would not give exactly as it does.
+    // The form the writers produce is read directly; the general parser takes all the rest.
     const QDate date = ContactDates::fromDigits(text, ContactDates::MonthDayYear);
-    if (date.isValid()) {
-        const QDateTime midnight = ContactDates::localMidnight(date);
-        if (midnight.isValid() && midnight.date() == date && midnight.time() == QTime(0, 0))
-            return midnight;
-    }
-    return QDateTime::fromString(text, QStringLiteral("MM/dd/yyyy"));
+    if (date.isValid())
+        return ContactDates::startOfDay(date);
+    return startOfDay(text, QStringLiteral("MM/dd/yyyy"));
 }
 
 void readText(const QString &name, IosContact *contact, QStringList cells, DataImporter *)
@@ -159,7 +161,7 @@ void readBirthday(const QString &, IosContact *contact, QStringList cells, DataI
         return;
     QDateTime birthday = parseDate(cells.first());
     if (!birthday.isValid())
-        birthday = QDateTime::fromString(cells.first(), QStringLiteral("yyyy-MM-dd"));
+        birthday = startOfDay(cells.first(), QStringLiteral("yyyy-MM-dd"));
     if (birthday.isValid())
         contact->birthday = birthday;
 }
@@ -349,7 +351,7 @@ IosContact *importFromCsv::readOwnRow(const QStringList &headers, const QStringL
 int importFromCsv::importContacts(QList<IosContact *> &contacts, const DATA_FT &, const int &)
 {
     Log("importFromCsv", 1, "import");
-    ContactDates::forgetMidnights();
+    ContactDates::forgetDays();
     QFile file(m_srcFile);
     if (!file.open(QIODevice::ReadOnly))
         return -1;
@@ -386,6 +388,6 @@ int importFromCsv::importContacts(QList<IosContact *> &contacts, const DATA_FT &
         }
     }
     Log("importFromCsv", 1, "lstlstAllInfo cnt:%d", rows);
-    ContactDates::forgetMidnights();
+    ContactDates::forgetDays();
     return added;
 }

@@ -132,7 +132,8 @@ QDateTime readDateText(const QString &value)
         if (!date.isValid())
             date = QDate::fromString(text, QStringLiteral("yyyyMMdd"));
     }
-    return date.isValid() ? ContactDates::localMidnight(date) : QDateTime();
+    // The day's first moment: where summer time starts at midnight, the day has no 00:00.
+    return ContactDates::startOfDay(date);
 }
 
 void labelFromType(IosContactProperty &property, const QString &name, const QString &type)
@@ -399,7 +400,7 @@ int importFromVcard::importContacts(QList<IosContact *> &out, const DATA_FT &, c
     QFile file(m_srcFile);
     if (!file.open(QIODevice::ReadOnly))
         return -1;
-    ContactDates::forgetMidnights();
+    ContactDates::forgetDays();
     VCardLineReader reader(file.readAll());
     file.close();
 
@@ -427,7 +428,7 @@ int importFromVcard::importContacts(QList<IosContact *> &out, const DATA_FT &, c
     }
     // Lines after an END:VCARD still belong to the card it ended; the caller owns that card.
     m_card = nullptr;
-    ContactDates::forgetMidnights();
+    ContactDates::forgetDays();
     return count;
 }
 
