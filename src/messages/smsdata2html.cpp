@@ -192,7 +192,8 @@ int SmsData2HTML::exportSessions(const QString &path)
     // A page that could not be written is a failed export, not a finished one.
     int result = -1;
     QFile file(path + QLatin1String("/Messages.html"));
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // The text stream buffers; a second buffer in the file would only copy every byte again.
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
         QTextStream out(&file);
         out.setCodec("UTF-8");
         if (out.status() == QTextStream::Ok) {
