@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QHash>
 #include <QMap>
 #include <QTextCodec>
 
@@ -127,9 +128,48 @@ const SimpleKind *simpleKind(const QString &name)
     return nullptr;
 }
 
+int digits(const QChar *text, int count)
+{
+    int value = 0;
+    for (int i = 0; i < count; ++i) {
+        const ushort unit = text[i].unicode();
+        if (unit < '0' || unit > '9')
+            return -1;
+        value = value * 10 + (unit - '0');
+    }
+    return value;
+}
+
+// Local midnights already made during this import, by day: making one asks the system's time
+// zone each time, which costs more than all the rest of a cell.
+thread_local QHash<qint64, QDateTime> t_midnights;
+
+// The day's first moment: where summer time starts at midnight, the day has no 00:00.
+QDateTime startOfDay(const QString &text, const QString &format)
+{
+    return QDate::fromString(text, format).startOfDay();
+}
+
 QDateTime parseDate(const QString &text)
 {
-    return QDateTime::fromString(text, QStringLiteral("MM/dd/yyyy"));
+    // The form the writers produce is read directly; the general parser takes all the rest,
+    // and any date the direct way would not give exactly as it does.
+    if (text.size() == 10 && text.at(2) == QLatin1Char('/') && text.at(5) == QLatin1Char('/')) {
+        const QChar *units = text.constData();
+        const QDate date(digits(units + 6, 4), digits(units, 2), digits(units + 3, 2));
+        if (date.isValid() && digits(units + 6, 4) > 0 && digits(units, 2) > 0
+            && digits(units + 3, 2) > 0) {
+            const auto known = t_midnights.constFind(date.toJulianDay());
+            if (known != t_midnights.constEnd())
+                return known.value();
+            const QDateTime midnight(date, QTime(0, 0));
+            if (midnight.isValid() && midnight.date() == date && midnight.time() == QTime(0, 0)) {
+                t_midnights.insert(date.toJulianDay(), midnight);
+                return midnight;
+            }
+        }
+    }
+    return startOfDay(text, QStringLiteral("MM/dd/yyyy"));
 }
 
 void readText(const QString &name, IosContact *contact, QStringList cells, DataImporter *)
@@ -150,7 +190,7 @@ void readBirthday(const QString &, IosContact *contact, QStringList cells, DataI
         return;
     QDateTime birthday = parseDate(cells.first());
     if (!birthday.isValid())
-        birthday = QDateTime::fromString(cells.first(), QStringLiteral("yyyy-MM-dd"));
+        birthday = startOfDay(cells.first(), QStringLiteral("yyyy-MM-dd"));
     if (birthday.isValid())
         contact->birthday = birthday;
 }
@@ -297,24 +337,41 @@ int importFromCsv::cellCount(const QString &name)
     return cellCountMap().value(name, 0);
 }
 
+void importFromCsv::planOwnColumns(const QStringList &headers)
+{
+    if (!m_ownColumns.isEmpty() && m_plannedHeaders == headers)
+        return;
+    m_plannedHeaders = headers;
+    m_ownColumns.clear();
+    m_ownColumns.reserve(headers.size());
+    for (int i = 0; i < headers.size(); ++i) {
+        OwnColumn column;
+        column.name = ownFieldName(headers.at(i));
+        column.reader = reader(column.name);
+        column.count = cellCount(column.name);
+        column.startsGroup = column.count > 1 && startsGroup(headers, i);
+        m_ownColumns.append(column);
+    }
+}
+
 IosContact *importFromCsv::readOwnRow(const QStringList &headers, const QStringList &cells)
 {
     if (cells.size() != headers.size())
         return nullptr;
+    // Every row of a file has the same header, so its columns are understood once.
+    planOwnColumns(headers);
     std::unique_ptr<IosContact> contact(new IosContact());
     for (int i = 0; i < cells.size(); ++i) {
-        const QString name = ownFieldName(headers.at(i));
-        const FieldReader read = reader(name);
-        const int count = cellCount(name);
+        const OwnColumn &column = m_ownColumns.at(i);
+        const int count = column.count;
         // A numbered group is read from its first column even when only a later cell is set.
-        const bool group = count > 1 && startsGroup(headers, i);
-        if (group ? allBlank(cells, i, count) : cells.at(i).trimmed().isEmpty())
+        if (column.startsGroup ? allBlank(cells, i, count) : cells.at(i).trimmed().isEmpty())
             continue;
-        if (!read || count < 1)
+        if (!column.reader || count < 1)
             continue;
         if (i + count > cells.size())
             break;
-        read(name, contact.get(), cells.mid(i, count), this);
+        column.reader(column.name, contact.get(), cells.mid(i, count), this);
         i += count - 1;
     }
     return contact.release();
@@ -323,6 +380,7 @@ IosContact *importFromCsv::readOwnRow(const QStringList &headers, const QStringL
 int importFromCsv::importContacts(QList<IosContact *> &contacts, const DATA_FT &, const int &)
 {
     Log("importFromCsv", 1, "import");
+    t_midnights.clear();
     QFile file(m_srcFile);
     if (!file.open(QIODevice::ReadOnly))
         return -1;
@@ -340,7 +398,7 @@ int importFromCsv::importContacts(QList<IosContact *> &contacts, const DATA_FT &
     const QStringList headers = headerLine.split(QLatin1Char(','));
     const CsvDialectMapper dialect = ownLayout ? nullptr : csvDialectFor(headers.first());
 
-    CsvRowSplitter splitter(text.mid(headerEnd + 1));
+    CsvRowSplitter splitter(text, headerEnd + 1);
     int rows = 0;
     int added = 0;
     while (splitter.hasNext()) {
@@ -359,5 +417,6 @@ int importFromCsv::importContacts(QList<IosContact *> &contacts, const DATA_FT &
         }
     }
     Log("importFromCsv", 1, "lstlstAllInfo cnt:%d", rows);
+    t_midnights.clear();
     return added;
 }

@@ -123,7 +123,8 @@ QDateTime readDateText(const QString &value)
         date = QDate::fromString(text, QStringLiteral("dd/MM/yyyy"));
     else
         date = QDate::fromString(text, QStringLiteral("yyyyMMdd"));
-    return date.isValid() ? QDateTime(date, QTime(0, 0)) : QDateTime();
+    // The day's first moment: where summer time starts at midnight, the day has no 00:00.
+    return date.startOfDay();
 }
 
 void labelFromType(IosContactProperty &property, const QString &name, const QString &type)
