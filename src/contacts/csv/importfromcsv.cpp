@@ -2,11 +2,11 @@
 
 #include "csvimportdialects.h"
 #include "csvrowsplitter.h"
+#include "contacts/contactdates.h"
 #include "frame/host/log.h"
 
 #include <QDateTime>
 #include <QFile>
-#include <QHash>
 #include <QMap>
 #include <QTextCodec>
 
@@ -128,22 +128,6 @@ const SimpleKind *simpleKind(const QString &name)
     return nullptr;
 }
 
-int digits(const QChar *text, int count)
-{
-    int value = 0;
-    for (int i = 0; i < count; ++i) {
-        const ushort unit = text[i].unicode();
-        if (unit < '0' || unit > '9')
-            return -1;
-        value = value * 10 + (unit - '0');
-    }
-    return value;
-}
-
-// Local midnights already made during this import, by day: making one asks the system's time
-// zone each time, which costs more than all the rest of a cell.
-thread_local QHash<qint64, QDateTime> t_midnights;
-
 // The day's first moment: where summer time starts at midnight, the day has no 00:00.
 QDateTime startOfDay(const QString &text, const QString &format)
 {
@@ -152,23 +136,10 @@ QDateTime startOfDay(const QString &text, const QString &format)
 
 QDateTime parseDate(const QString &text)
 {
-    // The form the writers produce is read directly; the general parser takes all the rest,
-    // and any date the direct way would not give exactly as it does.
-    if (text.size() == 10 && text.at(2) == QLatin1Char('/') && text.at(5) == QLatin1Char('/')) {
-        const QChar *units = text.constData();
-        const QDate date(digits(units + 6, 4), digits(units, 2), digits(units + 3, 2));
-        if (date.isValid() && digits(units + 6, 4) > 0 && digits(units, 2) > 0
-            && digits(units + 3, 2) > 0) {
-            const auto known = t_midnights.constFind(date.toJulianDay());
-            if (known != t_midnights.constEnd())
-                return known.value();
-            const QDateTime midnight(date, QTime(0, 0));
-            if (midnight.isValid() && midnight.date() == date && midnight.time() == QTime(0, 0)) {
-                t_midnights.insert(date.toJulianDay(), midnight);
-                return midnight;
-            }
-        }
-    }
+    // The form the writers produce is read directly; the general parser takes all the rest.
+    const QDate date = ContactDates::fromDigits(text, ContactDates::MonthDayYear);
+    if (date.isValid())
+        return ContactDates::startOfDay(date);
     return startOfDay(text, QStringLiteral("MM/dd/yyyy"));
 }
 
@@ -380,7 +351,7 @@ IosContact *importFromCsv::readOwnRow(const QStringList &headers, const QStringL
 int importFromCsv::importContacts(QList<IosContact *> &contacts, const DATA_FT &, const int &)
 {
     Log("importFromCsv", 1, "import");
-    t_midnights.clear();
+    ContactDates::forgetDays();
     QFile file(m_srcFile);
     if (!file.open(QIODevice::ReadOnly))
         return -1;
@@ -417,6 +388,6 @@ int importFromCsv::importContacts(QList<IosContact *> &contacts, const DATA_FT &
         }
     }
     Log("importFromCsv", 1, "lstlstAllInfo cnt:%d", rows);
-    t_midnights.clear();
+    ContactDates::forgetDays();
     return added;
 }
