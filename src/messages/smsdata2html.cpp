@@ -176,6 +176,9 @@ QString SmsData2HTML::sizeText(qint64 bytes)
 
 int SmsData2HTML::exportSessions(const QString &path)
 {
+    // An empty folder name would put the page and its pictures at the file-system root.
+    if (path.trimmed().isEmpty())
+        return -1;
     const QList<const MsgSession *> sessions = m_sessions;
     const int total = sessions.size();
     int current = 0;
