@@ -296,7 +296,7 @@ QString SmsData2HTML::message(const MsgSession *session, const MsgItem *item,
                                                  : QStringLiteral("SMS/MMS")) + dashes);
     }
     if (showService || showDate)
-        out += line(QStringLiteral("Date: %1").arg(when.toString(QStringLiteral("MM/dd/yyyy hh:mm"))));
+        out += line(QStringLiteral("Date: %1").arg(QLocale::c().toString(when, QStringLiteral("MM/dd/yyyy hh:mm"))));
 
     if (SmsCommon::isNotice(item)) {
         // A notice names the other side, also on the user's own notices ("You started sharing
