@@ -176,6 +176,9 @@ QString SmsData2HTML::sizeText(qint64 bytes)
 
 int SmsData2HTML::exportSessions(const QString &path)
 {
+    // An empty folder name would put the page and its pictures at the file-system root.
+    if (path.trimmed().isEmpty())
+        return -1;
     const QList<const MsgSession *> sessions = m_sessions;
     const int total = sessions.size();
     int current = 0;
@@ -294,7 +297,7 @@ QString SmsData2HTML::message(const MsgSession *session, const MsgItem *item,
                                                  : QStringLiteral("SMS/MMS")) + dashes);
     }
     if (showService || showDate)
-        out += line(QStringLiteral("Date: %1").arg(when.toString(QStringLiteral("MM/dd/yyyy hh:mm"))));
+        out += line(QStringLiteral("Date: %1").arg(QLocale::c().toString(when, QStringLiteral("MM/dd/yyyy hh:mm"))));
 
     if (SmsCommon::isNotice(item)) {
         // A notice names the other side, also on the user's own notices ("You started sharing

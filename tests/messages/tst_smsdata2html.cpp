@@ -164,6 +164,33 @@ private slots:
         QCOMPARE(progress.calls, calls);
     }
 
+    // An empty folder name would put the page and its pictures at the file-system root.
+    void emptyPathTouchesNothing_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("empty") << "";
+        QTest::newRow("blank") << " \t ";
+    }
+
+    void emptyPathTouchesNothing()
+    {
+        QFETCH(QString, path);
+        QTemporaryDir temp;
+        QVERIFY(QDir::setCurrent(temp.path()));
+        MsgSession session;
+        addMessage(session, 1, 0, QStringLiteral("x"));
+        const QList<const MsgSession *> sessions{&session};
+        Progress progress;
+        SmsData2HTML writer(sessions, {});
+        writer.setProgressCallback(&Progress::record, &progress);
+        const bool rootHadPage = QFileInfo::exists(QStringLiteral("/Messages.html"));
+        QCOMPARE(writer.exportSessions(path), -1);
+        QVERIFY(progress.calls.isEmpty());
+        QVERIFY(QDir(temp.path()).isEmpty());
+        QCOMPARE(QFileInfo::exists(QStringLiteral("/Messages.html")), rootHadPage);
+        QDir::setCurrent(QStringLiteral(PDEXPORT_BIN_DIR));
+    }
+
     void nullAttachmentIsSkipped()
     {
         MsgSession session;

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 
 QString CCommonUtils::uniqFileName(const QDir &dir, const QString &name, const QString &suffix,
                                    int &counter)
@@ -13,7 +14,7 @@ QString CCommonUtils::uniqFileName(const QDir &dir, const QString &name, const Q
     for (;; ++counter) {
         const QString fileName = counter == 0
             ? name + suffix
-            : QStringLiteral("%1(%2)%3").arg(name).arg(counter).arg(suffix);
+            : QStringLiteral("%1(%2)%3").arg(name, QString::number(counter), suffix);
         const QString path = dir.absoluteFilePath(fileName);
         if (!QFileInfo::exists(path))
             return path;
@@ -63,5 +64,5 @@ QString CCommonUtils::getMessagesName(int dataType)
 
 QString CCommonUtils::datetimeToMinute(const QDateTime &dateTime, bool)
 {
-    return dateTime.toString(QStringLiteral("yyyy-MM-dd hh:mm"));
+    return QLocale::c().toString(dateTime, QStringLiteral("yyyy-MM-dd hh:mm"));
 }
