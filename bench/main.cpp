@@ -126,7 +126,9 @@ int main(int argc, char *argv[])
     }
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() == 5 && args.at(1).startsWith(QLatin1String("--")))
+    const QStringList childModes = {QStringLiteral("--child"), QStringLiteral("--peer"),
+                                    QStringLiteral("--floor")};
+    if (args.size() == 5 && childModes.contains(args.at(1)))
         return runChild(args.at(1), args.at(2), args.at(3).toInt(), args.at(4));
 
     QString jsonPath;
