@@ -3,7 +3,7 @@
 #include "pdexport_global.h"
 
 // Format codes shared by every entry class; the numbers are part of the host's interface.
-enum DATA_FT {
+enum DATA_FT : int {
     FT_CSV = 1,
     FT_VCARD = 2,
     FT_HTML = 3,
