@@ -1,17 +1,17 @@
 #include "argumentlist.h"
 
-bool ArgumentList::parse(const QStringList &arguments, const QString &optionSpec)
+bool ArgumentList::parse(const QStringList &arguments, const QString &optionList)
 {
     m_positional.clear();
     m_options.clear();
     m_error.clear();
 
     QMap<QString, bool> known; // option name to whether it takes a value
-    for (const QString &spec : optionSpec.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        if (spec.endsWith(QLatin1Char('=')))
-            known.insert(spec.chopped(1), true);
+    for (const QString &option : optionList.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (option.endsWith(QLatin1Char('=')))
+            known.insert(option.chopped(1), true);
         else
-            known.insert(spec, false);
+            known.insert(option, false);
     }
 
     bool optionsEnded = false;

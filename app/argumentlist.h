@@ -4,13 +4,13 @@
 #include <QString>
 #include <QStringList>
 
-// Splits a command's arguments into positional ones and options. An option spec is a
+// Splits a command's arguments into positional ones and options. An option list is a
 // space-separated list such as "--per-contact --groups= -o=": a trailing "=" takes a value,
 // given as the next argument or after "=". "--" ends the options.
 class ArgumentList
 {
 public:
-    bool parse(const QStringList &arguments, const QString &optionSpec);
+    bool parse(const QStringList &arguments, const QString &optionList);
 
     const QStringList &positional() const { return m_positional; }
     bool isSet(const QString &option) const { return m_options.contains(option); }

@@ -12,7 +12,7 @@ struct CommandRow {
     const char *synopsis;   // the arguments as the usage text shows them
     int minArguments;       // positional arguments after the command words
     int maxArguments;
-    const char *options;    // ArgumentList spec: "--per-contact --groups= -o="
+    const char *options;    // ArgumentList options: "--per-contact --groups= -o="
     bool isExport;          // takes --cancel-after and --quiet, ends with "status: N"
     int (*run)(CommandContext &context);
 };

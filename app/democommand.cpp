@@ -21,11 +21,25 @@ struct DemoStep {
 
 const DemoStep kSteps[] = {
     {"contacts", "contacts export csv {data} {out}/contacts.csv", "{out}/contacts.csv"},
+    {"contacts", "contacts export csv-aol {data} {out}/contacts-aol.csv", "{out}/contacts-aol.csv"},
+    {"contacts", "contacts export csv-hotmail {data} {out}/contacts-hotmail.csv", "{out}/contacts-hotmail.csv"},
+    {"contacts", "contacts export csv-outlook {data} {out}/contacts-outlook.csv", "{out}/contacts-outlook.csv"},
+    {"contacts", "contacts export vcard {data} {out}/contacts.vcf", "{out}/contacts.vcf"},
+    {"contacts", "contacts export vcard-gmail {data} {out}/contacts-gmail.vcf", "{out}/contacts-gmail.vcf"},
+    {"contacts", "contacts export vcard-yahoo {data} {out}/contacts-yahoo.vcf", "{out}/contacts-yahoo.vcf"},
+    {"contacts", "contacts export vcard {data} {out}/cards/ --per-contact", "{out}/cards"},
     {"messages", "messages export csv {data} {out}/csv/messages.csv", "{out}/csv/messages.csv"},
     {"messages", "messages export txt {data} {out}/txt/messages.txt", "{out}/txt/messages.txt"},
+    {"messages", "messages export html {data} {out}/html", "{out}/html/Messages.html"},
     {"notes", "records export csv {data} notes {dir} --owner Ann --kind notes", "{out}/Ann's notes.csv"},
     {"notes", "records export txt {data} notes {dir} --owner Ann --kind notes", "{out}/Ann's notes.txt"},
     {"calendar", "records export ics {data} calendar {dir} --owner Ann --kind calendar", "{out}/Ann's calendar.ics"},
+    {"chats", "records export html {data} chats {dir} --owner Ann --kind chats", "{out}/Ann's chats.html"},
+    {"chats", "records export csv {data} chats {dir} --owner Ann --kind chats", "{out}/Ann's chats.csv"},
+    {"chats", "records export txt {data} chats {dir} --owner Ann --kind chats", "{out}/Ann's chats.txt"},
+    {"bookmarks", "records export html {data} bookmarks {dir} --owner Ann --kind bookmarks", "{out}/Ann's bookmarks.html"},
+    {"notes", "records export html {data} notes {dir} --owner Ann --kind notes", "{out}/Ann's notes.html"},
+    {"calls", "records export html {data} calls {dir} --owner Ann --kind calls", "{out}/Ann's calls.html"},
     {nullptr, nullptr, nullptr}
 };
 

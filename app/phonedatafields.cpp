@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <limits>
 
 PhoneDataFields::PhoneDataFields(State &state, const QJsonObject &object, const QString &where)
     : m_state(&state)
@@ -94,6 +95,16 @@ qint64 PhoneDataFields::integer(const QString &key, qint64 fallback) const
         return fallback;
     }
     return qint64(number);
+}
+
+int PhoneDataFields::smallInteger(const char *key, int fallback) const
+{
+    const qint64 value = integer(key, fallback);
+    if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()) {
+        fail(where(QLatin1String(key)), QStringLiteral("%1 is out of range").arg(value));
+        return fallback;
+    }
+    return int(value);
 }
 
 bool PhoneDataFields::boolean(const char *key, bool fallback) const

@@ -37,6 +37,8 @@ public:
     QString text(const char *key) const;
     qint64 integer(const char *key, qint64 fallback = 0) const;
     qint64 integer(const QString &key, qint64 fallback = 0) const;
+    // An integer that must fit an int (flags, kinds, counts).
+    int smallInteger(const char *key, int fallback = 0) const;
     bool boolean(const char *key, bool fallback = false) const;
     // yyyy-MM-ddThh:mm:ss, a local time; null or missing is a null date-time.
     QDateTime dateTime(const char *key) const;

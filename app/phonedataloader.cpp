@@ -109,7 +109,7 @@ bool PhoneDataLoader::load(const QString &path, PhoneData &data)
     for (const PhoneDataFields &fields : root.objects("sessions")) {
         auto *session = new MsgSession;
         data.sessions.append(session);
-        loadSession(fields, *session);
+        loadConversation(fields, *session);
     }
 
     const PhoneDataFields sets = root.object("recordSets");
@@ -189,7 +189,7 @@ void PhoneDataLoader::loadContact(const PhoneDataFields &fields, IosContact &con
     }
 }
 
-void PhoneDataLoader::loadSession(const PhoneDataFields &fields, MsgSession &session)
+void PhoneDataLoader::loadConversation(const PhoneDataFields &fields, MsgSession &session)
 {
     fields.allowOnly({"name", "handles", "messages"});
     session.name = fields.text("name");
@@ -231,13 +231,13 @@ void PhoneDataLoader::loadMessage(const PhoneDataFields &fields, MsgItem &messag
     }
     message.text = fields.text("text");
     message.fallbackText = fields.text("fallbackText");
-    message.service = int(fields.integer("service"));
-    message.isFromMe = int(fields.integer("isFromMe"));
-    message.delivered = int(fields.integer("delivered"));
-    message.error = int(fields.integer("error"));
-    message.kind = int(fields.integer("kind"));
-    message.sharingStopped = int(fields.integer("sharingStopped"));
-    message.sharingFromOther = int(fields.integer("sharingFromOther"));
+    message.service = fields.smallInteger("service");
+    message.isFromMe = fields.smallInteger("isFromMe");
+    message.delivered = fields.smallInteger("delivered");
+    message.error = fields.smallInteger("error");
+    message.kind = fields.smallInteger("kind");
+    message.sharingStopped = fields.smallInteger("sharingStopped");
+    message.sharingFromOther = fields.smallInteger("sharingFromOther");
     message.selected = fields.boolean("selected", true);
     for (const PhoneDataFields &item : fields.objects("attachments")) {
         item.allowOnly({"mimeType", "data", "dataText", "previewPath", "localPath"});
@@ -257,7 +257,7 @@ void PhoneDataLoader::loadMessage(const PhoneDataFields &fields, MsgItem &messag
 PRData *PhoneDataLoader::loadRecordSet(const PhoneDataFields &fields)
 {
     fields.allowOnly({"dataType", "columns", "records"});
-    const int dataType = int(fields.integer("dataType"));
+    const int dataType = fields.smallInteger("dataType");
     auto set = std::make_unique<PRData>(dataType, fields.texts("columns"));
     for (const PhoneDataFields &item : fields.objects("records")) {
         PRAbstractItem *record = loadRecord(item);
@@ -300,9 +300,15 @@ PRAbstractItem *PhoneDataLoader::loadRecord(const PhoneDataFields &fields)
                                                                       : item.resolvePath(media));
             message->setMember(item.text("member"));
             message->setMsgDate(item.dateTime("date"));
-            message->setType(static_cast<MsgType>(item.integer("type")));
-            message->setLikeType(int(item.integer("likeType")));
-            message->setLikeCount(int(item.integer("likeCount")));
+            // MsgType holds 0 to 15; numbers without a meaning there carry no media.
+            const int type = item.smallInteger("type");
+            if (type < 0 || type > 15)
+                item.fail(item.where(QStringLiteral("type")),
+                          QStringLiteral("%1 is not a message type (0 to 15)").arg(type));
+            else
+                message->setType(static_cast<MsgType>(type));
+            message->setLikeType(item.smallInteger("likeType"));
+            message->setLikeCount(item.smallInteger("likeCount"));
         }
         record = std::move(chat);
     } else if (kind == QLatin1String("note")) {
@@ -314,7 +320,7 @@ PRAbstractItem *PhoneDataLoader::loadRecord(const PhoneDataFields &fields)
                 item.fail(item.where(QStringLiteral("path")),
                           QStringLiteral("give text for a text piece or path for an image, not both"));
             auto *piece = new NotePiece;
-            piece->kind = int(item.integer("kind"));
+            piece->kind = item.smallInteger("kind");
             piece->text = item.has("path") ? item.path("path") : item.text("text");
             piece->attachmentName = item.text("attachmentName");
             piece->sourcePath = item.path("sourcePath");
@@ -324,7 +330,7 @@ PRAbstractItem *PhoneDataLoader::loadRecord(const PhoneDataFields &fields)
         record = std::move(note);
     } else if (kind == QLatin1String("calendar")) {
         fields.allowOnly({"kind", "flags", "values", "sortValues", "attachmentPath", "allDay"});
-        record = std::make_unique<PRCalendarItem>(values, int(fields.integer("allDay")));
+        record = std::make_unique<PRCalendarItem>(values, fields.smallInteger("allDay"));
     } else if (kind == QLatin1String("bookmark")) {
         fields.allowOnly({"kind", "flags", "values", "sortValues", "attachmentPath", "group"});
         record = std::make_unique<PRSafariBookmarkItem>(values, fields.text("group"));
@@ -357,6 +363,8 @@ void PhoneDataLoader::loadSortValues(const PhoneDataFields &fields, PRAbstractIt
         }
         const QJsonValue value = values.value(key);
         switch (value.type()) {
+        case QJsonValue::Null:
+            break;
         case QJsonValue::Bool:
             record.setSortValue(column, value.toBool());
             break;

@@ -18,7 +18,7 @@ public:
 
 private:
     void loadContact(const PhoneDataFields &fields, IosContact &contact);
-    void loadSession(const PhoneDataFields &fields, MsgSession &session);
+    void loadConversation(const PhoneDataFields &fields, MsgSession &session);
     void loadMessage(const PhoneDataFields &fields, MsgItem &message);
     PRData *loadRecordSet(const PhoneDataFields &fields);
     PRAbstractItem *loadRecord(const PhoneDataFields &fields);

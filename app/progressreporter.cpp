@@ -46,7 +46,8 @@ bool ProgressReporter::report(int total, int current)
     if (m_style == Bar) {
         const int filled = total > 0 ? qBound(0, current * kBarWidth / total, kBarWidth) : 0;
         const QByteArray bar = QByteArray(filled, '#') + QByteArray(kBarWidth - filled, '-');
-        std::fprintf(stderr, "\r[%s] %d/%d", bar.constData(), current, total);
+        // Erases the rest of the line, which a longer earlier report may have left.
+        std::fprintf(stderr, "\r[%s] %d/%d\033[K", bar.constData(), current, total);
         std::fflush(stderr);
         m_barDrawn = true;
     } else if (m_style == Lines) {

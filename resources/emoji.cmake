@@ -1,5 +1,5 @@
-# The 467 emoji pictures, drawn from Debian's colour emoji font, and the SMS page's own
-# pictures (iMessage bubble frame, attachment icons). The font's licence notice goes with them.
+# The 467 emoji pictures, drawn from Debian's colour emoji font, and the SMS page's attachment
+# icons. The font's licence notice goes with them.
 find_program(PDEXPORT_SYSTEM_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH)
 find_program(PDEXPORT_SYSTEM_PYTHON python3)
 set(PDEXPORT_EMOJI_FONT /usr/share/fonts/truetype/noto/NotoColorEmoji.ttf
@@ -28,9 +28,6 @@ add_custom_command(OUTPUT ${emoji_pictures}
     VERBATIM)
 
 set(sms_pictures)
-foreach(piece top-l top-c top-r middle-l bg middle-r bot-l bot-c bot-r)
-    list(APPEND sms_pictures ${emoji_dir}/imessage-${piece}.png)
-endforeach()
 foreach(icon sms_audio sms_map sms_image sms_video)
     list(APPEND sms_pictures ${emoji_dir}/${icon}.png)
 endforeach()

@@ -1,47 +1,14 @@
 #!/usr/bin/python3
-"""Draws the SMS page's own pictures: the iMessage bubble frame and the attachment icons.
+"""Draws the SMS page's attachment icons: audio, map, picture and video, 48 pixels square.
 
 usage: sms_pictures.py OUTDIR
-
-The bubble is drawn whole and cut into the nine pieces the page's table cells use: corners
-of 14 (left) and 18 (right) by 13 (top) and 14 (bottom) pixels, one-pixel edges and middle.
 """
 import os
 import sys
 
 from PIL import Image, ImageDraw
 
-IMESSAGE_FILL = (168, 212, 255, 255)
-IMESSAGE_EDGE = (110, 170, 235, 255)
-LEFT, RIGHT, TOP, BOTTOM = 14, 18, 13, 14
 SCALE = 4  # drawn larger, then reduced, for smooth edges
-
-
-def bubble(fill, edge):
-    width, height = LEFT + 1 + RIGHT, TOP + 1 + BOTTOM
-    big = Image.new('RGBA', (width * SCALE, height * SCALE), (0, 0, 0, 0))
-    draw = ImageDraw.Draw(big)
-    body_right = (width - 5) * SCALE
-    draw.rounded_rectangle((SCALE, SCALE, body_right, (height - 1) * SCALE),
-                           radius=11 * SCALE, fill=fill, outline=edge, width=SCALE)
-    # The tail at the lower right, toward the sender's picture.
-    tail = [(body_right - 6 * SCALE, (height - 9) * SCALE),
-            ((width - 1) * SCALE, (height - 1) * SCALE),
-            (body_right - 10 * SCALE, (height - 2) * SCALE)]
-    draw.polygon(tail, fill=fill)
-    draw.line([tail[0], tail[1], tail[2]], fill=edge, width=SCALE)
-    return big.resize((width, height), Image.LANCZOS)
-
-
-def save_frame(out_dir, prefix, image):
-    w, h = image.size
-    columns = {'l': (0, LEFT), 'c': (LEFT, LEFT + 1), 'r': (LEFT + 1, w)}
-    rows = {'top': (0, TOP), 'middle': (TOP, TOP + 1), 'bot': (TOP + 1, h)}
-    for row, (y0, y1) in rows.items():
-        for column, (x0, x1) in columns.items():
-            name = '%s-bg.png' % prefix if (row, column) == ('middle', 'c') \
-                else '%s-%s-%s.png' % (prefix, row, column)
-            image.crop((x0, y0, x1, y1)).save(os.path.join(out_dir, name))
 
 
 def icon(draw_picture):
@@ -87,7 +54,6 @@ def video(draw, s):
 def main():
     out_dir = sys.argv[1]
     os.makedirs(out_dir, exist_ok=True)
-    save_frame(out_dir, 'imessage', bubble(IMESSAGE_FILL, IMESSAGE_EDGE))
     for name, draw_picture in (('sms_audio.png', audio), ('sms_map.png', location),
                                ('sms_image.png', picture), ('sms_video.png', video)):
         icon(draw_picture).save(os.path.join(out_dir, name))

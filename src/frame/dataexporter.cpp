@@ -1,6 +1,12 @@
 #include "dataexporter.h"
 
 #include "contacts/csv/data2csv.h"
+#include "contacts/csv/export2csv_aol.h"
+#include "contacts/csv/export2csv_hotmail.h"
+#include "contacts/csv/export2csv_olmail.h"
+#include "contacts/vcard/export2vcard.h"
+#include "contacts/vcard/export2vcard_gmail.h"
+#include "contacts/vcard/export2vcard_yahoo.h"
 
 #include <QRegExp>
 
@@ -35,6 +41,12 @@ struct WriterRow {
 // Codes without a row are not handled.
 const WriterRow kWriters[] = {
     {FT_CSV, runCsvWriter<Data2CSV>},
+    {FT_CSV_HOTMAIL, runCsvWriter<Export2CSV_HotMail>},
+    {FT_CSV_OUTLOOK, runCsvWriter<Export2CSV_OlMail>},
+    {FT_CSV_AOL, runCsvWriter<Export2csv_Aol>},
+    {FT_VCARD, runVcardWriter<Export2VCARD>},
+    {FT_VCARD_YAHOO, runVcardWriter<Export2VCARD_Yahoo>},
+    {FT_VCARD_GMAIL, runVcardWriter<Export2VCARD_GMail>},
     {DATA_FT(0), nullptr}
 };
 

@@ -1,6 +1,7 @@
 #include "dataimporter.h"
 
 #include "contacts/csv/importfromcsv.h"
+#include "contacts/vcard/importfromvcard.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ struct ReaderRow {
 // Codes without a row are not handled.
 const ReaderRow kReaders[] = {
     {FT_CSV, runReader<importFromCsv>},
+    {FT_VCARD, runReader<importFromVcard>},
     {DATA_FT(0), nullptr}
 };
 

@@ -2,10 +2,16 @@
 
 #include "host/ccommonutils.h"
 #include "host/prdata.h"
+#include "output/chtmlexporter.h"
 #include "output/cplainfileexporter.h"
+#include "translate/cbookmarktranslate.h"
 #include "translate/ccalendar2icstranslate.h"
 #include "translate/cnote2csvtranslate.h"
 #include "translate/cnote2txttranslate.h"
+#include "translate/ctabletranslate.h"
+#include "translate/cwhatsapp2csvtranslate.h"
+#include "translate/cwhatsapp2htmltranslate.h"
+#include "translate/cwhatsapp2txttranslate.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -75,12 +81,42 @@ bool exportPlain(const ExportJob &job, const ExportRow &row)
     return translateInto<Translator>(target, job, opened);
 }
 
+// The page's style sheet comes from the translator that writes the page.
+QString pageStyle(const CNoteTranslate &translator)
+{
+    return translator.tableStyle();
+}
+
+QString pageStyle(const CWhatsapp2HtmlTranslate &translator)
+{
+    return translator.smsStyle();
+}
+
+template <class Translator>
+bool exportHtml(const ExportJob &job, const ExportRow &)
+{
+    CHtmlExporter target;
+    Translator translator(job.data);
+    target.setStyle(pageStyle(translator));
+    bool ok = target.initExporter(job.dir, job.ownerName, job.kindName);
+    if (ok) {
+        translator.setProgressCallback(job.callback, job.context);
+        ok = translator.translate(&target, job.title, job.itemCount, job.allItems);
+    }
+    return finishExport(target, ok);
+}
+
 // First matching row wins (the bookmark set before other kinds); codes and kinds without a row
 // are not handled. Plain-file rows give suffix and codec; HTML rows run on CHtmlExporter.
 const ExportRow kExports[] = {
     {FT_ICS,  AnyKind,    ".ics", "UTF-8",  exportPlain<CCalendar2iCSTranslate>},
     {FT_CSV,  OtherKinds, ".csv", "UTF16",  exportPlain<CNote2CSVTranslate>},
     {FT_TXT,  OtherKinds, ".txt", "UTF-16", exportPlain<CNote2TXTTranslate>},
+    {FT_CSV,  ChatKinds,  ".csv", "UTF16",  exportPlain<CWhatsapp2CSVTranslate>},
+    {FT_TXT,  ChatKinds,  ".txt", "UTF-16", exportPlain<CWhatsapp2TXTTranslate>},
+    {FT_HTML, BookmarkSet, ".html", "UTF-8", exportHtml<CBookmarkTranslate>},
+    {FT_HTML, OtherKinds, ".html", "UTF-8", exportHtml<CTableTranslate>},
+    {FT_HTML, ChatKinds,  ".html", "UTF-8", exportHtml<CWhatsapp2HtmlTranslate>},
     {DATA_FT(0), OtherKinds, nullptr, nullptr, nullptr}
 };
 

@@ -17,8 +17,8 @@ public:
 
     void setProgressCallback(ProgressCallback callback, void *context);
 
-    // 0 done (or a code that is not handled), 1 failed or stopped; a failure leaves nothing
-    // behind that this export created.
+    // 0 done (or a code that is not handled), 1 failed, stopped or no record set; a failure
+    // leaves nothing behind that this export created.
     int export2(PRData *data, const QString &dirPath, const DATA_FT &type,
                 const QString &ownerName, const QString &kindName, int itemCount, bool allItems);
 

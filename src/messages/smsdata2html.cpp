@@ -74,6 +74,7 @@ const char kDoctype[] =
     "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">";
 const char kDefaultAvatar[] = "user-logo.png";
 const int kPictureSide = 100;
+const QChar kAttachmentPlaceholder(0xFFFC);
 
 QString tr(const char *text)
 {
@@ -88,6 +89,13 @@ QString esc(const QString &text)
 QString resourcePictures()
 {
     return QCoreApplication::applicationDirPath() + QLatin1String("/Resource/Emoji_files");
+}
+
+// The text escaped, its emoji as pictures taken from the page's own image folder.
+QString withEmojiPictures(const QString &text)
+{
+    QString html = EmojiHelper::getInstance()->emojiImageName(text, QStringLiteral("#000000"), false);
+    return html.replace(resourcePictures(), QLatin1String("image"));
 }
 
 QString styleSheet()
@@ -278,8 +286,15 @@ QString SmsData2HTML::message(const MsgSession *session, const MsgItem *item,
     if (showService || showDate)
         out += line(QStringLiteral("Date: %1").arg(when.toString(QStringLiteral("MM/dd/yyyy hh:mm"))));
 
-    if (SmsCommon::isNotice(item))
-        return out + line(SmsCommon::noticeText(item, sender.name));
+    if (SmsCommon::isNotice(item)) {
+        // A notice names the other side, also on the user's own notices ("You started sharing
+        // location with Ann", not "with Me").
+        const MsgHandle *handle = SmsCommon::participant(session, item);
+        const QString name = sender.outgoing && handle
+            ? (handle->displayName.isEmpty() ? handle->address : handle->displayName)
+            : sender.name;
+        return out + line(SmsCommon::noticeText(item, name));
+    }
     return out + attachments(item, sender, imageDir);
 }
 
@@ -287,11 +302,14 @@ QString SmsData2HTML::attachments(const MsgItem *item, const Sender &sender,
                                   const QString &imageDir)
 {
     QString out;
-    bool textPending = !item->text.isEmpty();
+    // The placeholders the message store puts where an attachment stands are not text to show.
+    QString text = item->text;
+    text.remove(kAttachmentPlaceholder);
+    bool textPending = !text.isEmpty();
     for (const MsgAttachment *attachment : item->attachments) {
         const SmsCommon::AttachmentClass kind = SmsCommon::attachmentClass(attachment);
         if (kind != SmsCommon::PlainText && textPending) {
-            out += textBubble(item->text, QString(), sender);
+            out += textBubble(text, QString(), sender);
             textPending = false;
         }
         switch (kind) {
@@ -299,7 +317,7 @@ QString SmsData2HTML::attachments(const MsgItem *item, const Sender &sender,
             QString body = QString::fromUtf8(attachment->data);
             if (body.isEmpty())
                 body = item->fallbackText;
-            out += textBubble(textPending ? item->text : QString(), body, sender);
+            out += textBubble(textPending ? text : QString(), body, sender);
             textPending = false;
             break;
         }
@@ -356,7 +374,7 @@ QString SmsData2HTML::attachments(const MsgItem *item, const Sender &sender,
         }
     }
     if (textPending)
-        out += textBubble(item->text, QString(), sender);
+        out += textBubble(text, QString(), sender);
     return out;
 }
 
@@ -368,11 +386,10 @@ QString SmsData2HTML::nextPictureName()
 QString SmsData2HTML::textBubble(const QString &heading, const QString &body,
                                  const Sender &sender) const
 {
-    QString html = EmojiHelper::getInstance()->emojiImageName(body, QStringLiteral("#000000"), false);
-    // Emoji pictures come from the page's own image folder.
-    html.replace(resourcePictures(), QLatin1String("image"));
+    QString html = withEmojiPictures(body);
+    // The message's own text is the bold heading; its emoji are pictures like the body's.
     if (!heading.isEmpty())
-        html = QLatin1String("<span style=\" font-weight:800;\">") + esc(heading)
+        html = QLatin1String("<span style=\" font-weight:800;\">") + withEmojiPictures(heading)
             + QLatin1String("</span><br />") + html;
     return bubble({QLatin1String("<td class=\"mid-c\" style=\"WORD-BREAK: break-all; "
                                  "WORD-WRAP: break-word\">")

@@ -112,31 +112,58 @@ QVector<QDate> atSetPos(const QVector<QDate> &dates, int setPos)
     return QVector<QDate>{dates.at(index)};
 }
 
+using PeriodDates = std::function<void(qint64 period, QVector<QDate> &dates)>;
+
 // How many occurrences a series starting at `start` has up to and including the date `end`,
 // the start itself counted first as iCalendar does even when the rule would not produce it.
-// `period` gives the k-th period's first day and its occurrence dates in ascending order.
-int countOccurrences(const QDate &start, const QDate &end,
-                     const std::function<QDate(int, QVector<QDate> &)> &period)
+// `dates` gives the occurrence dates of the k-th of `periods` periods (the last one holds the
+// end), ascending. Every `cycle` periods the calendar repeats (400 Gregorian years, or every
+// week), so far ends cost no more than a few cycles.
+qint64 countOccurrences(const QDate &start, const QDate &end, qint64 periods, qint64 cycle,
+                        const PeriodDates &dates)
 {
-    int count = 0;
     bool startProduced = false;
-    for (int k = 0;; ++k) {
-        QVector<QDate> dates;
-        const QDate first = period(k, dates);
-        if (!first.isValid() || first > end)
-            break;
-        for (const QDate &date : dates) {
-            if (!date.isValid() || date < start)
-                continue;
-            if (date > end)
-                return count + (startProduced ? 0 : 1);
-            if (date == start)
-                startProduced = true;
-            ++count;
+    const auto inRange = [&](qint64 from, qint64 to) {
+        qint64 count = 0;
+        QVector<QDate> found;
+        for (qint64 k = from; k < to; ++k) {
+            found.clear();
+            dates(k, found);
+            for (const QDate &date : qAsConst(found)) {
+                if (!date.isValid() || date < start || date > end)
+                    continue;
+                if (date == start)
+                    startProduced = true;
+                ++count;
+            }
         }
+        return count;
+    };
+    qint64 count;
+    if (periods > 3 * cycle) {
+        // The periods strictly between the first and the last lie wholly inside the series.
+        const qint64 cycles = (periods - 1 - cycle) / cycle;
+        const qint64 resume = cycle + cycles * cycle;
+        count = inRange(0, cycle) + cycles * inRange(cycle, 2 * cycle) + inRange(resume, periods);
+    } else {
+        count = inRange(0, periods);
     }
     return count + (startProduced ? 0 : 1);
 }
+
+qint64 gcd(qint64 a, qint64 b)
+{
+    while (b != 0) {
+        const qint64 rest = a % b;
+        a = b;
+        b = rest;
+    }
+    return a;
+}
+
+// Months and years after which weekdays and month lengths repeat.
+const qint64 CYCLE_MONTHS = 4800;
+const qint64 CYCLE_YEARS = 400;
 
 } // namespace
 
@@ -155,22 +182,17 @@ bool CCalendar2iCSTranslate::translate(CIDataExporter *target, const QString &, 
     const int total = m_data->count(allItems ? PRData::AllRecords : PRData::MarkedRecords);
     if (total == 0)
         return true;
-    const int n = m_data->count(PRData::AllRecords);
     translateHeader(target);
-    int written = 0;
-    int remaining = itemCount;
-    for (int index = 0; index < n; ++index) {
-        PRCalendarItem *item = dynamic_cast<PRCalendarItem *>(m_data->at(index, true));
-        if (!item || !isWanted(item, allItems))
-            continue;
-        if (remaining < 1)
-            break;
-        if (reportProgress(itemCount, written))
-            return false;
-        exportCalendarToIcs(target, item);
-        --remaining;
-        ++written;
-    }
+    // Records of other classes are passed over without counting.
+    const bool walked = walkRecords(
+        itemCount, itemCount, allItems,
+        [&](int, PRAbstractItem *record) {
+            exportCalendarToIcs(target, static_cast<PRCalendarItem *>(record));
+            return RecordResult::Written;
+        },
+        [](PRAbstractItem *record) { return dynamic_cast<PRCalendarItem *>(record) != nullptr; });
+    if (!walked)
+        return false;
     translateDataAfter(target);
     reportProgress(total, itemCount);
     return true;
@@ -288,7 +310,7 @@ QString CCalendar2iCSTranslate::translateRepeate(PRCalendarItem *item)
     const QDateTime start = eventTime(item, Start);
     const QDateTime end = item->sortValue(RuleEnd).toDateTime().isValid()
         ? eventTime(item, RuleEnd) : QDateTime();
-    const int days = end.isValid() ? int(start.daysTo(end)) : -1;
+    const int days = start.isValid() && end.isValid() ? int(start.daysTo(end)) : -1;
     const RuleDetails d = details.isEmpty() ? RuleDetails() : parseDetails(details);
     switch (frequency) {
     case 1: return getRepeateInfoByDay(days, interval);
@@ -320,13 +342,14 @@ QString CCalendar2iCSTranslate::getRepeateInfoByWeek(const QDateTime &start, con
     QString rule = QStringLiteral("FREQ=WEEKLY");
     if (days >= 0) {
         const QDate first = start.date();
+        const QDate last = end.date();
         const int day = weekday != 0 ? weekday : first.dayOfWeek();
         // Weeks begin on Monday, iCalendar's default week start.
         const QDate monday = first.addDays(1 - first.dayOfWeek());
-        const int count = countOccurrences(first, end.date(), [&](int k, QVector<QDate> &dates) {
-            const QDate week = monday.addDays(qint64(k) * interval * 7);
-            dates << week.addDays(day - 1);
-            return week;
+        const qint64 periods = monday.daysTo(last) / (qint64(interval) * 7) + 1;
+        const qint64 count = countOccurrences(first, last, periods, 1,
+                                              [&](qint64 k, QVector<QDate> &dates) {
+            dates << monday.addDays(k * interval * 7 + day - 1);
         });
         rule += QStringLiteral(";COUNT=%1").arg(count);
     }
@@ -348,10 +371,11 @@ QString CCalendar2iCSTranslate::getRepeateInfoByMonth(const QDateTime &start,
         const QDate last = end.date();
         const qint64 firstMonth = qint64(first.year()) * 12 + first.month() - 1;
         const qint64 lastMonth = qint64(last.year()) * 12 + last.month() - 1;
-        const int count = countOccurrences(first, last, [&](int k, QVector<QDate> &dates) {
-            const qint64 index = firstMonth + qint64(k) * interval;
-            if (index > lastMonth)
-                return QDate();
+        const qint64 periods = (lastMonth - firstMonth) / interval + 1;
+        const qint64 cycle = CYCLE_MONTHS / gcd(CYCLE_MONTHS, interval);
+        const qint64 count = countOccurrences(first, last, periods, cycle,
+                                              [&](qint64 k, QVector<QDate> &dates) {
+            const qint64 index = firstMonth + k * interval;
             const QDate month(int(index / 12), int(index % 12) + 1, 1);
             QVector<QDate> candidates;
             if (monthDay != 0)
@@ -363,7 +387,6 @@ QString CCalendar2iCSTranslate::getRepeateInfoByMonth(const QDateTime &start,
                 candidates << monthDayDate(month.year(), month.month(), first.day());
             candidates.removeAll(QDate());
             dates = atSetPos(candidates, setPos);
-            return month;
         });
         rule += QStringLiteral(";COUNT=%1").arg(count);
     }
@@ -387,14 +410,14 @@ QString CCalendar2iCSTranslate::getRepeateInfoByYear(const QDateTime &start, con
         const QDate first = start.date();
         const QDate last = end.date();
         const bool monthValid = month >= 1 && month <= 12;
-        const int count = countOccurrences(first, last, [&](int k, QVector<QDate> &dates) {
-            const qint64 index = first.year() + qint64(k) * interval;
-            if (index > last.year())
-                return QDate();
-            const int year = int(index);
+        const qint64 periods = (last.year() - first.year()) / interval + 1;
+        const qint64 cycle = CYCLE_YEARS / gcd(CYCLE_YEARS, interval);
+        const qint64 count = countOccurrences(first, last, periods, cycle,
+                                              [&](qint64 k, QVector<QDate> &dates) {
+            const int year = int(first.year() + k * interval);
             const QDate january(year, 1, 1);
             if (month != 0 && !monthValid)
-                return january;
+                return;
             QVector<QDate> candidates;
             if (monthDay != 0) {
                 // Without a month the day of month stands in every month of the year.
@@ -412,7 +435,6 @@ QString CCalendar2iCSTranslate::getRepeateInfoByYear(const QDateTime &start, con
                 candidates.removeAll(QDate());
             }
             dates = atSetPos(candidates, setPos);
-            return january;
         });
         rule += QStringLiteral(";COUNT=%1").arg(count);
     }

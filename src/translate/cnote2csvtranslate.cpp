@@ -30,18 +30,8 @@ bool CNote2CSVTranslate::translate(CIDataExporter *target, const QString &, int 
         header << Utils::htmlEncode(m_data->columnName(column));
     target->exportData(header.join(CELL_SEPARATOR) + LINE_END);
 
-    const int n = m_data->count(PRData::AllRecords);
-    int written = 0;
-    int remaining = itemCount;
-    for (int row = 0; row < n; ++row) {
-        PRAbstractItem *record = m_data->at(row, true);
-        if (!isWanted(record, allItems))
-            continue;
-        if (remaining < 1)
-            break;
-        if (reportProgress(itemCount, written))
-            return false;
-
+    const bool walked = walkRecords(itemCount, itemCount, allItems,
+                                    [&](int row, PRAbstractItem *record) {
         QStringList cells;
         QStringList pieces;
         for (int column = 0; column < columns; ++column) {
@@ -54,11 +44,11 @@ bool CNote2CSVTranslate::translate(CIDataExporter *target, const QString &, int 
         if (!piecesText.isEmpty())
             cells << Utils::csvEncode(piecesText);
         target->exportData(cells.join(CELL_SEPARATOR) + LINE_END);
-
         exportAttachedFile(target, record);
-        --remaining;
-        ++written;
-    }
+        return RecordResult::Written;
+    });
+    if (!walked)
+        return false;
     reportProgress(total, itemCount);
     return true;
 }

@@ -25,18 +25,8 @@ bool CNote2TXTTranslate::translate(CIDataExporter *target, const QString &, int 
     if (total == 0)
         return true;
 
-    const int n = m_data->count(PRData::AllRecords);
-    int written = 0;
-    int remaining = itemCount;
-    for (int row = 0; row < n; ++row) {
-        PRAbstractItem *record = m_data->at(row, true);
-        if (!isWanted(record, allItems))
-            continue;
-        if (remaining < 1)
-            break;
-        if (reportProgress(itemCount, written))
-            return false;
-
+    const bool walked = walkRecords(itemCount, itemCount, allItems,
+                                    [&](int row, PRAbstractItem *record) {
         QStringList parts;
         QStringList pieces;
         for (int column = 0; column < columns; ++column) {
@@ -53,11 +43,11 @@ bool CNote2TXTTranslate::translate(CIDataExporter *target, const QString &, int 
             block += piecesText + LINE_END;
         block += LINE_END;
         target->exportData(block);
-
         exportAttachedFile(target, record);
-        --remaining;
-        ++written;
-    }
+        return RecordResult::Written;
+    });
+    if (!walked)
+        return false;
     reportProgress(total, itemCount);
     return true;
 }

@@ -72,6 +72,33 @@ bool CNoteTranslate::reportProgress(int total, int current)
     return m_stop;
 }
 
+bool CNoteTranslate::walkRecords(
+    int progressTotal, int itemCount, bool allItems,
+    const std::function<RecordResult(int row, PRAbstractItem *record)> &write,
+    const std::function<bool(PRAbstractItem *record)> &accepts)
+{
+    const int n = m_data->count(PRData::AllRecords);
+    int written = 0;
+    int remaining = itemCount;
+    for (int row = 0; row < n; ++row) {
+        PRAbstractItem *record = m_data->at(row, true);
+        if ((accepts && record && !accepts(record)) || !isWanted(record, allItems))
+            continue;
+        if (remaining < 1)
+            break;
+        if (reportProgress(progressTotal, written))
+            return false;
+        const RecordResult result = write(row, record);
+        if (result == RecordResult::Failed)
+            return false;
+        if (result == RecordResult::Written) {
+            --remaining;
+            ++written;
+        }
+    }
+    return true;
+}
+
 PRNoteItem *CNoteTranslate::noteBody(PRAbstractItem *item, int column) const
 {
     if (!m_data || m_data->dataType() != PRData::Notes || column != NOTE_BODY_COLUMN)
@@ -125,7 +152,8 @@ void CNoteTranslate::exportNote(CIDataExporter *target, PRNoteItem *note, QStrin
         if (plain) {
             out << QObject::tr("[Attachment]: (Image/%1, Image/%2)").arg(name, thumbName);
         } else {
-            out << QStringLiteral("<a href=\"Image/%1\" target='_blank'><img src = \"Image/%2\"></a>")
+            // The page's images live in its "image" folder; file names are case-sensitive here.
+            out << QStringLiteral("<a href=\"image/%1\" target='_blank'><img src = \"image/%2\"></a>")
                        .arg(name, thumbName)
                 << QStringLiteral("&nbsp;<br>");
         }

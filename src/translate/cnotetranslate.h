@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class CIDataExporter;
 class PRAbstractItem;
 class PRData;
@@ -39,6 +41,15 @@ protected:
     bool reportProgress(int total, int current);
     // The note whose body stands in this column, when it has pieces to render; else null.
     PRNoteItem *noteBody(PRAbstractItem *item, int column) const;
+    // What writing one record gave: written (it counts toward the item count), skipped, or a
+    // failed write.
+    enum class RecordResult { Written, Skipped, Failed };
+    // Walks the records the export wants, at most itemCount written, reporting
+    // (progressTotal, written) before each; false when the callback asked to stop or a write
+    // failed. Records that `accepts` turns down are passed over before anything else.
+    bool walkRecords(int progressTotal, int itemCount, bool allItems,
+                     const std::function<RecordResult(int row, PRAbstractItem *record)> &write,
+                     const std::function<bool(PRAbstractItem *record)> &accepts = nullptr);
     // Copies a record's attached file (when it exists) into the folder of its record kind.
     void exportAttachedFile(CIDataExporter *target, PRAbstractItem *item) const;
 

@@ -41,6 +41,7 @@ class TestWhatsAppDataExporter : public QObject
 private slots:
     void unhandledCodesTouchNothing_data();
     void unhandledCodesTouchNothing();
+    void noRecordSetFails();
     void documentsPerCode_data();
     void documentsPerCode();
     void nothingMarkedLeavesEmptyDocument();
@@ -68,6 +69,16 @@ void TestWhatsAppDataExporter::unhandledCodesTouchNothing()
     QCOMPARE(exporter.export2(&data, base.path(), DATA_FT(code), QStringLiteral("Ann"),
                               QStringLiteral("Notes"), 1, true),
              0);
+    QVERIFY(entries(base.path()).isEmpty());
+}
+
+void TestWhatsAppDataExporter::noRecordSetFails()
+{
+    QTemporaryDir base;
+    WhatsAppDataExporter exporter;
+    QCOMPARE(exporter.export2(nullptr, base.path(), FT_CSV, QStringLiteral("Ann"),
+                              QStringLiteral("Notes"), 1, true),
+             1);
     QVERIFY(entries(base.path()).isEmpty());
 }
 

@@ -1,7 +1,7 @@
 #include "emoji/emojihelper.h"
 #include "frame/smsdataexporter.h"
 #include "messages/smsdata2html.h"
-#include "msgfixtures.h"
+#include "smspagefixture.h"
 #include "support/testsupport.h"
 
 #include <QCoreApplication>
@@ -18,65 +18,6 @@ QString resourcePictures()
 {
     return QCoreApplication::applicationDirPath() + QStringLiteral("/Resource/Emoji_files");
 }
-
-QImage filled(int width, int height, QColor color)
-{
-    QImage image(width, height, QImage::Format_ARGB32);
-    image.fill(color);
-    return image;
-}
-
-QByteArray pngBytes(const QImage &image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
-// Two conversations with a message of every kind; the sample page was worked out from them.
-struct SamplePhone {
-    MsgSession first;
-    MsgSession second;
-    QList<const MsgSession *> sessions{&first, &second};
-    QMap<QString, QImage> avatars;
-
-    SamplePhone()
-    {
-        addHandle(first, 1, QStringLiteral("+15550001"), QStringLiteral("Alice"));
-        avatars.insert(QStringLiteral("+15550001"), filled(8, 8, Qt::red));
-        // Visited from the last message to the first.
-        MsgItem *notice = addMessage(first, 1, 60, QString());
-        notice->service = 1;
-        notice->kind = MsgItem::KeptAudio;
-        MsgItem *look = addMessage(first, 1, 60, QStringLiteral("Look"), true);
-        look->service = 1;
-        addAttachment(look, QStringLiteral("image/png"), QString(),
-                      pngBytes(filled(300, 150, Qt::blue)));
-        MsgItem *onMyWay = addMessage(first, 1, 30, QStringLiteral("On my way"), true);
-        onMyWay->delivered = 0;
-        addAttachment(onMyWay, QStringLiteral("text/plain"), QString(),
-                      QStringLiteral("ok & \U0001F604").toUtf8());
-        addMessage(first, 1, 0, QStringLiteral("Hi <you>"));
-        addMessage(first, 1, 5, QStringLiteral("not chosen"))->selected = false;
-
-        addHandle(second, 2, QStringLiteral("+15550002"));
-        addHandle(second, 3, QStringLiteral("carol@example.com"), QStringLiteral("Carol"));
-        MsgItem *stopped = addMessage(second, 3, 7200, QString());
-        stopped->kind = MsgItem::LocationSharing;
-        stopped->sharingStopped = 1;
-        stopped->sharingFromOther = 1;
-        MsgItem *photo = addMessage(second, 99, 7200, QString());
-        addAttachment(photo, QStringLiteral("image/jpeg"), QStringLiteral("/nonexistent/a.jpg"),
-                      QByteArray(), QStringLiteral("/nonexistent/IMG_0001.JPG"));
-        MsgItem *pin = addMessage(second, 3, 3600, QString());
-        addAttachment(pin, QStringLiteral("text/x-vlocation"),
-                      testsupport::dataPath(QStringLiteral("messages/location.vcf")));
-        MsgItem *audio = addMessage(second, 2, 3600, QString());
-        addAttachment(audio, QStringLiteral("audio/amr"), QStringLiteral("/nonexistent/a.amr"));
-    }
-};
 
 QStringList folderEntries(const QString &path)
 {
@@ -178,6 +119,8 @@ private slots:
         addMessage(two, 1, 0, QStringLiteral("second"));
         const QList<const MsgSession *> sessions{&one, nullptr, &two};
         QTemporaryDir dir;
+        // A folder already there is not filled: these checks need no resource pictures.
+        QDir(dir.path()).mkdir(QStringLiteral("image"));
         Progress progress;
         progress.stopAtCall = stopAtCall;
         SmsData2HTML writer(sessions, {});
@@ -259,6 +202,7 @@ private slots:
         addAttachment(item, QStringLiteral("image/jpeg"), QString(), QByteArray(), previewPath);
         const QList<const MsgSession *> sessions{&session};
         const QString out = dir.path() + QStringLiteral("/out");
+        QDir().mkpath(out + QStringLiteral("/image"));
         SmsData2HTML(sessions, {}).exportSessions(out);
         QCOMPARE(QImage(out + QStringLiteral("/image/SMS_0.png")).pixelColor(0, 0), firstPixel);
     }
@@ -277,6 +221,94 @@ private slots:
         QVERIFY(testsupport::readAll(dir.path() + QStringLiteral("/Messages.html"))
                     .contains("break-word\">/data/clip.mov\n1.5 KB&nbsp;</td>"));
         QVERIFY(folderEntries(dir.path() + QStringLiteral("/image")).isEmpty());
+    }
+
+    void textBubble_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("cell");
+        QTest::newRow("emoji in the message text")
+            << QStringLiteral("Yes \U0001F604 <b>") << QByteArray()
+            << QByteArray("<span style=\" font-weight:800;\">Yes <img src=\"image/smiles_01_01.png\" /> "
+                          "&lt;b&gt;</span><br />&nbsp;</td>");
+        QTest::newRow("flag in a text part")
+            << QString() << QStringLiteral("\U0001F1EF\U0001F1F5!").toUtf8()
+            << QByteArray("break-word\"><img src=\"image/cars_06_05.png\" />!&nbsp;</td>");
+    }
+
+    void textBubble()
+    {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, cell);
+        MsgSession session;
+        MsgItem *item = addMessage(session, 1, 0, text);
+        if (!body.isEmpty())
+            addAttachment(item, QStringLiteral("text/plain"), QString(), body);
+        const QList<const MsgSession *> sessions{&session};
+        QTemporaryDir dir;
+        // A folder already there is not filled: these checks need no resource pictures.
+        QDir(dir.path()).mkdir(QStringLiteral("image"));
+        SmsData2HTML(sessions, {}).exportSessions(dir.path());
+        const QByteArray page = testsupport::readAll(dir.path() + QStringLiteral("/Messages.html"));
+        QVERIFY2(page.contains(cell), page.constData());
+    }
+
+    void placeholderTextIsNotABubble()
+    {
+        MsgSession session;
+        MsgItem *item = addMessage(session, 1, 0, QString(QChar(0xFFFC)), true);
+        addAttachment(item, QStringLiteral("image/png"), QString(), pngBytes(filled(10, 10, Qt::red)));
+        addMessage(session, 1, 0, QStringLiteral("see ") + QChar(0xFFFC));
+        const QList<const MsgSession *> sessions{&session};
+        QTemporaryDir dir;
+        // A folder already there is not filled: these checks need no resource pictures.
+        QDir(dir.path()).mkdir(QStringLiteral("image"));
+        SmsData2HTML(sessions, {}).exportSessions(dir.path());
+        const QByteArray page = testsupport::readAll(dir.path() + QStringLiteral("/Messages.html"));
+        QCOMPARE(page.count("class=\"mid-c\""), 1);
+        QVERIFY(page.contains("font-weight:800;\">see </span>"));
+        QVERIFY(page.contains("<img src=\"image/SMS_0.png\" />"));
+        QVERIFY(!page.contains(QString(QChar(0xFFFC)).toUtf8()));
+    }
+
+    void noticeNamesTheOtherSide_data()
+    {
+        QTest::addColumn<bool>("fromMe");
+        QTest::addColumn<int>("stopped");
+        QTest::addColumn<int>("fromOther");
+        QTest::addColumn<qint64>("handleId");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("received") << false << 1 << 1 << qint64(1)
+                                  << QStringLiteral("Ann stopped sharing location with you");
+        QTest::newRow("sent") << true << 0 << 0 << qint64(1)
+                              << QStringLiteral("You started sharing location with Ann");
+        QTest::newRow("sent, no participant") << true << 1 << 0 << qint64(0)
+                                              << QStringLiteral("You stopped sharing location with Me");
+        QTest::newRow("received, unknown") << false << 0 << 1 << qint64(7)
+                                           << QStringLiteral("Unknow started sharing location with you");
+    }
+
+    void noticeNamesTheOtherSide()
+    {
+        QFETCH(bool, fromMe);
+        QFETCH(int, stopped);
+        QFETCH(int, fromOther);
+        QFETCH(qint64, handleId);
+        QFETCH(QString, notice);
+        MsgSession session;
+        addHandle(session, 1, QStringLiteral("+1555"), QStringLiteral("Ann"));
+        MsgItem *item = addMessage(session, handleId, 0, QString(), fromMe);
+        item->kind = MsgItem::LocationSharing;
+        item->sharingStopped = stopped;
+        item->sharingFromOther = fromOther;
+        const QList<const MsgSession *> sessions{&session};
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("image")));
+        SmsData2HTML(sessions, {}).exportSessions(dir.path());
+        QVERIFY(testsupport::readAll(dir.path() + QStringLiteral("/Messages.html"))
+                    .contains(QStringLiteral("<p>%1</p></div>").arg(notice).toUtf8()));
     }
 
     void sizeText_data()
@@ -300,5 +332,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSmsData2Html)
+QTEST_GUILESS_MAIN(TestSmsData2Html)
 #include "tst_smsdata2html.moc"

@@ -21,6 +21,7 @@ private slots:
     void rollbackRemovesCreatedFolder();
     void rollbackKeepsExistingFolder();
     void folderThatCannotBeCreated();
+    void fileWhereKindFolderStands();
     void exportFileAppendsAmr();
     void exportFileFallsBackToBaseDir();
     void fullDiskCommitRollsBack();
@@ -168,6 +169,19 @@ void TestPlainFileExporter::folderThatCannotBeCreated()
     QVERIFY(!target.initExporter(QDir(blocker), QStringLiteral("Ann"), QStringLiteral("Notes")));
     QCOMPARE(target.getExportType(), QString());
     QVERIFY(target.finish(false));
+    QCOMPARE(testsupport::readAll(blocker), QByteArray("file"));
+}
+
+void TestPlainFileExporter::fileWhereKindFolderStands()
+{
+    QTemporaryDir base;
+    const QString blocker = base.filePath(QStringLiteral("Notes"));
+    QVERIFY(testsupport::writeAll(blocker, "file"));
+    CPlainFileExporter target(QStringLiteral(".txt"), false);
+    QVERIFY(!target.initExporter(QDir(base.path()), QStringLiteral("Ann"), QStringLiteral("Notes")));
+    QVERIFY(target.finish(false));
+    QCOMPARE(QDir(base.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("Notes")});
     QCOMPARE(testsupport::readAll(blocker), QByteArray("file"));
 }
 

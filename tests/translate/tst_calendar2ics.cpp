@@ -244,6 +244,10 @@ void TestCalendar2Ics::unmarkedSkippedAndItemCount()
     Event skipped;
     skipped.title = QStringLiteral("skipped");
     addEvent(data, skipped);
+    // A record of another class is passed over and does not count either.
+    auto *plain = new PRAbstractItem({QStringLiteral("not an event")});
+    plain->setFlags(PRAbstractItem::Marked);
+    data.addItem(plain);
     Event first;
     first.title = QStringLiteral("first");
     first.flags = PRAbstractItem::Marked;
@@ -319,6 +323,17 @@ void TestCalendar2Ics::rules_data()
                                    << QByteArray("FREQ=YEARLY;COUNT=3;INTERVAL=2");
     QTest::newRow("yearly, February 29") << "1*4*" << QDate(2028, 2, 29) << QDate(2036, 3, 1)
                                          << QByteArray("FREQ=YEARLY;COUNT=3");
+    // Ends centuries away: counted through the calendar's 400-year cycle.
+    QTest::newRow("weekly for a year") << "1*2*D=TU" << thu << QDate(2027, 1, 1)
+                                       << QByteArray("FREQ=WEEKLY;COUNT=53;BYDAY=TU");
+    QTest::newRow("31st of each month until 3300") << "1*3*M=31" << QDate(2026, 1, 31)
+                                                   << QDate(3300, 1, 31)
+                                                   << QByteArray("FREQ=MONTHLY;COUNT=8919;BYMONTHDAY=31");
+    QTest::newRow("2nd Tuesday until 3300") << "1*3*D=+2TU" << QDate(2026, 1, 13)
+                                            << QDate(3300, 1, 31)
+                                            << QByteArray("FREQ=MONTHLY;COUNT=15289;BYDAY=TU;BYSETPOS=2");
+    QTest::newRow("leap days until 3700") << "1*4*O=2;M=29" << QDate(2028, 2, 29) << QDate(3700, 3, 1)
+                                          << QByteArray("FREQ=YEARLY;COUNT=406;BYMONTHDAY=29;BYMONTH=2");
 }
 
 void TestCalendar2Ics::rules()

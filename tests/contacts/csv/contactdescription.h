@@ -19,11 +19,12 @@ inline QString day(const QDateTime &value)
     return value.date().toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-inline QString describe(const IosContact &contact)
+// With `only`, just the members of that name ("phone", "notes" ...).
+inline QString describe(const IosContact &contact, const QString &only = QString())
 {
     QStringList parts;
-    auto text = [&parts](const char *name, const QString &value) {
-        if (!value.isEmpty())
+    auto text = [&parts, &only](const char *name, const QString &value) {
+        if (!value.isEmpty() && (only.isEmpty() || only == QLatin1String(name)))
             parts << QString::fromLatin1(name) + QLatin1Char('=') + value;
     };
     auto join = [](const IosContactProperty &property, const QStringList &values) {

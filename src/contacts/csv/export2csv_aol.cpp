@@ -1,0 +1,200 @@
+#include "export2csv_aol.h"
+
+#include "fixedcolumns.h"
+
+#include <algorithm>
+#include <array>
+
+using namespace fixedcolumns;
+
+namespace {
+
+enum PhoneSlot { HomeSlot, FaxSlot, CellularSlot, PagerSlot, WorkSlot };
+enum AddressKind { BusinessAddress, HomeAddress };
+
+QString screenName(const QString &, const IosContact *contact, DataExporter *);
+QString firstEmail(const QString &, const IosContact *contact, DataExporter *);
+QString secondEmail(const QString &, const IosContact *contact, DataExporter *);
+template <PhoneSlot slot>
+QString phone(const QString &, const IosContact *contact, DataExporter *);
+template <AddressKind kind, QString IosContactAddress::*member>
+QString address(const QString &, const IosContact *contact, DataExporter *);
+template <const char *label>
+QString relatedName(const QString &, const IosContact *contact, DataExporter *);
+QString anniversary(const QString &, const IosContact *contact, DataExporter *);
+
+constexpr char kHome[] = "Home";
+constexpr char kFax[] = "Fax";
+constexpr char kCellular[] = "Cellular";
+constexpr char kPager[] = "Pager";
+constexpr char kWork[] = "Work";
+constexpr char kSpouse[] = "spouse";
+constexpr char kChild[] = "child";
+
+const CsvColumn kColumns[] = {
+    {QStringLiteral("FirstName"), text<&IosContact::firstName>},
+    {QStringLiteral("LastName"), text<&IosContact::lastName>},
+    {QStringLiteral("ScreenName"), screenName},
+    {QStringLiteral("NickName"), text<&IosContact::nickName>},
+    {QStringLiteral("E-mail"), firstEmail},
+    {QStringLiteral("E-mail2"), secondEmail},
+    {QStringLiteral("Phone1"), phone<HomeSlot>},
+    {QStringLiteral("Phone1Type"), fixedWord<kHome>},
+    {QStringLiteral("Phone2"), phone<FaxSlot>},
+    {QStringLiteral("Phone2Type"), fixedWord<kFax>},
+    {QStringLiteral("Phone3"), phone<CellularSlot>},
+    {QStringLiteral("Phone3Type"), fixedWord<kCellular>},
+    {QStringLiteral("Phone4"), phone<PagerSlot>},
+    {QStringLiteral("Phone4Type"), fixedWord<kPager>},
+    {QStringLiteral("Phone5"), phone<WorkSlot>},
+    {QStringLiteral("Phone5Type"), fixedWord<kWork>},
+    {QStringLiteral("Company"), text<&IosContact::company>},
+    {QStringLiteral("JobTitle"), text<&IosContact::jobTitle>},
+    {QStringLiteral("Department"), text<&IosContact::department>},
+    {QStringLiteral("BusinessStreet"), address<BusinessAddress, &IosContactAddress::street>},
+    {QStringLiteral("BusinessCity"), address<BusinessAddress, &IosContactAddress::city>},
+    {QStringLiteral("BusinessState"), address<BusinessAddress, &IosContactAddress::state>},
+    {QStringLiteral("BusinessPostalCode"), address<BusinessAddress, &IosContactAddress::postalCode>},
+    {QStringLiteral("BusinessCountry "), address<BusinessAddress, &IosContactAddress::country>},
+    {QStringLiteral("HomeStreet"), address<HomeAddress, &IosContactAddress::street>},
+    {QStringLiteral("HomeCity"), address<HomeAddress, &IosContactAddress::city>},
+    {QStringLiteral("HomeState"), address<HomeAddress, &IosContactAddress::state>},
+    {QStringLiteral("HomePostalCode"), address<HomeAddress, &IosContactAddress::postalCode>},
+    {QStringLiteral("HomeCountry"), address<HomeAddress, &IosContactAddress::country>},
+    {QStringLiteral("Spouse"), relatedName<kSpouse>},
+    {QStringLiteral("FamilyNames"), relatedName<kChild>},
+    {QStringLiteral("Birthday"), birthday},
+    {QStringLiteral("Anniversary"), anniversary},
+    {QStringLiteral("Notes"), text<&IosContact::notes>},
+    {QString(), nullptr}
+};
+
+const QLatin1String kHomeLabel("home");
+const QLatin1String kWorkLabel("work");
+
+QString screenName(const QString &, const IosContact *contact, DataExporter *)
+{
+    for (const IosContactIM *im : contact->ims) {
+        if (im->service == QLatin1String("aim"))
+            return im->userName;
+    }
+    return QString();
+}
+
+// The first entry that is not `skipped`.
+template <class Property>
+const Property *firstOtherThan(const QVector<Property *> &list, const Property *skipped)
+{
+    for (const Property *property : list) {
+        if (property != skipped)
+            return property;
+    }
+    return nullptr;
+}
+
+// The second entry whose label is not "home".
+template <class Property>
+const Property *secondNotHome(const QVector<Property *> &list)
+{
+    int seen = 0;
+    for (const Property *property : list) {
+        if (property->label != kHomeLabel && ++seen == 2)
+            return property;
+    }
+    return nullptr;
+}
+
+// The home entry: the first "home" one, else the first that is not the first "work" one.
+template <class Property>
+const Property *homeEntry(const QVector<Property *> &list)
+{
+    if (const Property *home = labelled(list, kHomeLabel))
+        return home;
+    return firstOtherThan(list, labelled(list, kWorkLabel));
+}
+
+// The work entry: the first "work" one, else the second of those not labelled "home".
+template <class Property>
+const Property *workEntry(const QVector<Property *> &list)
+{
+    if (const Property *work = labelled(list, kWorkLabel))
+        return work;
+    return secondNotHome(list);
+}
+
+QString firstEmail(const QString &, const IosContact *contact, DataExporter *)
+{
+    return valueOf(homeEntry(contact->emails));
+}
+
+QString secondEmail(const QString &, const IosContact *contact, DataExporter *)
+{
+    return valueOf(workEntry(contact->emails));
+}
+
+// Each slot's own phone by label; the slots left without one take the remaining phones in the
+// order Home, Work, Cellular, Fax, Pager.
+std::array<const IosContactSimpleProperty *, 5> phoneSlots(const IosContact *contact)
+{
+    const QVector<IosContactSimpleProperty *> &phones = contact->phones;
+    std::array<const IosContactSimpleProperty *, 5> slots{};
+    slots[HomeSlot] = labelled(phones, kHomeLabel);
+    slots[FaxSlot] = labelled(phones, QLatin1String("home fax"));
+    if (!slots[FaxSlot])
+        slots[FaxSlot] = labelled(phones, QLatin1String("work fax"));
+    if (!slots[FaxSlot])
+        slots[FaxSlot] = labelled(phones, QLatin1String("other fax"));
+    slots[CellularSlot] = labelled(phones, QLatin1String("mobile"));
+    slots[PagerSlot] = labelled(phones, QLatin1String("pager"));
+    slots[WorkSlot] = labelled(phones, kWorkLabel);
+
+    QVector<const IosContactSimpleProperty *> remaining;
+    for (const IosContactSimpleProperty *phone : phones) {
+        if (std::find(slots.begin(), slots.end(), phone) == slots.end())
+            remaining.append(phone);
+    }
+    int next = 0;
+    for (PhoneSlot slot : {HomeSlot, WorkSlot, CellularSlot, FaxSlot, PagerSlot}) {
+        if (!slots[slot] && next < remaining.size())
+            slots[slot] = remaining.at(next++);
+    }
+    return slots;
+}
+
+template <PhoneSlot slot>
+QString phone(const QString &, const IosContact *contact, DataExporter *)
+{
+    return valueOf(phoneSlots(contact)[slot]);
+}
+
+template <AddressKind kind, QString IosContactAddress::*member>
+QString address(const QString &, const IosContact *contact, DataExporter *)
+{
+    const IosContactAddress *picked = kind == HomeAddress ? homeEntry(contact->addresses)
+                                                          : workEntry(contact->addresses);
+    return picked ? picked->*member : QString();
+}
+
+template <const char *label>
+QString relatedName(const QString &, const IosContact *contact, DataExporter *)
+{
+    return valueOf(labelled(contact->relatedNames, QLatin1String(label)));
+}
+
+QString anniversary(const QString &, const IosContact *contact, DataExporter *)
+{
+    const IosContactDate *date = labelled(contact->dates, QLatin1String("anniversary"));
+    return date ? ContactCsvWriter::formatDate(date->date) : QString();
+}
+
+} // namespace
+
+ColumnWriterMap Export2csv_Aol::s_columnWriters;
+
+Export2csv_Aol::Export2csv_Aol(const QList<const IosContact *> &contacts,
+                               const QMap<QString, qint64> &groups)
+    : ContactCsvWriter(contacts, groups, kColumns, s_columnWriters)
+{
+}
+
+Export2csv_Aol::~Export2csv_Aol() = default;

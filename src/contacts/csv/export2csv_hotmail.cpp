@@ -1,0 +1,183 @@
+#include "export2csv_hotmail.h"
+
+#include "fixedcolumns.h"
+
+using namespace fixedcolumns;
+
+namespace {
+
+template <const char *label, QString IosContactAddress::*member>
+QString address(const QString &, const IosContact *contact, DataExporter *);
+template <const char *label>
+QString fax(const QString &, const IosContact *contact, DataExporter *);
+template <const char *label, int n>
+QString phone(const QString &, const IosContact *contact, DataExporter *);
+QString anniversary(const QString &, const IosContact *contact, DataExporter *);
+template <int slot>
+QString email(const QString &, const IosContact *contact, DataExporter *);
+QString spouse(const QString &, const IosContact *contact, DataExporter *);
+QString webPage(const QString &, const IosContact *contact, DataExporter *);
+
+constexpr char kHome[] = "home";
+constexpr char kWork[] = "work";
+constexpr char kOther[] = "other";
+constexpr char kMobile[] = "mobile";
+constexpr char kMain[] = "main";
+constexpr char kPager[] = "pager";
+constexpr char kSmtp[] = "SMTP";
+
+const CsvColumn kColumns[] = {
+    {QStringLiteral("First Name"), text<&IosContact::firstName>},
+    {QStringLiteral("Middle Name"), text<&IosContact::middleName>},
+    {QStringLiteral("Last Name"), text<&IosContact::lastName>},
+    {QStringLiteral("Title"), text<&IosContact::prefix>},
+    {QStringLiteral("Suffix"), text<&IosContact::suffix>},
+    {QStringLiteral("Given Name Yomi"), text<&IosContact::firstNameYomi>},
+    {QStringLiteral("Family Name Yomi"), text<&IosContact::lastNameYomi>},
+    {QStringLiteral("Home Street"), address<kHome, &IosContactAddress::street>},
+    {QStringLiteral("Home City"), address<kHome, &IosContactAddress::city>},
+    {QStringLiteral("Home State"), address<kHome, &IosContactAddress::state>},
+    {QStringLiteral("Home Postal Code"), address<kHome, &IosContactAddress::postalCode>},
+    {QStringLiteral("Home Country"), address<kHome, &IosContactAddress::country>},
+    {QStringLiteral("Company"), text<&IosContact::company>},
+    {QStringLiteral("Department"), text<&IosContact::department>},
+    {QStringLiteral("Job Title"), text<&IosContact::jobTitle>},
+    {QStringLiteral("Business Street"), address<kWork, &IosContactAddress::street>},
+    {QStringLiteral("Business City"), address<kWork, &IosContactAddress::city>},
+    {QStringLiteral("Business State"), address<kWork, &IosContactAddress::state>},
+    {QStringLiteral("Business Postal Code"), address<kWork, &IosContactAddress::postalCode>},
+    {QStringLiteral("Business Country"), address<kWork, &IosContactAddress::country>},
+    {QStringLiteral("Other Street"), address<kOther, &IosContactAddress::street>},
+    {QStringLiteral("Other City"), address<kOther, &IosContactAddress::city>},
+    {QStringLiteral("Other State"), address<kOther, &IosContactAddress::state>},
+    {QStringLiteral("Other Postal Code"), address<kOther, &IosContactAddress::postalCode>},
+    {QStringLiteral("Other Country"), address<kOther, &IosContactAddress::country>},
+    {QStringLiteral("Business Fax"), fax<kWork>},
+    {QStringLiteral("Business Phone"), phone<kWork, 1>},
+    {QStringLiteral("Business Phone 2"), phone<kWork, 2>},
+    {QStringLiteral("Car Phone"), phone<kMobile, 2>},
+    {QStringLiteral("Company Main Phone"), phone<kMain, 1>},
+    {QStringLiteral("Home Fax"), fax<kHome>},
+    {QStringLiteral("Home Phone"), phone<kHome, 1>},
+    {QStringLiteral("Home Phone 2"), phone<kHome, 2>},
+    {QStringLiteral("Mobile Phone"), phone<kMobile, 1>},
+    {QStringLiteral("Pager"), phone<kPager, 1>},
+    {QStringLiteral("Anniversary"), anniversary},
+    {QStringLiteral("Birthday"), birthday},
+    {QStringLiteral("E-mail Address"), email<1>},
+    {QStringLiteral("E-mail Type"), fixedWord<kSmtp>},
+    {QStringLiteral("E-mail 2 Address"), email<2>},
+    {QStringLiteral("E-mail 2 Type"), fixedWord<kSmtp>},
+    {QStringLiteral("E-mail 3 Address"), email<3>},
+    {QStringLiteral("E-mail 3 Type"), fixedWord<kSmtp>},
+    {QStringLiteral("Notes"), oneLineText<&IosContact::notes>},
+    {QStringLiteral("Spouse"), spouse},
+    {QStringLiteral("Web Page"), webPage},
+    {QString(), nullptr}
+};
+
+template <const char *label, QString IosContactAddress::*member>
+QString address(const QString &, const IosContact *contact, DataExporter *)
+{
+    const IosContactAddress *picked = labelled(contact->addresses, QLatin1String(label));
+    return picked ? ContactCsvWriter::escapeLineFeeds(picked->*member) : QString();
+}
+
+QString oneLineValue(const IosContactSimpleProperty *property)
+{
+    return ContactCsvWriter::escapeLineFeeds(valueOf(property));
+}
+
+// A fax is a phone whose label is two words, the first naming the place ("work fax").
+template <const char *label>
+QString fax(const QString &, const IosContact *contact, DataExporter *)
+{
+    for (const IosContactSimpleProperty *phone : contact->phones) {
+        const QStringList words = phone->label.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (words.size() == 2 && words.first() == QLatin1String(label))
+            return oneLineValue(phone);
+    }
+    return QString();
+}
+
+template <const char *label, int n>
+QString phone(const QString &, const IosContact *contact, DataExporter *)
+{
+    return oneLineValue(labelled(contact->phones, QLatin1String(label), n));
+}
+
+QString anniversary(const QString &, const IosContact *contact, DataExporter *)
+{
+    const IosContactDate *date = labelled(contact->dates, QLatin1String("anniversary"));
+    return date ? ContactCsvWriter::formatDate(date->date) : QString();
+}
+
+bool hasLabel(const IosContactSimpleProperty *email, const char *label)
+{
+    return email->label == QLatin1String(label);
+}
+
+// The three e-mail slots prefer "home", "work" and "other"; without their own label each falls
+// back to the e-mails the other two slots would not take.
+const IosContactSimpleProperty *emailSlot(const IosContact *contact, int slot)
+{
+    static const char *const preferred[] = {kHome, kWork, kOther};
+    const QVector<IosContactSimpleProperty *> &emails = contact->emails;
+    if (const IosContactSimpleProperty *own = labelled(emails, QLatin1String(preferred[slot - 1])))
+        return own;
+
+    const IosContactSimpleProperty *firstWork = labelled(emails, QLatin1String(kWork));
+    const IosContactSimpleProperty *firstOther = labelled(emails, QLatin1String(kOther));
+    QVector<const IosContactSimpleProperty *> left;
+    int position = 0;
+    if (slot == 1) {
+        for (const IosContactSimpleProperty *email : emails) {
+            if (email != firstWork && email != firstOther)
+                left.append(email);
+        }
+    } else if (slot == 2) {
+        for (const IosContactSimpleProperty *email : emails) {
+            if (!hasLabel(email, kHome) && email != firstOther)
+                left.append(email);
+        }
+        position = 1;
+    } else {
+        int k = 0;
+        for (const IosContactSimpleProperty *email : emails) {
+            if (hasLabel(email, kHome) || (hasLabel(email, kWork) && k == 0))
+                k = 1;
+            else
+                left.append(email);
+        }
+        position = 2 - k;
+    }
+    return position < left.size() ? left.at(position) : nullptr;
+}
+
+template <int slot>
+QString email(const QString &, const IosContact *contact, DataExporter *)
+{
+    return oneLineValue(emailSlot(contact, slot));
+}
+
+QString spouse(const QString &, const IosContact *contact, DataExporter *)
+{
+    return oneLineValue(labelled(contact->relatedNames, QLatin1String("spouse")));
+}
+
+QString webPage(const QString &, const IosContact *contact, DataExporter *)
+{
+    return oneLineValue(labelled(contact->urls, QLatin1String("home page")));
+}
+
+} // namespace
+
+ColumnWriterMap Export2CSV_HotMail::s_columnWriters;
+
+Export2CSV_HotMail::Export2CSV_HotMail(const QList<const IosContact *> &contacts,
+                                       const QMap<QString, qint64> &groups)
+    : ContactCsvWriter(contacts, groups, kColumns, s_columnWriters)
+{
+}
+
+Export2CSV_HotMail::~Export2CSV_HotMail() = default;

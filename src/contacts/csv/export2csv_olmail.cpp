@@ -1,0 +1,88 @@
+#include "export2csv_olmail.h"
+
+#include "fixedcolumns.h"
+
+using namespace fixedcolumns;
+
+namespace {
+
+template <QVector<IosContactSimpleProperty *> IosContact::*list, int k>
+QString value(const QString &, const IosContact *contact, DataExporter *);
+template <int k>
+QString imAddress(const QString &, const IosContact *contact, DataExporter *);
+template <int k, QString IosContactAddress::*member>
+QString address(const QString &, const IosContact *contact, DataExporter *);
+
+const CsvColumn kColumns[] = {
+    {QStringLiteral("First Name"), text<&IosContact::firstName>},
+    {QStringLiteral("Middle Name"), text<&IosContact::middleName>},
+    {QStringLiteral("Last Name"), text<&IosContact::lastName>},
+    {QStringLiteral("Title"), text<&IosContact::prefix>},
+    {QStringLiteral("Suffix"), text<&IosContact::suffix>},
+    {QStringLiteral("Nickname"), text<&IosContact::nickName>},
+    {QStringLiteral("E-mail Address"), value<&IosContact::emails, 1>},
+    {QStringLiteral("E-mail 2 Address"), value<&IosContact::emails, 2>},
+    {QStringLiteral("E-mail 3 Address"), value<&IosContact::emails, 3>},
+    {QStringLiteral("Home Phone"), value<&IosContact::phones, 1>},
+    {QStringLiteral("Home Phone 2"), value<&IosContact::phones, 2>},
+    {QStringLiteral("Business Phone"), value<&IosContact::phones, 3>},
+    {QStringLiteral("Business Phone 2"), value<&IosContact::phones, 4>},
+    {QStringLiteral("Mobile Phone"), value<&IosContact::phones, 5>},
+    {QStringLiteral("Car Phone"), value<&IosContact::phones, 6>},
+    {QStringLiteral("Other Phone"), value<&IosContact::phones, 7>},
+    {QStringLiteral("IMAddress"), imAddress<1>},
+    {QStringLiteral("Job Title"), text<&IosContact::jobTitle>},
+    {QStringLiteral("Department"), text<&IosContact::department>},
+    {QStringLiteral("Company"), text<&IosContact::company>},
+    {QStringLiteral("Business Street"), address<1, &IosContactAddress::street>},
+    {QStringLiteral("Business City"), address<1, &IosContactAddress::city>},
+    {QStringLiteral("Business State"), address<1, &IosContactAddress::state>},
+    {QStringLiteral("Business Postal Code"), address<1, &IosContactAddress::postalCode>},
+    {QStringLiteral("Business Country/Region"), address<1, &IosContactAddress::country>},
+    {QStringLiteral("Home Street"), address<2, &IosContactAddress::street>},
+    {QStringLiteral("Home City"), address<2, &IosContactAddress::city>},
+    {QStringLiteral("Home State"), address<2, &IosContactAddress::state>},
+    {QStringLiteral("Home Postal Code"), address<2, &IosContactAddress::postalCode>},
+    {QStringLiteral("Home Country/Region"), address<2, &IosContactAddress::country>},
+    {QStringLiteral("Other Street"), address<3, &IosContactAddress::street>},
+    {QStringLiteral("Other City"), address<3, &IosContactAddress::city>},
+    {QStringLiteral("Other State"), address<3, &IosContactAddress::state>},
+    {QStringLiteral("Other Postal Code"), address<3, &IosContactAddress::postalCode>},
+    {QStringLiteral("Other Country/Region"), address<3, &IosContactAddress::country>},
+    {QStringLiteral("Personal Web Page"), value<&IosContact::urls, 1>},
+    {QStringLiteral("Birthday"), birthday},
+    {QStringLiteral("Notes"), oneLineText<&IosContact::notes>},
+    {QString(), nullptr}
+};
+
+template <QVector<IosContactSimpleProperty *> IosContact::*list, int k>
+QString value(const QString &, const IosContact *contact, DataExporter *)
+{
+    return ContactCsvWriter::escapeLineFeeds(valueOf(entryAt(contact->*list, k)));
+}
+
+template <int k>
+QString imAddress(const QString &, const IosContact *contact, DataExporter *)
+{
+    const IosContactIM *im = entryAt(contact->ims, k);
+    return im ? ContactCsvWriter::escapeLineFeeds(im->userName) : QString();
+}
+
+template <int k, QString IosContactAddress::*member>
+QString address(const QString &, const IosContact *contact, DataExporter *)
+{
+    const IosContactAddress *picked = entryAt(contact->addresses, k);
+    return picked ? ContactCsvWriter::escapeLineFeeds(picked->*member) : QString();
+}
+
+} // namespace
+
+ColumnWriterMap Export2CSV_OlMail::s_columnWriters;
+
+Export2CSV_OlMail::Export2CSV_OlMail(const QList<const IosContact *> &contacts,
+                                     const QMap<QString, qint64> &groups)
+    : ContactCsvWriter(contacts, groups, kColumns, s_columnWriters)
+{
+}
+
+Export2CSV_OlMail::~Export2CSV_OlMail() = default;

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "vcardexporter.h"
+
+// Contacts as generic vCard 3.0.
+class Export2VCARD : public VCardExporter
+{
+public:
+    Export2VCARD(const QList<const IosContact *> &contacts, const QMap<QString, qint64> &groupIds);
+
+    QString buildCard(const IosContact *contact);
+
+    static const VCardPropertyWriter vcardPropertyTable[];
+};
+
+// The TYPE word of a label: the few words with a vCard meaning, else the label escaped.
+QString vcardTypeFor(const QString &propertyName, const QString &label);

@@ -1,0 +1,194 @@
+#include "vcardcontentline.h"
+
+#include <QTextCodec>
+
+namespace {
+
+// Bare 2.1 words that name an encoding rather than a type.
+const QStringList kEncodingWords = {QStringLiteral("QUOTED-PRINTABLE"), QStringLiteral("BASE64"),
+                                    QStringLiteral("B"), QStringLiteral("8BIT"),
+                                    QStringLiteral("7BIT")};
+
+QString unquoted(const QString &text)
+{
+    if (text.size() >= 2 && text.startsWith(QLatin1Char('"')) && text.endsWith(QLatin1Char('"')))
+        return text.mid(1, text.size() - 2);
+    return text;
+}
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+} // namespace
+
+bool VCardContentLine::parse(const QString &line, VCardContentLine &out)
+{
+    // The head ends at the first colon outside a quoted parameter value.
+    int colon = -1;
+    bool quoted = false;
+    QStringList head;
+    QString piece;
+    for (int i = 0; i < line.size(); ++i) {
+        const QChar c = line.at(i);
+        if (c == QLatin1Char('"')) {
+            quoted = !quoted;
+        } else if (!quoted && c == QLatin1Char('\\') && i + 1 < line.size()
+                   && line.at(i + 1) == QLatin1Char(';')) {
+            piece += c;
+            piece += line.at(++i);
+            continue;
+        } else if (!quoted && c == QLatin1Char(';')) {
+            head << piece;
+            piece.clear();
+            continue;
+        } else if (!quoted && c == QLatin1Char(':')) {
+            colon = i;
+            break;
+        }
+        piece += c;
+    }
+    if (colon < 0)
+        return false;
+    head << piece;
+
+    out = VCardContentLine();
+    QString name = head.takeFirst().trimmed();
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot >= 0) {
+        out.group = name.left(dot);
+        name = name.mid(dot + 1);
+    }
+    out.name = name.toUpper();
+    for (const QString &text : qAsConst(head)) {
+        const int equals = text.indexOf(QLatin1Char('='));
+        if (equals < 0)
+            out.parameters.append({QString(), unquoted(text.trimmed())});
+        else
+            out.parameters.append({text.left(equals).trimmed().toUpper(),
+                                   unquoted(text.mid(equals + 1).trimmed())});
+    }
+    out.value = line.mid(colon + 1);
+    return true;
+}
+
+QString VCardContentLine::typeWord() const
+{
+    for (const VCardParameter &parameter : parameters) {
+        const bool type = parameter.name == QLatin1String("TYPE")
+            || (parameter.name.isEmpty()
+                && !kEncodingWords.contains(parameter.value, Qt::CaseInsensitive));
+        if (type)
+            return unquoted(splitUnescaped(parameter.value, QLatin1Char(',')).first());
+    }
+    return QString();
+}
+
+QString VCardContentLine::parameter(const QString &name) const
+{
+    for (const VCardParameter &parameter : parameters) {
+        if (parameter.name == name)
+            return parameter.value;
+    }
+    return QString();
+}
+
+bool VCardContentLine::isQuotedPrintable() const
+{
+    for (const VCardParameter &parameter : parameters) {
+        if ((parameter.name == QLatin1String("ENCODING") || parameter.name.isEmpty())
+            && parameter.value.compare(QLatin1String("QUOTED-PRINTABLE"), Qt::CaseInsensitive)
+                == 0)
+            return true;
+    }
+    return false;
+}
+
+QStringList VCardContentLine::valuePieces() const
+{
+    QStringList pieces = splitUnescaped(value, QLatin1Char(';'));
+    if (isQuotedPrintable()) {
+        const QString charset = parameter(QStringLiteral("CHARSET"));
+        for (QString &piece : pieces)
+            piece = decodeQuotedPrintable(piece, charset);
+    }
+    return pieces;
+}
+
+QStringList splitUnescaped(const QString &text, QChar separator)
+{
+    QStringList pieces;
+    QString piece;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\\') && i + 1 < text.size()) {
+            piece += c;
+            piece += text.at(++i);
+        } else if (c == separator) {
+            pieces << piece;
+            piece.clear();
+        } else {
+            piece += c;
+        }
+    }
+    pieces << piece;
+    return pieces;
+}
+
+QString vcardUnescape(const QString &text)
+{
+    if (!text.contains(QLatin1Char('\\')))
+        return text;
+    QString plain;
+    plain.reserve(text.size());
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c != QLatin1Char('\\') || i + 1 == text.size()) {
+            plain += c;
+            continue;
+        }
+        const QChar next = text.at(i + 1);
+        if (next == QLatin1Char('n') || next == QLatin1Char('N')) {
+            plain += QLatin1Char('\n');
+            ++i;
+        } else if (next == QLatin1Char(';') || next == QLatin1Char(',')
+                   || next == QLatin1Char('\\') || next == QLatin1Char(':')) {
+            plain += next;
+            ++i;
+        } else {
+            plain += c;
+        }
+    }
+    return plain;
+}
+
+QString decodeQuotedPrintable(const QString &text, const QString &charset)
+{
+    const QByteArray encoded = text.toUtf8();
+    QByteArray bytes;
+    bytes.reserve(encoded.size());
+    for (int i = 0; i < encoded.size(); ++i) {
+        const char c = encoded.at(i);
+        if (c == '=' && i + 2 < encoded.size()) {
+            const int high = hexValue(encoded.at(i + 1));
+            const int low = hexValue(encoded.at(i + 2));
+            if (high >= 0 && low >= 0) {
+                bytes += char(high << 4 | low);
+                i += 2;
+                continue;
+            }
+        }
+        bytes += c;
+    }
+    QTextCodec *codec = charset.isEmpty() ? nullptr : QTextCodec::codecForName(charset.toLatin1());
+    if (!codec)
+        codec = QTextCodec::codecForName("UTF-8");
+    return codec->toUnicode(bytes);
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+// The reading side of vCard line syntax: one content line, its parameters and value pieces.
+
+struct VCardParameter {
+    QString name;  // upper case; empty for a bare vCard 2.1 word ("TEL;HOME:")
+    QString value; // without surrounding double quotes
+};
+
+class VCardContentLine
+{
+public:
+    // False for a line without a colon. Names are upper-cased; the value keeps its escapes.
+    static bool parse(const QString &line, VCardContentLine &out);
+
+    // The first word of the first TYPE parameter or bare word; "" when there is none.
+    QString typeWord() const;
+    // The value of the first parameter of that name, "" when absent.
+    QString parameter(const QString &name) const;
+    bool isQuotedPrintable() const;
+    // The value split at unescaped semicolons, quoted-printable pieces decoded with the CHARSET.
+    QStringList valuePieces() const;
+
+    QString group; // "item1" of "item1.TEL", or ""
+    QString name;
+    QVector<VCardParameter> parameters;
+    QString value;
+};
+
+// Splits at every separator not preceded by an escaping backslash; escapes stay in the pieces.
+QStringList splitUnescaped(const QString &text, QChar separator);
+// \; \, \\ and \n or \N become ; , \ and a line feed, and \: (Apple and Google write it in links)
+// a colon; any other backslash stays as it is.
+QString vcardUnescape(const QString &text);
+// Quoted-printable text (soft line breaks already joined) to the text its bytes spell in charset;
+// UTF-8 when the charset is empty or unknown.
+QString decodeQuotedPrintable(const QString &text, const QString &charset);

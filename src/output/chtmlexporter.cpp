@@ -1,0 +1,115 @@
+#include "chtmlexporter.h"
+
+#include "frame/host/ccommonutils.h"
+#include "frame/host/utils.h"
+
+#include <QCoreApplication>
+
+const QString CHtmlExporter::HTML_IMG_FOLDER = QStringLiteral("image");
+const QString CHtmlExporter::DELETE_FLAG_IMG = QStringLiteral("deleted.png");
+
+static const char PAGE_DOCTYPE[] =
+    "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
+    "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">";
+
+CHtmlExporter::CHtmlExporter() = default;
+
+CHtmlExporter::~CHtmlExporter()
+{
+    m_stream.setDevice(nullptr);
+}
+
+void CHtmlExporter::setStyle(const QString &style)
+{
+    m_style = style;
+}
+
+bool CHtmlExporter::openExporter(const QDir &folder)
+{
+    m_folder = folder;
+    m_imageFolder = QDir(folder.absoluteFilePath(HTML_IMG_FOLDER));
+    const QString title = QStringLiteral("%1's %2").arg(ownerName(), kindName());
+    const QString baseName = Utils::safeFileName(title);
+    int counter = m_nameCounters.value(baseName, 0);
+    const QString path = CCommonUtils::uniqFileName(folder, baseName, QStringLiteral(".html"),
+                                                    counter);
+    m_nameCounters.insert(baseName, counter);
+
+    m_file.setFileName(path);
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    m_stream.setDevice(&m_file);
+    m_stream.resetStatus();
+    m_stream.setCodec("UTF-8");
+    m_stream.setGenerateByteOrderMark(false);
+    // The owner name is the phone's own name, so it is escaped like any record text.
+    m_stream << QLatin1String(PAGE_DOCTYPE)
+             << QLatin1String("<html><head><meta http-equiv=\"Content-Type\" "
+                              "content=\"text/html; charset=utf-8\"><title>")
+             << Utils::htmlEncode(title) << QLatin1String("</title>") << m_style
+             << QLatin1String("</head><body>");
+    return true;
+}
+
+bool CHtmlExporter::exportData(const QString &text, QString &)
+{
+    m_stream << text;
+    return m_stream.status() == QTextStream::Ok;
+}
+
+bool CHtmlExporter::closeExporter(bool ok)
+{
+    if (!m_file.isOpen())
+        return true;
+    if (ok)
+        m_stream << QLatin1String("</body></html>");
+    m_stream.flush();
+    const bool streamOk = m_stream.status() == QTextStream::Ok;
+    m_stream.setDevice(nullptr);
+    m_file.close();
+    const bool written = streamOk && m_file.error() == QFileDevice::NoError;
+    // A page that could not be written in full is as good as none.
+    if (!ok || !written)
+        m_file.remove();
+    return !ok || written;
+}
+
+bool CHtmlExporter::ensureImageFolder()
+{
+    return m_imageFolder.exists() || m_folder.mkdir(HTML_IMG_FOLDER);
+}
+
+bool CHtmlExporter::exportDepends(const QImage &image, const QString &name)
+{
+    ensureImageFolder();
+    image.save(m_imageFolder.absolutePath() + QLatin1Char('/') + name);
+    return true;
+}
+
+bool CHtmlExporter::exportDepends(const QByteArray &data, const QString &name)
+{
+    ensureImageFolder();
+    QFile file(m_imageFolder.absoluteFilePath(name));
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(data);
+    return true;
+}
+
+bool CHtmlExporter::exportDepends(const QString &srcPath, const QString &name)
+{
+    ensureImageFolder();
+    return CCommonUtils::copyFile(srcPath, m_imageFolder, name);
+}
+
+void CHtmlExporter::exportFlagImage(CIDataExporter *target, const QString &imageName,
+                                    const QString &destName)
+{
+    const QString source = QCoreApplication::applicationDirPath() + QStringLiteral("/Resource");
+    target->exportDepends(QStringLiteral("%1/Emoji_files/%2").arg(source, imageName), destName);
+}
+
+void CHtmlExporter::exportDeleteFlagImage(CIDataExporter *target)
+{
+    exportFlagImage(target, DELETE_FLAG_IMG, DELETE_FLAG_IMG);
+}

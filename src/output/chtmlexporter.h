@@ -1,0 +1,48 @@
+#pragma once
+
+#include "cidataexporter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QString>
+#include <QTextStream>
+
+// One UTF-8 HTML page per export, framed by a fixed head with the translator's style sheet;
+// the images it refers to live in the folder "image" beside it.
+class PDEXPORT_EXPORT CHtmlExporter : public CIDataExporter
+{
+public:
+    static const QString HTML_IMG_FOLDER;
+    static const QString DELETE_FLAG_IMG;
+
+    CHtmlExporter();
+    ~CHtmlExporter() override;
+
+    // The text placed in the page head; call before initExporter.
+    void setStyle(const QString &style);
+
+    bool exportData(const QString &text, QString &out) override;
+    using CIDataExporter::exportData;
+    bool exportDepends(const QImage &image, const QString &name) override;
+    bool exportDepends(const QByteArray &data, const QString &name) override;
+    bool exportDepends(const QString &srcPath, const QString &name) override;
+
+    // Copies a picture of the application's Resource/Emoji_files folder into the target.
+    static void exportFlagImage(CIDataExporter *target, const QString &imageName,
+                                const QString &destName);
+    static void exportDeleteFlagImage(CIDataExporter *target);
+
+private:
+    bool openExporter(const QDir &folder) override;
+    bool closeExporter(bool ok) override;
+
+    bool ensureImageFolder();
+
+    QString m_style;
+    QFile m_file;
+    QTextStream m_stream;
+    QDir m_imageFolder;
+    QMap<QString, int> m_nameCounters;
+    QDir m_folder;
+};

@@ -1,0 +1,113 @@
+#include "cbookmarktranslate.h"
+
+#include "htmltext.h"
+#include "output/chtmlexporter.h"
+#include "stylesheet.h"
+
+#include "frame/host/prdata.h"
+#include "frame/host/prsafaribookmarkitem.h"
+#include "frame/host/utils.h"
+
+#include <QCoreApplication>
+#include <QMap>
+
+static const StyleSheet::Rule PAGE_STYLE[] = {
+    {"html, div, body, p, form, img, h1, h2, h3, input", "margin:0 auto; padding:0; font:12px/160% Arial, Helvetica, sans-serif; color:#575757;"},
+    {"img, input", "border:none;"},
+    {"h1", "color:#fefefe; font-size:32px; font-weight:bold; margin-left:16px; padding-top:5px;"},
+    {"#wrap", "width:900px; background-color:#FFF; padding:4px; border:1px solid #cacaca;"},
+    {"#top", "background:#7f8ea3;"},
+    {".main table", "margin:0 auto; font-size:14px; width:100%;"},
+    {".main table tr td", "background-color:#fff; border-collapse:collapse; height:38px; line-height:150%; padding-left:14px;"},
+    {".main table tr.grey td", "background-color:#f8f8f8;"},
+    {".main table tr.dark td", "background-color:#e5e4e4; color:#353535; font-weight:bold;"},
+    {".ad:link", "color:#e61010;"},
+};
+
+// The group names the host gives the two special groups.
+static const QString READING_LIST = QStringLiteral("Reading List");
+static const QString HISTORY = QStringLiteral("History");
+
+CBookmarkTranslate::CBookmarkTranslate(PRData *data)
+    : CNoteTranslate(data)
+{
+}
+
+QString CBookmarkTranslate::tableStyle() const
+{
+    return StyleSheet::build(PAGE_STYLE, QStringLiteral(" "));
+}
+
+static QString bookmarkCell(PRAbstractItem *item)
+{
+    const QString address = HtmlText::attribute(item->value(1));
+    const QString title = Utils::htmlEncode(item->value(0));
+    const QString label = Utils::htmlEncode(item->value(2));
+    if (!item->flag(PRAbstractItem::Deleted))
+        return QStringLiteral("<td>%3: <a href='%1'>%2</a></td>").arg(address, title, label);
+    if (!label.isEmpty()) {
+        return QStringLiteral("<td>%4: <img src='image/%3'><a href='%1' class='ad'>%2</a></td>")
+            .arg(address, title, CHtmlExporter::DELETE_FLAG_IMG, label);
+    }
+    return QStringLiteral("<td><img src='image/%3'><a href='%1' class='ad'>%2</a></td>")
+        .arg(address, title, CHtmlExporter::DELETE_FLAG_IMG);
+}
+
+bool CBookmarkTranslate::translate(CIDataExporter *target, const QString &title, int itemCount,
+                                   bool allItems)
+{
+    if (!target->exportData(
+            QStringLiteral("<div id=\"wrap\"><div id=\"top\"><h1>%1</h1></div><div class=\"main\">"
+                           "<table border=0 cellspacing=0 cellpadding=0>")
+                .arg(Utils::htmlEncode(title))))
+        return false;
+    const int total = m_data->count(allItems ? PRData::AllRecords : PRData::MarkedRecords);
+    if (total == 0)
+        return true;
+
+    bool deleteImageCopied = false;
+    QMap<QString, QList<PRAbstractItem *>> groups;
+    const bool walked = walkRecords(total, itemCount, allItems, [&](int, PRAbstractItem *record) {
+        auto *bookmark = dynamic_cast<PRSafariBookmarkItem *>(record);
+        if (!bookmark)
+            return RecordResult::Skipped;
+        if (bookmark->flag(PRAbstractItem::Deleted) && !deleteImageCopied) {
+            CHtmlExporter::exportDeleteFlagImage(target);
+            deleteImageCopied = true;
+        }
+        groups[bookmark->bookmarkGroup()].append(bookmark);
+        return RecordResult::Written;
+    });
+    if (!walked)
+        return false;
+
+    QStringList order = groups.keys();   // QMap keys: case-sensitive ascending
+    order.removeAll(QString());
+    order.removeAll(READING_LIST);
+    order.removeAll(HISTORY);
+    order.prepend(READING_LIST);
+    order.prepend(QString());
+    order.append(HISTORY);
+
+    QString rows;
+    for (const QString &name : qAsConst(order)) {
+        const QList<PRAbstractItem *> records = groups.value(name);
+        if (records.isEmpty())
+            continue;
+        if (!name.isEmpty()) {
+            const QString shown = name == READING_LIST
+                ? QCoreApplication::translate("DataExport", "Reading List")
+                : name == HISTORY ? QCoreApplication::translate("DataExport", "History") : name;
+            rows += QStringLiteral("<tr class=\"dark\"><td>%1&nbsp;</td></tr>")
+                        .arg(Utils::htmlEncode(shown));
+        }
+        for (int i = 0; i < records.size(); ++i) {
+            rows += i % 2 == 0 ? QStringLiteral("<tr>") : QStringLiteral("<tr class=\"grey\">");
+            rows += bookmarkCell(records.at(i)) + QStringLiteral("</tr>");
+        }
+    }
+    if (!target->exportData(rows) || !target->exportData(QStringLiteral("</table></div></div>")))
+        return false;
+    reportProgress(total, itemCount);
+    return true;
+}

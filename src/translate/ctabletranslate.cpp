@@ -1,0 +1,130 @@
+#include "ctabletranslate.h"
+
+#include "output/chtmlexporter.h"
+#include "stylesheet.h"
+
+#include "frame/host/prdata.h"
+#include "frame/host/prnoteitem.h"
+#include "frame/host/utils.h"
+
+#include <QCoreApplication>
+
+static const StyleSheet::Rule PAGE_STYLE[] = {
+    {"html, div, body, p, form, img, h1, input", "margin:0 auto; padding:0; font:12px/160% Arial, Helvetica, sans-serif; color:#575757;"},
+    {"img, input", "border:none;"},
+    {"h1", "color:#fefefe; font-size:32px; font-weight:bold; margin-left:16px; padding-top:5px;"},
+    {"#wrap", "margin:0 auto; width:80%; background-color:#FFF; padding:4px; border:1px solid #cacaca;"},
+    {"#top", "background: #7f8ea3;"},
+    {".main table", "margin:0 auto; font-size:14px; width:100%;"},
+    {".main table tr td", "background-color:#fff; border-collapse:collapse; height:38px; line-height:150%; text-align:left; border:1px solid #f8f8f8; padding:6px;"},
+    {".main table tr.grey td", "background-color:#f8f8f8;"},
+    {".main table tr.dark td", "background-color:#e5e4e4; color:#353535; font-weight:bold; border:1px solid #dadada; text-align:center;"},
+    {".rd", "color:#e61010;"},
+    {".main table tr td p", "font-size:14px;"},
+    {".main table tr.rd td p", "font-size:14px; color:#e61010;"},
+};
+
+static const QString LOCKED_IMG = QStringLiteral("crypted.png");
+static const QString LOCKED_DELETED_IMG = QStringLiteral("crypteddeleted.png");
+// The columns but the last share this much of the table's width.
+static const int SIZED_WIDTH = 90;
+
+CTableTranslate::CTableTranslate(PRData *data)
+    : CNoteTranslate(data)
+{
+}
+
+QString CTableTranslate::tableStyle() const
+{
+    return StyleSheet::build(PAGE_STYLE);
+}
+
+bool CTableTranslate::translate(CIDataExporter *target, const QString &title, int itemCount,
+                                bool allItems)
+{
+    const int columns = m_data->dataColumn();
+    // A set without columns gets a header row without cells.
+    const int width = columns > 0 ? SIZED_WIDTH / columns : 0;
+    const QString lockedText = QCoreApplication::translate("DataExport", "Locked");
+
+    QString header = QStringLiteral(
+        "<table id=\"wrap\" cellspacing=0 cellpadding=0><tr><td><div id=\"top\"><h1>%1</h1></div>"
+        "<div class=\"main\"><table border=0 cellspacing=0 cellpadding=0>")
+                         .arg(Utils::htmlEncode(title));
+    header += QStringLiteral("<tr class=\"dark\">");
+    for (int column = 0; column < columns; ++column) {
+        const QString name = Utils::htmlEncode(m_data->columnName(column));
+        header += column < columns - 1
+            ? QStringLiteral("<td width=\"%1%\">%2&nbsp;</td>").arg(QString::number(width), name)
+            : QStringLiteral("<td>%1&nbsp;</td>").arg(name);
+    }
+    header += QStringLiteral("</tr>");
+    if (!target->exportData(header))
+        return false;
+
+    const int total = m_data->count(allItems ? PRData::AllRecords : PRData::MarkedRecords);
+    if (total == 0)
+        return true;
+
+    const bool notes = m_data->dataType() == PRData::Notes;
+    int written = 0;
+    bool deletedCopied = false;
+    bool lockedCopied = false;
+    bool lockedDeletedCopied = false;
+    const bool walked = walkRecords(total, itemCount, allItems, [&](int row, PRAbstractItem *record) {
+        const bool deleted = record->flag(PRAbstractItem::Deleted);
+        const bool locked = record->flag(PRAbstractItem::Locked);
+        if (deleted && !deletedCopied) {
+            CHtmlExporter::exportDeleteFlagImage(target);
+            deletedCopied = true;
+        }
+        if (locked) {
+            if (deleted && !lockedDeletedCopied) {
+                CHtmlExporter::exportFlagImage(target, LOCKED_DELETED_IMG, LOCKED_DELETED_IMG);
+                lockedDeletedCopied = true;
+            } else if (!lockedCopied) {
+                CHtmlExporter::exportFlagImage(target, LOCKED_IMG, LOCKED_IMG);
+                lockedCopied = true;
+            }
+        }
+
+        // Row colours alternate over the written rows only.
+        QString html;
+        if (written % 2 == 0)
+            html = deleted ? QStringLiteral("<tr class=\"rd\">") : QStringLiteral("<tr>");
+        else
+            html = deleted ? QStringLiteral("<tr class=\"grey rd\">")
+                           : QStringLiteral("<tr class=\"grey\">");
+        for (int column = 0; column < columns; ++column) {
+            const QString text = Utils::htmlEncode(m_data->value(row, column));
+            const bool body = notes && column == NOTE_BODY_COLUMN
+                && dynamic_cast<PRNoteItem *>(record);
+            if (deleted && column == 0) {
+                html += QStringLiteral("<td><img src='image/%2'>%1&nbsp;</td>")
+                            .arg(text, CHtmlExporter::DELETE_FLAG_IMG);
+            } else if (body && locked) {
+                html += QStringLiteral("<td><img src='image/%2'>&nbsp;%1&nbsp;</td>")
+                            .arg(lockedText, deleted ? LOCKED_DELETED_IMG : LOCKED_IMG);
+            } else if (PRNoteItem *note = body ? noteBody(record, column) : nullptr) {
+                QStringList pieces;
+                exportNote(target, note, pieces, false);
+                html += pieces.join(QString());
+            } else {
+                html += QStringLiteral("<td>%1&nbsp;</td>").arg(text);
+            }
+        }
+        html += QStringLiteral("</tr>");
+        if (!target->exportData(html))
+            return RecordResult::Failed;
+        exportAttachedFile(target, record);
+        ++written;
+        return RecordResult::Written;
+    });
+    if (!walked)
+        return false;
+
+    if (!target->exportData(QStringLiteral("</table></div></td></tr></table>")))
+        return false;
+    reportProgress(total, itemCount);
+    return true;
+}

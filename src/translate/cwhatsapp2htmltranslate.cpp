@@ -1,0 +1,303 @@
+#include "cwhatsapp2htmltranslate.h"
+
+#include "chatmessageparts.h"
+#include "htmltext.h"
+#include "output/chtmlexporter.h"
+#include "stylesheet.h"
+
+#include "frame/host/ccommonutils.h"
+#include "frame/host/nxcurlwrapper.h"
+#include "frame/host/prdata.h"
+#include "frame/host/prwhatsappitem.h"
+#include "frame/host/utils.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStringList>
+
+// %1 stands for the page's image folder.
+static const StyleSheet::Rule PAGE_STYLE[] = {
+    {"html, div, body, p, form, img, h1, h2, input", "margin:0 auto; padding:0; font:14px/160% Arial, Helvetica, sans-serif; color:#575757;"},
+    {"img, input", "border:none;"},
+    {"#wrap", "width:500px; background:#fff;"},
+    {"h1", "color:#333333; font-size:32px; font-weight:bold; text-align:center; padding-top:10px;"},
+    {"h2", "color:#333333; font-size:14px; font-weight:bold; padding-bottom:0px; padding-top:10px;"},
+    {".main", "overflow:hidden; clear:both;"},
+    {".main p", "color:#333333; text-align:center; font-size:14px; padding-top:10px; clear:both;"},
+    {".main .cid", "color:#2F85D0; padding-left:20px; text-align:left; font-size:14px;"},
+    {".main-left", "float:left; padding-top:10px; padding-bottom:20px; vertical-align:center; clear:both;"},
+    {".main-right", "float:right; padding-top:10px; padding-bottom:20px; clear:both;"},
+    {".main-left img", "vertical-align:middle;"},
+    {".main-right img", "vertical-align:middle;"},
+    {".user", "width: 75px; position: relative; font-size: 11px; text-align: center; text-overflow: ellipsis; overflow: hidden; overflow-x: hidden; overflow-y: hidden; white-space: nowrap;"},
+    {".main-left .user", "float:left;"},
+    {".main-right .user", "float:right;"},
+    {".main-right-imsg .user", "float:right;"},
+    {".msg-box .mid-c", "max-width:230px; word-wrap:break-word; word-break:break-all;"},
+    {".main-right .top-l", "height:13px; width:14px; background:url(%1/message-top-l.png) no-repeat;"},
+    {".main-right .top-c", "background:url(%1/message-top-c.png) repeat-x;"},
+    {".main-right .top-r", "width:18px; background:url(%1/message-top-r.png) no-repeat;"},
+    {".main-right .mid-l", "background:url(%1/message-middle-l.png) repeat-y;"},
+    {".main-right .mid-c", "background:url(%1/message-bg.png) repeat;"},
+    {".main-right .mid-r", "background:url(%1/message-middle-r.png) repeat-y;"},
+    {".main-right .bot-l", "height:14px; background:url(%1/message-bot-l.png) no-repeat;"},
+    {".main-right .bot-c", "background:url(%1/message-bot-c.png) repeat-x;"},
+    {".main-right .bot-r", "background:url(%1/message-bot-r.png) no-repeat;"},
+    {".main-left .top-l", "height:15px; width:14px; background:url(%1/rmessage-top-l.png) no-repeat;"},
+    {".main-left .top-c", "background:url(%1/rmessage-top-c.png) repeat-x;"},
+    {".main-left .top-r", "width:18px; background:url(%1/rmessage-top-r.png) no-repeat;"},
+    {".main-left .mid-l", "background:url(%1/rmessage-middle-l.png) repeat-y;"},
+    {".main-left .mid-c", "background:url(%1/rmessage-bg.png) repeat;"},
+    {".main-left .mid-r", "background:url(%1/rmessage-middle-r.png) repeat-y;"},
+    {".main-left .bot-l", "height:13px; background:url(%1/rmessage-bot-l.png) no-repeat;"},
+    {".main-left .bot-c", "background:url(%1/rmessage-bot-c.png) repeat-x;"},
+    {".main-left .bot-r", "background:url(%1/rmessage-bot-r.png) no-repeat;"},
+    {".rm", "color:#000;"},
+    {".sm", "color:#fff;"},
+};
+
+// Copied from the resource folder into the page's image folder before the first chat.
+static const char *const PAGE_IMAGES[] = {
+    "message-top-l.png", "message-top-c.png", "message-top-r.png",
+    "message-middle-l.png", "message-bg.png", "message-middle-r.png",
+    "message-bot-l.png", "message-bot-c.png", "message-bot-r.png",
+    "rmessage-top-l.png", "rmessage-top-c.png", "rmessage-top-r.png",
+    "rmessage-middle-l.png", "rmessage-bg.png", "rmessage-middle-r.png",
+    "rmessage-bot-l.png", "rmessage-bot-c.png", "rmessage-bot-r.png",
+    "exclamation.png", "del_msg_recv.png", "del_msg_send.png", "broadcast.png",
+    "msglike.png", "msgnolike.png", "user-logo.png",
+    "audio.png", "video.png", "vcard.png", "location.png", "picture.png", "document.png",
+};
+
+// The icon standing for a message's media when no picture of it can be shown.
+static const struct {
+    MsgType type;
+    const char *icon;
+} MEDIA_ICONS[] = {
+    {MsgPicture, "picture.png"},
+    {MsgVideo, "video.png"},
+    {MsgAudio, "audio.png"},
+    {MsgContactCard, "vcard.png"},
+    {MsgLocation, "location.png"},
+    {MsgDocument, "document.png"},
+};
+
+static const QString GENERIC_AVATAR = QStringLiteral("user-logo.png");
+static const int AVATAR_SIZE = 50;
+static const int PICTURE_SIZE = 250;
+
+static QString tr(const char *text)
+{
+    return QCoreApplication::translate("DataExport", text);
+}
+
+CWhatsapp2HtmlTranslate::CWhatsapp2HtmlTranslate(PRData *data)
+    : CWhatsappTranslate(data)
+{
+}
+
+QString CWhatsapp2HtmlTranslate::smsStyle() const
+{
+    return StyleSheet::build(PAGE_STYLE).arg(CHtmlExporter::HTML_IMG_FOLDER);
+}
+
+bool CWhatsapp2HtmlTranslate::translateHeader(CIDataExporter *, const QString &title)
+{
+    m_title = title;
+    return true;
+}
+
+bool CWhatsapp2HtmlTranslate::translateDataBefore(CIDataExporter *target)
+{
+    for (const char *image : PAGE_IMAGES)
+        CHtmlExporter::exportFlagImage(target, QLatin1String(image), QLatin1String(image));
+    return target->exportData(QStringLiteral("<div id=\"wrap\"><div id=\"top\"><h1>%1</h1></div>")
+                                  .arg(Utils::htmlEncode(m_title)));
+}
+
+bool CWhatsapp2HtmlTranslate::translateDataAfter(CIDataExporter *target)
+{
+    return target->exportData(QStringLiteral("</div>"));
+}
+
+bool CWhatsapp2HtmlTranslate::translateDataItem(CIDataExporter *target, PRWhatsappItem *item)
+{
+    const bool deleted = item->flag(PRAbstractItem::Deleted);
+    const bool partial = item->flag(PRAbstractItem::PartlyMarked);
+
+    QString picture = item->value(5);
+    if (picture.startsWith(QLatin1String("http"))) {
+        NxCurlWrapper downloader;
+        picture = PRData::onDowmloadThumbnail(downloader, picture, QStringLiteral("jpg"));
+    }
+    if (!picture.isEmpty() && QFileInfo(picture).isFile())
+        transMemberThumb(picture, target);
+    else
+        picture = GENERIC_AVATAR;
+
+    QString phone = item->value(2);
+    phone.replace(QLatin1Char(','), QLatin1String(", "));
+    const QStringList heading = {
+        Utils::htmlEncode(tr("Chat: %1").arg(item->value(0))),
+        Utils::htmlEncode(tr("Name: %1").arg(item->value(1))),
+        Utils::htmlEncode(tr("Phone: %1").arg(phone)),
+    };
+    const QString rule(48, QLatin1Char('-'));
+
+    QString block = QStringLiteral("<div class=\"main\">");
+    block += QStringLiteral("<h2>%1</h2>").arg(heading.join(QLatin1String("&nbsp;&nbsp;")));
+    block += rule + Utils::htmlEncode(target->getExportType()) + rule;
+    for (const PRWhatsappMsg *msg : item->detailContent()->messages()) {
+        if (partial && !msg->isChecked())
+            continue;
+        block += QStringLiteral("<p>%1</p>").arg(Utils::htmlEncode(
+            tr("Date: %1").arg(CCommonUtils::datetimeToMinute(msg->msgDate(), true))));
+        if (msg->type() == MsgGroupEvent) {
+            block += QStringLiteral("<p>%1</p>").arg(Utils::htmlEncode(msg->content()));
+            continue;
+        }
+        const QString info = getInfoImg(target, msg);
+        if (!msg->content().isEmpty() || !info.isEmpty())
+            block += bubble(msg, info, deleted, picture, item->value(0));
+    }
+    block += QStringLiteral("</div>");
+    return target->exportData(block);
+}
+
+void CWhatsapp2HtmlTranslate::transMemberThumb(QString &picturePath, CIDataExporter *target)
+{
+    QImage loaded;
+    if (!loaded.load(picturePath)) {
+        picturePath = GENERIC_AVATAR;
+        return;
+    }
+    // Every avatar becomes a whole 50 x 50 circle, also one smaller than that, and paletted
+    // pictures are painted in true colour.
+    const QImage copy = loaded.size() == QSize(AVATAR_SIZE, AVATAR_SIZE)
+        ? loaded
+        : loaded.scaled(AVATAR_SIZE, AVATAR_SIZE, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QImage image = copy.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    {
+        const QRect rect(QPoint(0, 0), QPoint(AVATAR_SIZE - 1, AVATAR_SIZE - 1));
+        QPainter painter(&image);
+        painter.fillRect(rect, Qt::white);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        QPainterPath clip;
+        clip.addEllipse(rect);
+        painter.setClipPath(clip);
+        painter.drawImage(rect, copy);
+    }
+    QString name;
+    picturePath = ChatMessageParts::storePng(target, image, m_imageCounter, name)
+        ? name
+        : GENERIC_AVATAR;
+}
+
+QString CWhatsapp2HtmlTranslate::getInfoImg(CIDataExporter *target, const PRWhatsappMsg *msg)
+{
+    const QString folder = CHtmlExporter::HTML_IMG_FOLDER + QLatin1Char('/');
+    QImage image;
+    if (ChatMessageParts::loadImage(msg, image)) {
+        if (image.width() > PICTURE_SIZE || image.height() > PICTURE_SIZE)
+            image = image.scaled(PICTURE_SIZE, PICTURE_SIZE, Qt::KeepAspectRatio,
+                                 Qt::SmoothTransformation);
+        QString name;
+        ChatMessageParts::storePng(target, image, m_imageCounter, name);
+        return folder + name;
+    }
+    for (const auto &row : MEDIA_ICONS) {
+        if (row.type == msg->type())
+            return folder + QLatin1String(row.icon);
+    }
+    return QString();
+}
+
+QString CWhatsapp2HtmlTranslate::bubble(const PRWhatsappMsg *msg, const QString &info,
+                                        bool deleted, QString picture,
+                                        const QString &chatName) const
+{
+    const bool fromMe = msg->isFromMe();
+    const bool failed = !msg->isSentDone();
+    QString name = msg->member();
+    if (fromMe) {
+        picture = GENERIC_AVATAR;
+        name = QStringLiteral("Me");
+    }
+    if (name.isEmpty())
+        name = chatName;
+
+    QString likeCell;
+    if (msg->isDrawLike()) {
+        const QString count = msg->getLikeCount() != 0
+            ? QStringLiteral("<br /><font color=\"#000000\">%1</font>").arg(msg->getLikeCount())
+            : QString();
+        likeCell = QStringLiteral("<td align=\"center\"><img src=\"%1/%2.png\" />%3</td>")
+                       .arg(CHtmlExporter::HTML_IMG_FOLDER,
+                            msg->getLikeType() != 0 ? QStringLiteral("msglike")
+                                                    : QStringLiteral("msgnolike"),
+                            count);
+    }
+
+    QString html;
+    if (fromMe) {
+        html += QStringLiteral("<div class=\"main-right\">");
+        if (deleted)
+            html += QStringLiteral("<img src='image/del_msg_send.png' style='top:20px;left:5px; position:relative;' />");
+        if (msg->isBroadcast())
+            html += QStringLiteral("<img src='image/broadcast.png' style='top:20px;left:%1px; position:relative;' />")
+                        .arg(deleted ? 10 : 5);
+    } else {
+        html += QStringLiteral("<div class=\"main-left\">");
+    }
+    html += QStringLiteral("<table><tr>");
+    if (fromMe)
+        html += likeCell;
+
+    const QStringList userCell = {
+        QStringLiteral("<td valign=\"bottom\">"),
+        QStringLiteral("<div class=\"user\" title=\"%1\">").arg(HtmlText::attribute(name)),
+        QStringLiteral("<div><img src=\"image/%1\"></img></div>").arg(picture),
+        Utils::htmlEncode(name),
+        QStringLiteral("</div></td>"),
+    };
+
+    const QString content = Utils::htmlEncode(msg->content());
+    const QString middle = info.isEmpty()
+        ? QStringLiteral("<td class=\"mid-c\">%1&nbsp;</td>").arg(content)
+        : QStringLiteral("<td class=\"mid-c\"><table><tr><td><img src=\"%1\" /></td><td>%2&nbsp;</td></tr></table></td>")
+              .arg(info, content);
+    QStringList bubbleCell = {
+        QStringLiteral("<td valign=\"bottom\">"),
+        QStringLiteral("<table class='%1'>").arg(QStringLiteral("rm")),
+        QStringLiteral("<tbody><tr>"),
+        QStringLiteral("<td>"),
+        QStringLiteral("<table border=\"0\" cellpadding=\"0\" cellspacing=\"0\" class=\"msg-box\">"),
+        QStringLiteral("<tr><td class=\"top-l\"></td><td class=\"top-c\"></td><td class=\"top-r\">"),
+    };
+    if (!fromMe && deleted)
+        bubbleCell << QStringLiteral("<img src='image/del_msg_recv.png' style='top:3px;left:0px; position:relative;' />");
+    bubbleCell << QStringLiteral("</td></tr>")
+               << QStringLiteral("<tr><td class=\"mid-l\"></td>")
+               << middle
+               << QStringLiteral("<td class=\"mid-r\"></td></tr>")
+               << QStringLiteral("<tr><td class=\"bot-l\"></td><td class=\"bot-c\"></td><td class=\"bot-r\"></td></tr></table>")
+               << QStringLiteral("</td>")
+               << QStringLiteral("<td>%1</td>")
+                      .arg(failed ? QStringLiteral("<img src=\"%1/exclamation.png\" />")
+                                        .arg(CHtmlExporter::HTML_IMG_FOLDER)
+                                  : QString());
+    if (!fromMe && !likeCell.isEmpty())
+        bubbleCell << likeCell;
+    bubbleCell << QStringLiteral("</tr></tbody>") << QStringLiteral("</table>")
+               << QStringLiteral("</td>");
+
+    const QString user = userCell.join(QLatin1Char('\n'));
+    const QString speech = bubbleCell.join(QLatin1Char('\n'));
+    html += fromMe ? speech + user : user + speech;
+    html += QStringLiteral("</table></tr>") + QStringLiteral("</div>");
+    return html;
+}

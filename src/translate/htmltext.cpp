@@ -1,0 +1,11 @@
+#include "htmltext.h"
+
+#include "frame/host/utils.h"
+
+QString HtmlText::attribute(const QString &text)
+{
+    // htmlEncode covers the double quote; single-quoted attributes need the apostrophe too.
+    QString encoded = Utils::htmlEncode(text);
+    encoded.replace(QLatin1Char('\''), QLatin1String("&#39;"));
+    return encoded;
+}

@@ -1,0 +1,136 @@
+#include "support/testsupport.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QString kSample = QStringLiteral(PDEXPORT_SOURCE_DIR "/app/demo/phone.json");
+
+int runTool(const QStringList &arguments, QByteArray *out = nullptr)
+{
+    QProcess process;
+    process.start(QStringLiteral(PDEXPORT_BIN_DIR "/pdexport"), arguments);
+    if (!process.waitForFinished(120000))
+        return -1;
+    if (out)
+        *out = process.readAllStandardOutput();
+    return process.exitCode();
+}
+
+QJsonArray contactsOf(const QString &path)
+{
+    return QJsonDocument::fromJson(testsupport::readAll(path)).object().value("contacts").toArray();
+}
+
+// What every vCard form keeps of a contact: names, note (line ends as LF) and phone numbers.
+QString essentials(const QJsonObject &contact)
+{
+    QStringList phones;
+    for (const QJsonValue &phone : contact.value("phones").toArray())
+        phones << phone.toObject().value("value").toString();
+    return QStringList{contact.value("firstName").toString(), contact.value("lastName").toString(),
+                       contact.value("notes").toString().replace("\r\n", "\n"), phones.join(",")}
+        .join("|");
+}
+
+const char kVobjectScript[] = R"(
+import json, sys, vobject
+text = open(sys.argv[1], encoding='utf-8-sig', newline='').read()
+data = json.load(open(sys.argv[2], encoding='utf-8'))['contacts']
+cards = list(vobject.readComponents(text))
+assert len(cards) == len(data), (len(cards), len(data))
+for card, contact in zip(cards, data):
+    n = card.n.value
+    assert [n.family, n.given] == [contact.get('lastName', ''), contact.get('firstName', '')], n
+    notes = [line.value for line in card.contents.get('note', [])]
+    expected = contact.get('notes', '').replace('\r\n', '\n')
+    assert notes == ([expected] if expected else []), notes
+    assert [t.value for t in card.contents.get('tel', [])] == \
+        [p['value'] for p in contact.get('phones', [])]
+    assert [[a.value.street, a.value.city, a.value.region, a.value.code, a.value.country]
+            for a in card.contents.get('adr', [])] == \
+        [[a.get(k, '') for k in ('street', 'city', 'state', 'postalCode', 'country')]
+         for a in contact.get('addresses', [])]
+print(len(cards))
+)";
+
+} // namespace
+
+class tst_ContactsVcardCommands : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void exportThenImport_data();
+    void exportThenImport();
+    void perContact_data() { exportThenImport_data(); }
+    void perContact();
+    void unreadableFile();
+};
+
+void tst_ContactsVcardCommands::exportThenImport_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::newRow("vcard") << "vcard";
+    QTest::newRow("vcard-gmail") << "vcard-gmail";
+    QTest::newRow("vcard-yahoo") << "vcard-yahoo";
+}
+
+// The sample phone written by the tool reads back through "contacts import vcard" and vobject.
+void tst_ContactsVcardCommands::exportThenImport()
+{
+    QFETCH(QString, format);
+    QTemporaryDir dir;
+    const QString vcf = dir.filePath("contacts.vcf");
+    const QString back = dir.filePath("back.json");
+    QByteArray out;
+    QCOMPARE(runTool({"contacts", "export", format, kSample, vcf, "--quiet"}, &out), 0);
+    QVERIFY2(out.trimmed().endsWith("status: 0"), out.constData());
+
+    QString errors;
+    QCOMPARE(testsupport::runPython(kVobjectScript, {vcf, kSample}, &errors).trimmed(),
+             QByteArray("32"));
+
+    QCOMPARE(runTool({"contacts", "import", "vcard", vcf, "--groups", kSample, "-o", back}, &out), 0);
+    QVERIFY2(out.trimmed().endsWith("status: 32"), out.constData());
+    const QJsonArray read = contactsOf(back);
+    const QJsonArray sample = contactsOf(kSample);
+    QCOMPARE(read.size(), sample.size());
+    for (int i = 0; i < sample.size(); ++i)
+        QCOMPARE(essentials(read[i].toObject()), essentials(sample[i].toObject()));
+}
+
+void tst_ContactsVcardCommands::perContact()
+{
+    QFETCH(QString, format);
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("cards") + "/";
+    QByteArray out;
+    QCOMPARE(runTool({"contacts", "export", format, kSample, folder, "--per-contact", "--quiet"}, &out),
+             0);
+    const QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    QCOMPARE(files.size(), 32);
+    for (const QString &file : files) {
+        QCOMPARE(runTool({"contacts", "import", "vcard", folder + file, "-o",
+                          dir.filePath("one.json")}, &out), 0);
+        QVERIFY2(out.trimmed().endsWith("status: 1"), qPrintable(file + ": " + out));
+    }
+}
+
+void tst_ContactsVcardCommands::unreadableFile()
+{
+    QTemporaryDir dir;
+    QByteArray out;
+    QCOMPARE(runTool({"contacts", "import", "vcard", dir.filePath("missing.vcf"), "-o",
+                      dir.filePath("x.json")}, &out), 1);
+    QVERIFY2(out.trimmed().endsWith("status: -1"), out.constData());
+}
+
+QTEST_APPLESS_MAIN(tst_ContactsVcardCommands)
+#include "tst_contactsvcardcommands.moc"

@@ -1,0 +1,153 @@
+#!/usr/bin/python3
+"""Opens exported pages in headless Chromium and reports what a reader would see.
+
+usage: pagecheck.py SCREENSHOT_DIR PAGE.html [PAGE.html ...]
+
+Chromium is driven over its DevTools pipe (file descriptors 3 and 4), so nothing but the
+browser itself is needed. For each page one JSON object is printed on its own line: the page,
+every image with its natural width, the boxes of sent and received bubbles, the text left in
+the bubbles (emoji shown as pictures are not text), how many scripts the page compiled, and the
+screenshot written.
+"""
+import base64
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+CHECK = r"""
+(() => {
+  const box = e => { const r = e.getBoundingClientRect();
+                     return {left: r.left, right: r.right, top: r.top, width: r.width}; };
+  const images = Array.from(document.images).map(i => ({src: i.getAttribute('src'),
+      complete: i.complete, naturalWidth: i.naturalWidth}));
+  const sent = Array.from(document.querySelectorAll('.main-right, .main-right-imsg')).map(box);
+  const received = Array.from(document.querySelectorAll('.main-left')).map(box);
+  const bubbleTexts = Array.from(document.querySelectorAll('td.mid-c')).map(c => c.textContent);
+  const emojiImages = images.filter(i => /Emoji_files|image\/(smiles|flowers|bells|cars|numbers)_/
+      .test(i.src || '')).length;
+  return {title: document.title, images, sent, received, bubbleTexts, emojiImages,
+          scriptElements: document.scripts.length,
+          width: document.documentElement.scrollWidth,
+          height: document.documentElement.scrollHeight};
+})()
+"""
+
+
+class Browser:
+    def __init__(self, binary):
+        self.profile = tempfile.mkdtemp(prefix='pagecheck-profile-')
+        to_browser_r, self.to_browser = os.pipe()
+        self.from_browser, from_browser_w = os.pipe()
+        args = [binary, '--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+                '--disable-background-networking', '--disable-component-update',
+                '--disable-sync', '--hide-scrollbars', '--user-data-dir=' + self.profile,
+                '--remote-debugging-pipe', 'about:blank']
+        if os.geteuid() == 0:
+            args.insert(1, '--no-sandbox')
+
+        def child_fds():
+            # Through fresh copies, so neither end lands on 3 or 4 still closed on exec.
+            reading, writing = os.dup(to_browser_r), os.dup(from_browser_w)
+            os.dup2(reading, 3)
+            os.dup2(writing, 4)
+
+        self.process = subprocess.Popen(args, preexec_fn=child_fds, stdin=subprocess.DEVNULL,
+                                        stdout=subprocess.DEVNULL, stderr=open(os.environ.get("PAGECHECK_LOG", os.devnull), "w"),
+                                        close_fds=False)
+        os.close(to_browser_r)
+        os.close(from_browser_w)
+        self.buffer = b''
+        self.next_id = 0
+        self.events = []
+
+    def send(self, method, params=None, session=None):
+        self.next_id += 1
+        message = {'id': self.next_id, 'method': method, 'params': params or {}}
+        if session:
+            message['sessionId'] = session
+        os.write(self.to_browser, json.dumps(message).encode() + b'\0')
+        return self.wait(lambda m: m.get('id') == self.next_id)
+
+    def wait(self, wanted, timeout=30):
+        deadline = time.time() + timeout
+        while True:
+            for index, message in enumerate(self.events):
+                if wanted(message):
+                    del self.events[index]
+                    if 'error' in message:
+                        raise RuntimeError(json.dumps(message['error']))
+                    return message
+            if time.time() > deadline:
+                raise TimeoutError('no answer from the browser')
+            while b'\0' not in self.buffer:
+                chunk = os.read(self.from_browser, 1 << 20)
+                if not chunk:
+                    raise RuntimeError('the browser closed its pipe')
+                self.buffer += chunk
+            raw, self.buffer = self.buffer.split(b'\0', 1)
+            self.events.append(json.loads(raw))
+
+    def close(self):
+        try:
+            self.send('Browser.close')
+        except Exception:
+            pass
+        try:
+            self.process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+        shutil.rmtree(self.profile, ignore_errors=True)
+
+
+def check_page(browser, page, screenshot_dir):
+    target = browser.send('Target.createTarget', {'url': 'about:blank'})['result']['targetId']
+    session = browser.send('Target.attachToTarget', {'targetId': target, 'flatten': True})
+    session = session['result']['sessionId']
+    browser.send('Page.enable', session=session)
+    browser.send('Debugger.enable', session=session)
+    browser.events = [e for e in browser.events if e.get('method') != 'Debugger.scriptParsed']
+    browser.send('Emulation.setDeviceMetricsOverride',
+                 {'width': 800, 'height': 600, 'deviceScaleFactor': 1, 'mobile': False},
+                 session=session)
+    url = 'file://' + os.path.abspath(page)
+    browser.send('Page.navigate', {'url': url}, session=session)
+    browser.wait(lambda m: m.get('method') == 'Page.loadEventFired'
+                 and m.get('sessionId') == session)
+    scripts = [e['params'].get('url') for e in browser.events
+               if e.get('method') == 'Debugger.scriptParsed' and e.get('sessionId') == session]
+    result = browser.send('Runtime.evaluate', {'expression': CHECK, 'returnByValue': True},
+                          session=session)['result']['result']['value']
+    height = max(600, min(int(result['height']), 8000))
+    browser.send('Emulation.setDeviceMetricsOverride',
+                 {'width': 800, 'height': height, 'deviceScaleFactor': 1, 'mobile': False},
+                 session=session)
+    shot = browser.send('Page.captureScreenshot', {'format': 'png'}, session=session)
+    name = os.path.splitext(os.path.basename(page))[0] + '.png'
+    os.makedirs(screenshot_dir, exist_ok=True)
+    screenshot = os.path.join(screenshot_dir, name)
+    with open(screenshot, 'wb') as out:
+        out.write(base64.b64decode(shot['result']['data']))
+    browser.send('Target.closeTarget', {'targetId': target})
+    result.update({'page': page, 'scriptsCompiled': len(scripts), 'scriptUrls': scripts,
+                   'screenshot': screenshot})
+    return result
+
+
+def main():
+    binary = shutil.which('chromium') or shutil.which('chromium-browser')
+    if not binary:
+        sys.exit('pagecheck: chromium is not installed (Debian package "chromium"; ./run installs it)')
+    browser = Browser(binary)
+    try:
+        for page in sys.argv[2:]:
+            print(json.dumps(check_page(browser, page, sys.argv[1])), flush=True)
+    finally:
+        browser.close()
+
+
+if __name__ == '__main__':
+    main()

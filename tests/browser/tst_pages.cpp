@@ -1,0 +1,173 @@
+#include "emoji/emojihelper.h"
+#include "frame/smsdataexporter.h"
+#include "messages/smspagefixture.h"
+#include "support/testsupport.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace msgfixtures;
+
+// The demo's pages and a page of hostile message texts, opened in headless Chromium and checked
+// as a reader sees them. Screenshots stay in build/test-output/browser for people to look at.
+class TestPages : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QMap<QString, QJsonObject> m_seen;  // by the page's path below m_dir
+
+    static QString screenshotDir()
+    {
+        return QDir::cleanPath(QStringLiteral(PDEXPORT_BIN_DIR "/../test-output/browser"));
+    }
+
+    // The sample conversations with texts that would run script if they reached the page as
+    // markup, and emoji of every shape.
+    QString hostileSmsPage()
+    {
+        SamplePhone phone;
+        MsgItem *hostile = addMessage(phone.first, 1, 90,
+                                      QStringLiteral("<script>document.title='ran'</script>"));
+        addAttachment(hostile, QStringLiteral("text/plain"), QString(),
+                      QStringLiteral("<img src=x onerror=\"document.title='ran'\"> "
+                                     "\U0001F44D\U0001F1EF\U0001F1F5 1\u20E3 \u00A9")
+                          .toUtf8());
+        phone.first.messages.move(phone.first.messages.size() - 1, 0);
+        const QString folder = m_dir.path() + QStringLiteral("/hostile");
+        SMSDataExporter(phone.sessions, phone.avatars).export2(folder, FT_HTML, 0);
+        // Named after what it shows, so its screenshot is too.
+        const QString page = folder + QStringLiteral("/sms-hostile.html");
+        QFile::rename(folder + QStringLiteral("/Messages.html"), page);
+        return page;
+    }
+
+    QStringList demoPages()
+    {
+        const QString dir = m_dir.path() + QStringLiteral("/demo");
+        QProcess demo;
+        demo.start(QStringLiteral(PDEXPORT_BIN_DIR "/pdexport"), {QStringLiteral("demo"), dir});
+        if (!demo.waitForFinished(120000) || demo.exitCode() != 0)
+            return {};
+        QStringList pages;
+        QDirIterator it(dir, {QStringLiteral("*.html")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            pages.append(it.next());
+        pages.sort();
+        return pages;
+    }
+
+    QJsonObject seen(const QString &page) const { return m_seen.value(page); }
+
+private slots:
+    void initTestCase()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("chromium")).isEmpty())
+            QFAIL("chromium is not installed: the set-up (./run) installs Debian's chromium");
+        QVERIFY(m_dir.isValid());
+        const QStringList demo = demoPages();
+        QVERIFY2(demo.contains(m_dir.path() + QStringLiteral("/demo/messages/html/Messages.html")),
+                 qPrintable(demo.join(QLatin1Char(' '))));
+        const QStringList pages = QStringList{hostileSmsPage()} + demo;
+        QString errors;
+        const QByteArray out = testsupport::runPython(
+            QString::fromUtf8(testsupport::readAll(
+                QStringLiteral(PDEXPORT_SOURCE_DIR "/tests/browser/pagecheck.py"))),
+            QStringList{screenshotDir()} + pages, &errors);
+        QVERIFY2(!out.isNull(), qPrintable(errors));
+        for (const QByteArray &line : out.split('\n')) {
+            if (line.trimmed().isEmpty())
+                continue;
+            const QJsonObject page = QJsonDocument::fromJson(line).object();
+            m_seen.insert(page.value(QStringLiteral("page")).toString().mid(m_dir.path().size() + 1),
+                          page);
+        }
+        QCOMPARE(m_seen.size(), pages.size());
+    }
+
+    void cleanupTestCase() { EmojiHelper::release(); }
+
+    void everyImageLoadsAndNoScriptRuns_data()
+    {
+        QTest::addColumn<QString>("page");
+        for (const QString &page : m_seen.keys())
+            QTest::newRow(qPrintable(page)) << page;
+    }
+
+    void everyImageLoadsAndNoScriptRuns()
+    {
+        QFETCH(QString, page);
+        const QJsonArray images = seen(page).value(QStringLiteral("images")).toArray();
+        QVERIFY(!images.isEmpty());
+        for (const QJsonValue &image : images) {
+            const QJsonObject img = image.toObject();
+            QVERIFY2(img.value(QStringLiteral("naturalWidth")).toInt() > 0,
+                     qPrintable(img.value(QStringLiteral("src")).toString()));
+        }
+        QCOMPARE(seen(page).value(QStringLiteral("scriptsCompiled")).toInt(), 0);
+        QCOMPARE(seen(page).value(QStringLiteral("scriptElements")).toInt(), 0);
+        QVERIFY(QFileInfo(seen(page).value(QStringLiteral("screenshot")).toString()).size() > 0);
+    }
+
+    void sentRightOfReceived_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::newRow("sms, hostile") << QStringLiteral("hostile/sms-hostile.html");
+        QTest::newRow("sms, demo") << QStringLiteral("demo/messages/html/Messages.html");
+        QTest::newRow("chats, demo") << QStringLiteral("demo/chats/Ann's chats.html");
+    }
+
+    void sentRightOfReceived()
+    {
+        QFETCH(QString, page);
+        QVERIFY2(m_seen.contains(page), qPrintable(page));
+        const QJsonArray sent = seen(page).value(QStringLiteral("sent")).toArray();
+        const QJsonArray received = seen(page).value(QStringLiteral("received")).toArray();
+        QVERIFY(!sent.isEmpty());
+        QVERIFY(!received.isEmpty());
+        for (const QJsonValue &s : sent) {
+            for (const QJsonValue &r : received) {
+                QVERIFY(s.toObject().value(QStringLiteral("left")).toDouble()
+                        > r.toObject().value(QStringLiteral("left")).toDouble());
+                QVERIFY(s.toObject().value(QStringLiteral("right")).toDouble()
+                        > r.toObject().value(QStringLiteral("right")).toDouble());
+            }
+        }
+    }
+
+    void smsEmojiArePictures_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<int>("emojiPictures");
+        QTest::newRow("hostile") << QStringLiteral("hostile/sms-hostile.html") << 5;
+        QTest::newRow("demo") << QStringLiteral("demo/messages/html/Messages.html") << -1;
+    }
+
+    void smsEmojiArePictures()
+    {
+        QFETCH(QString, page);
+        QFETCH(int, emojiPictures);
+        const QJsonObject shown = seen(page);
+        QCOMPARE(shown.value(QStringLiteral("title")).toString(), QStringLiteral("Messages"));
+        // No emoji the table knows is left as a character in any bubble.
+        for (const QJsonValue &text : shown.value(QStringLiteral("bubbleTexts")).toArray()) {
+            const QStringList pieces = EmojiHelper::getInstance()->getInfoLists(text.toString());
+            QVERIFY2(pieces.size() == 1, qPrintable(text.toString()));
+        }
+        const int pictures = shown.value(QStringLiteral("emojiImages")).toInt();
+        if (emojiPictures >= 0)
+            QCOMPARE(pictures, emojiPictures);
+        else
+            QVERIFY(pictures > 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPages)
+#include "tst_pages.moc"

@@ -1,0 +1,329 @@
+#include "contacts/vcard/importfromvcard.h"
+#include "contacts/vcard/vcardcontentline.h"
+#include "vcardtestcontacts.h"
+
+#include <QtTest>
+
+using namespace vcardtest;
+
+namespace {
+
+const QMap<QString, qint64> kGroups{{"Family", 1}, {"Work", 2}, {"A;B, C", 3}};
+
+// Writes text as a file and reads it; the records' descriptions, one block per record.
+QStringList readText(const QByteArray &text, int *result = nullptr)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("in.vcf");
+    testsupport::writeAll(path, text);
+    ImportedList out;
+    const int count = importFrom(path, out, kGroups);
+    if (result)
+        *result = count;
+    QStringList records;
+    for (const IosContact *c : qAsConst(out.list))
+        records << describe(*c);
+    return records;
+}
+
+} // namespace
+
+class tst_importFromVcard : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void unescape_data();
+    void unescape();
+    void quotedPrintable_data();
+    void quotedPrintable();
+    void property_data();
+    void property();
+    void cards_data();
+    void cards();
+    void missingFile();
+    void producers_data();
+    void producers();
+};
+
+void tst_importFromVcard::unescape_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("plain");
+    QTest::newRow("escapes") << "a\\;b\\,c\\\\d\\ne\\Nf" << "a;b,c\\d\ne\nf";
+    QTest::newRow("unknown escape stays") << "C:\\Users" << "C:\\Users";
+    QTest::newRow("escaped colon, as Apple writes in links") << "http\\://x" << "http://x";
+    QTest::newRow("trailing backslash") << "a\\" << "a\\";
+    QTest::newRow("escaped backslash before n") << "a\\\\n" << "a\\n";
+}
+
+void tst_importFromVcard::unescape()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, plain);
+    QCOMPARE(vcardUnescape(text), plain);
+}
+
+void tst_importFromVcard::quotedPrintable_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("charset");
+    QTest::addColumn<QString>("decoded");
+    QTest::newRow("ascii") << "=41=42" << "" << "AB";
+    QTest::newRow("utf-8 by default") << "caf=C3=A9" << "" << QString::fromUtf8("café");
+    QTest::newRow("latin-1") << "caf=E9" << "ISO-8859-1" << QString::fromUtf8("café");
+    QTest::newRow("windows-1252") << "=80 5" << "Windows-1252" << QString::fromUtf8("€ 5");
+    QTest::newRow("lower-case hex") << "=c3=a9" << "utf-8" << QString::fromUtf8("é");
+    QTest::newRow("not a code") << "x=1 and =ZZ" << "" << "x=1 and =ZZ";
+    QTest::newRow("unknown charset") << "=C3=A9" << "x-nothing" << QString::fromUtf8("é");
+}
+
+void tst_importFromVcard::quotedPrintable()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, charset);
+    QFETCH(QString, decoded);
+    QCOMPARE(decodeQuotedPrintable(text, charset), decoded);
+}
+
+void tst_importFromVcard::property_data()
+{
+    QTest::addColumn<QByteArray>("lines");
+    QTest::addColumn<QString>("record");
+
+    // Labels from the TYPE word.
+    QTest::newRow("cell") << QByteArray("TEL;TYPE=cell:+1 555 0100") << "phone mobile: +1 555 0100";
+    QTest::newRow("pref") << QByteArray("TEL;TYPE=pref:123") << "phone main: 123";
+    QTest::newRow("upper-case word is the user's") << QByteArray("TEL;TYPE=CELL:123")
+                                                   << "phone other/CELL: 123";
+    QTest::newRow("no TYPE") << QByteArray("TEL:123") << "phone other: 123";
+    QTest::newRow("lower-case names") << QByteArray("tel;type=cell:1") << "phone mobile: 1";
+    QTest::newRow("bare 2.1 word") << QByteArray("TEL;HOME:1") << "phone other/HOME: 1";
+    QTest::newRow("TYPE after another parameter") << QByteArray("TEL;CHARSET=utf-8;TYPE=work:1")
+                                                  << "phone work: 1";
+    QTest::newRow("several TYPE: the first") << QByteArray("TEL;type=cell;type=VOICE;type=pref:1")
+                                             << "phone mobile: 1";
+    QTest::newRow("comma list: the first") << QByteArray("TEL;TYPE=\"cell,voice\":1")
+                                           << "phone mobile: 1";
+    QTest::newRow("escaped semicolon in the label") << QByteArray("TEL;TYPE=My\\;Line:9")
+                                                    << "phone other/My;Line: 9";
+    QTest::newRow("encoding word is no type") << QByteArray("TEL;QUOTED-PRINTABLE;WORK:=31")
+                                              << "phone other/WORK: 1";
+    QTest::newRow("internet") << QByteArray("EMAIL;TYPE=internet:a@x") << "email home: a@x";
+    QTest::newRow("iCloud") << QByteArray("EMAIL;TYPE=iCloud:a@x") << "email other/iCloud: a@x";
+    QTest::newRow("item label after") << QByteArray("item1.EMAIL;TYPE=INTERNET:a@x\n"
+                                                    "item1.X-ABLabel:_$!<Work>!$_")
+                                      << "email work: a@x";
+    QTest::newRow("item label before") << QByteArray("item2.X-ABLabel:Gym\nitem2.TEL:5")
+                                       << "phone other/Gym: 5";
+    QTest::newRow("item labels do not cross groups")
+        << QByteArray("item1.TEL:1\nitem2.X-ABLabel:iPhone\nitem2.TEL:2")
+        << "phone other: 1\nphone iPhone: 2";
+
+    // Values.
+    QTest::newRow("name") << QByteArray("N:Smith\\, Sr;John;Q;Dr.;Jr.")
+                          << "name: Smith, Sr|John|Q|Dr.|Jr.";
+    QTest::newRow("short name") << QByteArray("N:Smith;John") << "name: Smith|John|||";
+    QTest::newRow("formatted name is not kept") << QByteArray("FN:John Smith") << "";
+    QTest::newRow("one-piece ORG") << QByteArray("ORG:Acme Sales") << "company: Acme Sales";
+    QTest::newRow("ORG with empty department") << QByteArray("ORG:Acme;") << "company: Acme";
+    QTest::newRow("ORG") << QByteArray("ORG:Acme\\;Co;Sales") << "company: Acme;Co\ndepartment: Sales";
+    QTest::newRow("note escapes") << QByteArray("NOTE:one\\ntwo\\, three\\;four\\\\five;six")
+                                  << "note: one\ntwo, three;four\\five;six";
+    QTest::newRow("note that looks encoded") << QByteArray("NOTE:x=10 =41") << "note: x=10 =41";
+    QTest::newRow("declared quoted-printable") << QByteArray("NOTE;ENCODING=QUOTED-PRINTABLE:=41=42")
+                                               << "note: AB";
+    QTest::newRow("quoted-printable soft breaks")
+        << QByteArray("NOTE;CHARSET=ISO-8859-1;QUOTED-PRINTABLE:caf=E9 one=0A=\r\ntwo=\r\n three")
+        << QString::fromUtf8("note: café one\ntwo three");
+    QTest::newRow("folded line") << QByteArray("NOTE:hello\r\n  world\r\n\tagain")
+                                 << "note: hello worldagain";
+    QTest::newRow("title, nickname") << QByteArray("TITLE:Chief\\, Ops\nNICKNAME:Jo")
+                                     << "nickname: Jo\ntitle: Chief, Ops";
+    QTest::newRow("phonetic names") << QByteArray("X-PHONETIC-FIRST-NAME:taro\n"
+                                                  "X-PHONETIC-LAST-NAME:yamada")
+                                    << "phonetic: taro||yamada";
+    QTest::newRow("birthday with hyphens") << QByteArray("BDAY:1980-03-07")
+                                           << "birthday: 1980-03-07 00:00";
+    QTest::newRow("birthday with slashes") << QByteArray("BDAY:07/03/1980")
+                                           << "birthday: 1980-03-07 00:00";
+    QTest::newRow("birthday digits") << QByteArray("BDAY;CHARSET=utf-8:19800307")
+                                     << "birthday: 1980-03-07 00:00";
+    QTest::newRow("birthday date-time") << QByteArray("BDAY:1980-03-07T00:00:00Z")
+                                        << "birthday: 1980-03-07 00:00";
+    QTest::newRow("birthday unreadable") << QByteArray("BDAY:soon") << "";
+    QTest::newRow("address") << QByteArray("ADR;TYPE=work:;;1 Main St;Springfield;IL;627;USA")
+                             << "address work: 1 Main St|Springfield|IL|627|USA";
+    QTest::newRow("address without TYPE") << QByteArray("ADR:;;1 Main St;Springfield;IL;627;USA")
+                                          << "address other: 1 Main St|Springfield|IL|627|USA";
+    QTest::newRow("address escapes") << QByteArray("ADR;HOME:;;1 Main\\, Apt 2\\nRear;A\\;B;;;")
+                                     << "address other/HOME: 1 Main, Apt 2\nRear|A;B|||";
+    QTest::newRow("url") << QByteArray("URL;TYPE=home page:https://x/a\\;b")
+                         << "url home page: https://x/a;b";
+    QTest::newRow("generic im") << QByteArray("X-IM;TYPE=home:skype;bob") << "im home: skype|bob";
+    QTest::newRow("yahoo im") << QByteArray("X-IM;skype;CHARSET=utf-8:bob\n"
+                                            "X-skype-ID;CHARSET=utf-8:bob")
+                              << "im other: skype|bob";
+    QTest::newRow("service properties") << QByteArray("X-GTALK:g\\;t\nX-AIM;type=HOME:a\nX-FOO:f\nX-:x")
+                                        << "im other: googletalk|g;t\nim other/HOME: aim|a";
+    QTest::newRow("date") << QByteArray("X-DT;TYPE=anniversary:2001-02-03")
+                          << "date anniversary: 2001-02-03 00:00";
+    QTest::newRow("unreadable date dropped") << QByteArray("X-DT;TYPE=other:") << "";
+    QTest::newRow("yahoo date") << QByteArray("X-ANNIVERSARY;CHARSET=utf-8:2001-02-03")
+                                << "date other/anniversary: 2001-02-03 00:00";
+    QTest::newRow("grouped date") << QByteArray("item1.X-ABDATE:2001-02-03\n"
+                                                "item1.X-ABLabel:_$!<Anniversary>!$_")
+                                  << "date anniversary: 2001-02-03 00:00";
+    QTest::newRow("related") << QByteArray("X-RSH;TYPE=mother:Ann") << "related mother: Ann";
+    QTest::newRow("grouped related") << QByteArray("item3.X-ABRELATEDNAMES:Ann;Lee\n"
+                                                   "item3.X-ABLabel:_$!<Mother>!$_")
+                                     << "related mother: Ann;Lee";
+    QTest::newRow("photo") << QByteArray("PHOTO;TYPE=JPEG;ENCODING=BASE64:QUJD") << "photo: QUJD";
+    QTest::newRow("photo, b encoding") << QByteArray("PHOTO;ENCODING=b;TYPE=JPEG:QUJD")
+                                       << "photo: QUJD";
+    QTest::newRow("photo data address") << QByteArray("PHOTO:data:image/jpeg;base64,QUJD")
+                                        << "photo: QUJD";
+    QTest::newRow("photo link") << QByteArray("PHOTO;VALUE=uri:https://x/p.jpg") << "";
+    QTest::newRow("photo link without VALUE") << QByteArray("PHOTO:https://x/p.jpg") << "";
+    QTest::newRow("categories") << QByteArray("CATEGORIES:Work\nCATEGORIES:Unknown")
+                                << "group: 2";
+    QTest::newRow("category list") << QByteArray("CATEGORIES:Family,Work,A\\;B\\, C")
+                                   << "group: 1\ngroup: 2\ngroup: 3";
+    QTest::newRow("line without colon") << QByteArray("TEL") << "";
+}
+
+void tst_importFromVcard::property()
+{
+    QFETCH(QByteArray, lines);
+    QFETCH(QString, record);
+    const QStringList records = readText("BEGIN:VCARD\r\nVERSION:3.0\r\n" + lines
+                                         + "\r\nEND:VCARD\r\n");
+    QCOMPARE(records.size(), 1);
+    QCOMPARE(records.first(), record);
+}
+
+void tst_importFromVcard::cards_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QStringList>("records");
+
+    QTest::newRow("empty file") << QByteArray() << 0 << QStringList();
+    QTest::newRow("two cards in file order")
+        << QByteArray("BEGIN:VCARD\nN:A;;;;\nEND:VCARD\nBEGIN:VCARD\nN:B;;;;\nEND:VCARD\n") << 2
+        << QStringList{"name: A||||", "name: B||||"};
+    QTest::newRow("byte-order mark")
+        << QByteArray("\xef\xbb\xbf" "BEGIN:VCARD\r\nN:A;;;;\r\nEND:VCARD\r\n") << 1
+        << QStringList{"name: A||||"};
+    QTest::newRow("lower-case begin and end") << QByteArray("begin:vcard\nn:A;;;;\nend:vcard\n")
+                                              << 1 << QStringList{"name: A||||"};
+    QTest::newRow("lines before the first card")
+        << QByteArray("N:X;;;;\nBEGIN:VCARD\nEND:VCARD\nEND:VCARD\n") << 1 << QStringList{""};
+    QTest::newRow("card without end") << QByteArray("BEGIN:VCARD\nN:A;;;;\n") << 0 << QStringList();
+    QTest::newRow("a card begun again is dropped")
+        << QByteArray("BEGIN:VCARD\nN:A;;;;\nBEGIN:VCARD\nN:B;;;;\nEND:VCARD\n") << 1
+        << QStringList{"name: B||||"};
+    QTest::newRow("item groups belong to their card")
+        << QByteArray("BEGIN:VCARD\nitem1.TEL:1\nEND:VCARD\n"
+                      "BEGIN:VCARD\nitem1.X-ABLabel:Gym\nEND:VCARD\n")
+        << 2 << QStringList{"phone other: 1", ""};
+    QTest::newRow("invalid utf-8 survives") << QByteArray("BEGIN:VCARD\nN:\xff;;;;\nEND:VCARD\n")
+                                            << 1 << QStringList{QString::fromUtf8("name: \xef\xbf\xbd||||")};
+}
+
+void tst_importFromVcard::cards()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(int, result);
+    QFETCH(QStringList, records);
+    int count = -9;
+    QCOMPARE(readText(text, &count), records);
+    QCOMPARE(count, result);
+}
+
+void tst_importFromVcard::missingFile()
+{
+    ImportedList out;
+    QCOMPARE(importFrom("/nonexistent/contacts.vcf", out), -1);
+    QVERIFY(out.list.isEmpty());
+}
+
+void tst_importFromVcard::producers_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("records");
+
+    const QString photo = QString("/9j/").repeated(19);
+    QTest::newRow("Apple") << "Ann_Lee_APPLE.vcf" << QStringList{
+        QString::fromUtf8("name: Lée|Ann|B.||\n"
+                          "phonetic: an||rii\n"
+                          "title: Chief, Ops\n"
+                          "company: Acme, Inc.\n"
+                          "department: R&D\n"
+                          "birthday: 1980-03-07 00:00\n"
+                          "note: Met at the fair.\nLikes tea; no sugar.\n"
+                          "photo: ") + photo + "\n"
+        "group: 1\n"
+        "phone other/CELL: (555) 010-0100\n"
+        "phone other/IPHONE: 555 0101\n"
+        "phone other/HOME: 555 0102\n"
+        "email other/INTERNET: ann@example.org\n"
+        "email other/iCloud: ann@icloud.example\n"
+        "address other/HOME: 1 Main St\nApt 2|Springfield|IL|62701|USA\n"
+        "url home page: https://example.org/ann\n"
+        "im other/HOME: aim|ann.lee\n"
+        "date anniversary: 2005-06-07 00:00\n"
+        "related mother: Mary Lee"};
+    QTest::newRow("Google") << "Bob_Stone_GOOGLE.vcf" << QStringList{
+        "name: Stone|Bob|||\n"
+        "company: Stone & Sons\n"
+        "department: Sales\n"
+        "birthday: 1975-11-30 00:00\n"
+        "note: Call after 6, not before.\n"
+        "group: 1\n"
+        "phone other/CELL: +1 555 0200\n"
+        "phone other/Boat: +1 555 0201\n"
+        "email other/INTERNET: bob@example.com\n"
+        "email other/Club: bob@club.example\n"
+        "address other/WORK: 9 Dock Rd|Portland|OR|97201|US\n"
+        "url other/Blog: http://bob.example/blog",
+        "name: Ng|Carla|||\nphone other/CELL: 555 0300"};
+    QTest::newRow("Outlook") << "Dana_Roe_OUTLOOK.vcf" << QStringList{
+        QString::fromUtf8("name: Roe|Dana||Ms.|\n"
+                          "title: Buyer\n"
+                          "company: Müller GmbH\n"
+                          "department: Einkauf\n"
+                          "birthday: 1969-12-24 00:00\n"
+                          "note: Prefers e-mail.\r\nOffice closed in August.\n"
+                          "photo: ") + photo + "\n"
+        "phone other/WORK: +49 30 1234\n"
+        "phone other/CELL: +49 170 5555\n"
+        "email other/PREF: dana@mueller.example\n"
+        + QString::fromUtf8("address other/WORK: Hauptstraße 5|Berlin||10115|Deutschland\n")
+        + "url other/WORK: http://mueller.example"};
+    QTest::newRow("Android") << "Eve_Park_ANDROID.vcf" << QStringList{
+        QString::fromUtf8("name: 朴|恩英|||\n"
+                          "note: 첫 줄\n둘째 줄\n"
+                          "photo: ") + photo + "\n"
+        "phone other/CELL: 010-1234-5678\n"
+        "phone other/HOME: 02-555-0100\n"
+        "email other/HOME: eve@example.kr\n"
+        + QString::fromUtf8("address other/HOME: 세종대로 110|서울||04524|대한민국\n")
+        + "im other: jabber|eve@jabber.example",
+        "name: Kim|Jun|||\nbirthday: 1990-01-02 00:00\nphone other/WORK: 031-555-0101"};
+}
+
+void tst_importFromVcard::producers()
+{
+    QFETCH(QString, file);
+    QFETCH(QStringList, records);
+    int count = -9;
+    const QStringList read =
+        readText(testsupport::readAll(testsupport::dataPath("contacts/vcard/" + file)), &count);
+    QCOMPARE(count, records.size());
+    for (int i = 0; i < records.size(); ++i)
+        QCOMPARE(read.value(i), records.at(i));
+}
+
+QTEST_GUILESS_MAIN(tst_importFromVcard)
+#include "tst_importfromvcard.moc"
