@@ -142,3 +142,57 @@ inline bool writeJson(const QString &path, const QJsonObject &object)
 }
 
 } // namespace safety
+
+#include <sys/mount.h>
+
+#include <QTemporaryDir>
+
+namespace safety {
+
+// A tmpfs mounted for one test: read-only, or small and then filled to the last byte. Needs
+// the right to mount; isValid() tells whether it was granted.
+class Mount
+{
+public:
+    enum Kind { ReadOnly, Full };
+
+    explicit Mount(Kind kind)
+    {
+        const QByteArray target = QFile::encodeName(m_dir.path());
+        if (::mount("tmpfs", target.constData(), "tmpfs", 0, "size=64k") != 0)
+            return;
+        m_mounted = true;
+        if (kind == Full) {
+            QFile filler(m_dir.filePath(QStringLiteral("filler")));
+            if (!filler.open(QIODevice::WriteOnly))
+                return;
+            const QByteArray block(4096, 'x');
+            while (filler.write(block) == block.size() && filler.flush()) {
+            }
+            const QByteArray byte(1, 'x');
+            while (filler.write(byte) == 1 && filler.flush()) {
+            }
+        } else if (::mount(nullptr, target.constData(), nullptr, MS_REMOUNT | MS_RDONLY,
+                           nullptr) != 0) {
+            return;
+        }
+        m_valid = true;
+    }
+    ~Mount()
+    {
+        if (m_mounted)
+            ::umount2(QFile::encodeName(m_dir.path()).constData(), MNT_DETACH);
+    }
+    Mount(const Mount &) = delete;
+    Mount &operator=(const Mount &) = delete;
+
+    bool isValid() const { return m_valid; }
+    QString path() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+    bool m_mounted = false;
+    bool m_valid = false;
+};
+
+} // namespace safety
