@@ -39,7 +39,7 @@ bool CommandContext::format(int index, DATA_FT &format)
     const QString text = argument(index);
     if (FormatNames::parse(text, format))
         return true;
-    fail(QStringLiteral("unknown format \"%1\" (formats: %2, or a code from 0 to 15)")
+    fail(QStringLiteral("unknown format \"%1\" (formats: %2, or a number)")
                    .arg(text, FormatNames::listing()));
     return false;
 }

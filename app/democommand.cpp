@@ -80,6 +80,11 @@ bool writeMarker(const QString &dir, QString &problem)
     return true;
 }
 
+QString commandWords(const char *command)
+{
+    return QString::fromLatin1(command).section(QLatin1Char(' '), 0, 2);
+}
+
 QString expand(const QString &text, const QString &data, const QString &dir, const QString &out)
 {
     QString result = text;
@@ -128,7 +133,12 @@ int run(CommandContext &context)
         || !extractSample(sampleDir, problem))
         return context.fail(problem);
     const QString data = sampleDir + QLatin1Char('/') + QLatin1String(kSampleFile);
-    context.out() << "sample phone        -> " << data << '\n';
+    // The command words, "contacts export csv", name each result; one column for the arrows.
+    const QString sampleLabel = QStringLiteral("sample phone");
+    int width = sampleLabel.size();
+    for (const DemoStep *step = kSteps; step->kind; ++step)
+        width = qMax(width, commandWords(step->command).size());
+    context.out() << sampleLabel.leftJustified(width) << " -> " << data << '\n';
     context.out().flush();
 
     CommandContext::Settings settings;
@@ -144,11 +154,10 @@ int run(CommandContext &context)
                                                                            Qt::SkipEmptyParts);
         for (QString &argument : arguments)
             argument = expand(argument, data, dir, out);
-        const QString label = arguments.mid(0, 3).join(QLatin1Char(' '));
         int status = 0;
         const int exitStatus = Tool::execute(arguments, context.out(), context.err(), settings,
                                              &status);
-        QString line = QStringLiteral("%1 -> %2").arg(label.leftJustified(19),
+        QString line = QStringLiteral("%1 -> %2").arg(commandWords(step->command).leftJustified(width),
                                                        expand(QLatin1String(step->result), data, dir, out));
         if (exitStatus != 0) {
             ++failures;

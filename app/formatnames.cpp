@@ -31,10 +31,10 @@ bool FormatNames::parse(const QString &text, DATA_FT &format)
             return true;
         }
     }
-    // DATA_FT can hold 0 to 15; a larger number is not a code the host could pass.
+    // Any number goes to the library unchanged: its own answer is what the user sees.
     bool ok = false;
     const int code = text.toInt(&ok, 10);
-    if (!ok || code < 0 || code > 15)
+    if (!ok)
         return false;
     format = static_cast<DATA_FT>(code);
     return true;

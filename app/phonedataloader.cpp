@@ -66,7 +66,10 @@ bool PhoneDataLoader::load(const QString &path, PhoneData &data)
         m_error = QStringLiteral("%1: cannot read the file: %2").arg(path, file.errorString());
         return false;
     }
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes = file.readAll();
+    // Editors on Windows like to start UTF-8 files with a byte-order mark; JSON has none.
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
     if (parseError.error != QJsonParseError::NoError) {

@@ -70,7 +70,7 @@ void BenchGenerator::makeContacts(int count, std::vector<std::unique_ptr<IosCont
             contact->company = QStringLiteral("Acme, Inc");
         contact->jobTitle = i % 4 == 0 ? QStringLiteral("Engineer") : QString();
         if (i % 2 == 0)
-            contact->birthday = QDateTime(QDate(1950 + i % 60, 1 + i % 12, 1 + i % 28), QTime());
+            contact->birthday = QDateTime(QDate(1940, 1, 1).addDays(number(0, 25000)), QTime());
         if (i % 5 == 0)
             contact->notes = sentence(8) + QLatin1Char('\n') + sentence(4);
         const int phones = number(1, 3);

@@ -3,6 +3,7 @@
 #include "pdexport_global.h"
 
 // Format codes shared by every entry class; the numbers are part of the host's interface.
+// A fixed underlying type, so any number a host passes in is a valid (if unhandled) code.
 enum DATA_FT : int {
     FT_CSV = 1,
     FT_VCARD = 2,

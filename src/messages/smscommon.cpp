@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QLocale>
 #include <QStringList>
 #include <QTextStream>
 
@@ -85,9 +86,41 @@ QDateTime SmsCommon::messageTime(const MsgItem *item)
     return item->date.addSecs(DATE_SHIFT_SECONDS);
 }
 
+namespace {
+
+void putDigits(QChar *out, int value, int count)
+{
+    for (int i = count - 1; i >= 0; --i, value /= 10)
+        out[i] = QLatin1Char(char('0' + value % 10));
+}
+
+} // namespace
+
 QString SmsCommon::formatTime(const MsgItem *item)
 {
-    return messageTime(item).toString(QStringLiteral("MM-dd-yyyy hh:mm:ss"));
+    const QDateTime time = messageTime(item);
+    // Spelled out directly where Qt's formatting would give the same: ASCII digits in the
+    // system locale and a four-digit year.
+    const QDate date = time.date();
+    if (time.isValid() && date.year() >= 1000 && date.year() <= 9999
+        && QLocale::system().zeroDigit() == QLatin1Char('0')) {
+        const QTime clock = time.time();
+        QString text(19, Qt::Uninitialized);
+        QChar *out = text.data();
+        putDigits(out, date.month(), 2);
+        out[2] = QLatin1Char('-');
+        putDigits(out + 3, date.day(), 2);
+        out[5] = QLatin1Char('-');
+        putDigits(out + 6, date.year(), 4);
+        out[10] = QLatin1Char(' ');
+        putDigits(out + 11, clock.hour(), 2);
+        out[13] = QLatin1Char(':');
+        putDigits(out + 14, clock.minute(), 2);
+        out[16] = QLatin1Char(':');
+        putDigits(out + 17, clock.second(), 2);
+        return text;
+    }
+    return time.toString(QStringLiteral("MM-dd-yyyy hh:mm:ss"));
 }
 
 const MsgHandle *SmsCommon::participant(const MsgSession *session, const MsgItem *item)
@@ -265,7 +298,8 @@ int SmsCommon::writeSessionFile(const QString &path, const QList<const MsgSessio
     if (!QFileInfo::exists(folder))
         QDir().mkpath(folder);
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // The stream buffers already; a second buffer in the file only copies every byte again.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
         return -1;
     QTextStream stream(&file);
     stream.setCodec("UTF-16LE");
@@ -282,6 +316,8 @@ int SmsCommon::writeSessionFile(const QString &path, const QList<const MsgSessio
     int current = 0;
     report(total, current);
     const QList<const MsgSession *> copy = sessions;
+    const QString attachmentDir = folder + QStringLiteral("/Attachment");
+    bool folderSettled = false;
     for (const MsgSession *session : copy) {
         if (stop) {
             stream.flush();
@@ -289,15 +325,24 @@ int SmsCommon::writeSessionFile(const QString &path, const QList<const MsgSessio
         }
         if (!session)
             continue;
-        const QString attachmentDir = folder + QStringLiteral("/Attachment");
-        if (!QFileInfo::exists(attachmentDir))
+        const QList<int> order = visitingOrder(session);
+        // Only attachments put files in the folder; a session without any leaves it as the
+        // sessions before left it (gone, or holding their files), so it need not be made,
+        // looked into and removed again for every session.
+        bool attaches = false;
+        for (int index : order)
+            attaches = attaches || !session->messages.at(index)->attachments.isEmpty();
+        const bool visitFolder = attaches || !folderSettled;
+        if (visitFolder && !QFileInfo::exists(attachmentDir))
             QDir().mkpath(attachmentDir);
-        for (int index : visitingOrder(session))
+        for (int index : order)
             stream << row(session, index, attachmentDir);
         ++current;
-        if (QDir(attachmentDir).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System
-                                        | QDir::NoDotAndDotDot))
+        if (visitFolder
+            && QDir(attachmentDir).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System
+                                           | QDir::NoDotAndDotDot))
             QDir().rmpath(attachmentDir);
+        folderSettled = true;
         if (stream.status() != QTextStream::Ok)
             return -1;
         report(total, current);

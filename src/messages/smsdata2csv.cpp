@@ -26,13 +26,16 @@ const SmsColumn kColumns[] = {
 // Line breaks would end the row in readers that ignore quoting.
 QString escapeLineBreaks(QString text)
 {
-    return text.replace(QLatin1Char('\n'), QLatin1String("\\n"));
+    if (text.contains(QLatin1Char('\n')))
+        text.replace(QLatin1Char('\n'), QLatin1String("\\n"));
+    return text;
 }
 
 QString quoted(QString cell)
 {
-    return QLatin1Char('"') + cell.replace(QLatin1Char('"'), QLatin1String("\"\""))
-        + QLatin1Char('"');
+    if (cell.contains(QLatin1Char('"')))
+        cell.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + cell + QLatin1Char('"');
 }
 
 const MsgItem *messageAt(const MsgSession *session, int index)

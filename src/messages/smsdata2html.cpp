@@ -176,6 +176,9 @@ QString SmsData2HTML::sizeText(qint64 bytes)
 
 int SmsData2HTML::exportSessions(const QString &path)
 {
+    // An empty folder name would put the page and its pictures at the file-system root.
+    if (path.trimmed().isEmpty())
+        return -1;
     const QList<const MsgSession *> sessions = m_sessions;
     const int total = sessions.size();
     int current = 0;
@@ -189,6 +192,8 @@ int SmsData2HTML::exportSessions(const QString &path)
         fillImageFolder(imageDir);
 
     QDir().mkpath(path);
+    // A page that could not be written is a failed export, not a finished one.
+    int result = -1;
     QFile file(path + QLatin1String("/Messages.html"));
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         QTextStream out(&file);
@@ -209,10 +214,15 @@ int SmsData2HTML::exportSessions(const QString &path)
             }
             out << QLatin1String("</body></html>");
             out.flush();
+            if (out.status() == QTextStream::Ok && file.flush())
+                result = 0;
         }
+        file.close();
+        if (file.error() != QFile::NoError)
+            result = -1;
     }
     reportProgress(total, current);
-    return 0;
+    return result;
 }
 
 void SmsData2HTML::fillImageFolder(const QString &imageDir) const
@@ -270,8 +280,10 @@ QString SmsData2HTML::message(const MsgSession *session, const MsgItem *item,
     }
 
     const QDateTime when = SmsCommon::messageTime(item);
-    const bool showDate = !state.hasDate || state.lastDate != when;
-    state.lastDate = when;
+    // Compared to the second: parts of a second do not make a new date line.
+    const QDateTime whenToSecond = when.addMSecs(-when.time().msec());
+    const bool showDate = !state.hasDate || state.lastDate != whenToSecond;
+    state.lastDate = whenToSecond;
     state.hasDate = true;
     const bool showService = !state.hasService || state.lastService != item->service;
     state.lastService = item->service;
@@ -307,6 +319,8 @@ QString SmsData2HTML::attachments(const MsgItem *item, const Sender &sender,
     text.remove(kAttachmentPlaceholder);
     bool textPending = !text.isEmpty();
     for (const MsgAttachment *attachment : item->attachments) {
+        if (!attachment)
+            continue;
         const SmsCommon::AttachmentClass kind = SmsCommon::attachmentClass(attachment);
         if (kind != SmsCommon::PlainText && textPending) {
             out += textBubble(text, QString(), sender);

@@ -17,7 +17,7 @@ public:
     ~SmsData2HTML() override;
 
     void setProgressCallback(ProgressCallback callback, void *context);
-    // 0 done (also when the page cannot be created), -2 stopped.
+    // 0 done, -1 the page could not be written, -2 stopped.
     int exportSessions(const QString &path);
 
     // The file an address's avatar is stored under in the image folder.

@@ -89,6 +89,8 @@ bool CBookmarkTranslate::translate(CIDataExporter *target, const QString &title,
     order.prepend(QString());
     order.append(HISTORY);
 
+    // Rows go out a block at a time, so the page is never held whole in memory.
+    const int blockSize = 1 << 16;
     QString rows;
     for (const QString &name : qAsConst(order)) {
         const QList<PRAbstractItem *> records = groups.value(name);
@@ -104,6 +106,11 @@ bool CBookmarkTranslate::translate(CIDataExporter *target, const QString &title,
         for (int i = 0; i < records.size(); ++i) {
             rows += i % 2 == 0 ? QStringLiteral("<tr>") : QStringLiteral("<tr class=\"grey\">");
             rows += bookmarkCell(records.at(i)) + QStringLiteral("</tr>");
+            if (rows.size() >= blockSize) {
+                if (!target->exportData(rows))
+                    return false;
+                rows.resize(0);
+            }
         }
     }
     if (!target->exportData(rows) || !target->exportData(QStringLiteral("</table></div></div>")))

@@ -1,5 +1,7 @@
 #include "cnotetranslate.h"
 
+#include "htmltext.h"
+
 #include "frame/host/ccommonutils.h"
 #include "frame/host/prdata.h"
 #include "frame/host/utils.h"
@@ -153,8 +155,9 @@ void CNoteTranslate::exportNote(CIDataExporter *target, PRNoteItem *note, QStrin
             out << QObject::tr("[Attachment]: (Image/%1, Image/%2)").arg(name, thumbName);
         } else {
             // The page's images live in its "image" folder; file names are case-sensitive here.
+            // The names carry the phone's attachment suffix, so they are escaped like any text.
             out << QStringLiteral("<a href=\"image/%1\" target='_blank'><img src = \"image/%2\"></a>")
-                       .arg(name, thumbName)
+                       .arg(HtmlText::attribute(name), HtmlText::attribute(thumbName))
                 << QStringLiteral("&nbsp;<br>");
         }
     }

@@ -36,7 +36,7 @@ private slots:
     void sessionMembers();
     void recordSetMembers();
     void contactsRoundTrip();
-    void emptyFile();
+    void emptyFileWithByteOrderMark();
     void badFile_data();
     void badFile();
     void missingFile();
@@ -271,14 +271,14 @@ void TestPhoneDataLoader::contactsRoundTrip()
     }
 }
 
-void TestPhoneDataLoader::emptyFile()
+void TestPhoneDataLoader::emptyFileWithByteOrderMark()
 {
     QTemporaryDir temp;
     const QString path = temp.filePath(QStringLiteral("empty.json"));
-    QVERIFY(testsupport::writeAll(path, "{}"));
+    QVERIFY(testsupport::writeAll(path, "\xEF\xBB\xBF{}"));
     PhoneData data;
     PhoneDataLoader loader;
-    QVERIFY(loader.load(path, data));
+    QVERIFY2(loader.load(path, data), qPrintable(loader.errorString()));
     QVERIFY(data.groups.isEmpty() && data.contacts.isEmpty() && data.avatars.isEmpty());
     QVERIFY(data.sessions.isEmpty() && data.recordSets.isEmpty());
 }

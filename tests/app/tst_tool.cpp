@@ -111,8 +111,8 @@ void TestTool::badInput_data()
                                   << "{missing}: cannot read the file: No such file or directory";
     QTest::newRow("unknown format") << kThreeContacts << QStringList{"contacts", "export", "xls", "{data}", "{out}"}
                                     << "unknown format \"xls\"";
-    QTest::newRow("code out of range") << kThreeContacts << QStringList{"contacts", "export", "99", "{data}", "{out}"}
-                                       << "unknown format \"99\"";
+    QTest::newRow("code not a number") << kThreeContacts << QStringList{"contacts", "export", "9x", "{data}", "{out}"}
+                                       << "unknown format \"9x\"";
     QTest::newRow("messages bad file") << QByteArray("[1]") << QStringList{"messages", "export", "csv", "{data}", "{out}"}
                                        << "{data}: expected one JSON object, found an array";
     QTest::newRow("unknown option") << kThreeContacts << QStringList{"contacts", "export", "csv", "{data}", "{out}", "--fast"}
@@ -165,6 +165,7 @@ void TestTool::statusLine_data()
     QTest::newRow("html is not a contact format") << QStringList{"contacts", "export", "html"} << QByteArray("status: -1") << 1 << false;
     QTest::newRow("code 0 passes through") << QStringList{"contacts", "export", "0"} << QByteArray("status: -1") << 1 << false;
     QTest::newRow("code 11 passes through") << QStringList{"contacts", "export", "11"} << QByteArray("status: -1") << 1 << false;
+    QTest::newRow("code 99 passes through") << QStringList{"contacts", "export", "99"} << QByteArray("status: -1") << 1 << false;
     QTest::newRow("stopped") << QStringList{"contacts", "export", "csv", "--cancel-after", "2"} << QByteArray("status: -2") << 1 << true;
     QTest::newRow("messages of a code without writer") << QStringList{"messages", "export", "ics"} << QByteArray("status: 0") << 0 << false;
 }

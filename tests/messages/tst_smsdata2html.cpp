@@ -14,6 +14,8 @@ using namespace msgfixtures;
 
 namespace {
 
+using Calls = QList<QPair<int, int>>;
+
 QString resourcePictures()
 {
     return QCoreApplication::applicationDirPath() + QStringLiteral("/Resource/Emoji_files");
@@ -133,18 +135,98 @@ private slots:
         QCOMPARE(page.endsWith("</div></body></html>"), closed);
     }
 
-    void pageThatCannotBeCreated()
+    void pageThatCannotBeWritten_data()
     {
+        QTest::addColumn<bool>("diskFull");
+        QTest::addColumn<Calls>("calls");
+        // A folder in the page's place: no page, straight to the final progress call.
+        QTest::newRow("cannot be created") << false << Calls{{1, 0}};
+        QTest::newRow("disk full") << true << Calls{{1, 0}, {1, 1}};
+    }
+
+    void pageThatCannotBeWritten()
+    {
+        QFETCH(bool, diskFull);
+        QFETCH(Calls, calls);
+        if (diskFull && !QFileInfo::exists(QStringLiteral("/dev/full")))
+            QSKIP("no /dev/full here");
         MsgSession one;
         addMessage(one, 1, 0, QStringLiteral("hello"));
         const QList<const MsgSession *> sessions{&one};
         QTemporaryDir dir;
-        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("Messages.html")));
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("image")));
+        const QString page = dir.path() + QStringLiteral("/Messages.html");
+        QVERIFY(diskFull ? QFile::link(QStringLiteral("/dev/full"), page) : QDir().mkdir(page));
         Progress progress;
         SmsData2HTML writer(sessions, {});
         writer.setProgressCallback(&Progress::record, &progress);
-        QCOMPARE(writer.exportSessions(dir.path()), 0);
-        QCOMPARE(progress.calls, (QList<QPair<int, int>>{{1, 0}}));
+        QCOMPARE(writer.exportSessions(dir.path()), -1);
+        QCOMPARE(progress.calls, calls);
+    }
+
+    // An empty folder name would put the page and its pictures at the file-system root.
+    void emptyPathTouchesNothing_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("empty") << "";
+        QTest::newRow("blank") << " \t ";
+    }
+
+    void emptyPathTouchesNothing()
+    {
+        QFETCH(QString, path);
+        QTemporaryDir temp;
+        QVERIFY(QDir::setCurrent(temp.path()));
+        MsgSession session;
+        addMessage(session, 1, 0, QStringLiteral("x"));
+        const QList<const MsgSession *> sessions{&session};
+        Progress progress;
+        SmsData2HTML writer(sessions, {});
+        writer.setProgressCallback(&Progress::record, &progress);
+        const bool rootHadPage = QFileInfo::exists(QStringLiteral("/Messages.html"));
+        QCOMPARE(writer.exportSessions(path), -1);
+        QVERIFY(progress.calls.isEmpty());
+        QVERIFY(QDir(temp.path()).isEmpty());
+        QCOMPARE(QFileInfo::exists(QStringLiteral("/Messages.html")), rootHadPage);
+        QDir::setCurrent(QStringLiteral(PDEXPORT_BIN_DIR));
+    }
+
+    void nullAttachmentIsSkipped()
+    {
+        MsgSession session;
+        MsgItem *item = addMessage(session, 1, 0, QStringLiteral("hi"));
+        item->attachments.append(nullptr);
+        addAttachment(item, QStringLiteral("text/plain"), QString(), QByteArray("there"));
+        const QList<const MsgSession *> sessions{&session};
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("image")));
+        QCOMPARE(SmsData2HTML(sessions, {}).exportSessions(dir.path()), 0);
+        const QByteArray page = testsupport::readAll(dir.path() + QStringLiteral("/Messages.html"));
+        QCOMPARE(page.count("class=\"mid-c\""), 1);
+        QVERIFY(page.contains("break-word\"><span style=\" font-weight:800;\">hi</span><br />there&nbsp;</td>"));
+    }
+
+    void dateLineBySecond_data()
+    {
+        QTest::addColumn<int>("laterMilliseconds");
+        QTest::addColumn<int>("dateLines");
+        QTest::newRow("same second, later milliseconds") << 999 << 1;
+        QTest::newRow("next second, same minute") << 1000 << 2;
+    }
+
+    void dateLineBySecond()
+    {
+        QFETCH(int, laterMilliseconds);
+        QFETCH(int, dateLines);
+        MsgSession session;
+        addMessage(session, 1, 0, QStringLiteral("second"))->date = QDateTime::fromMSecsSinceEpoch(laterMilliseconds, Qt::UTC);
+        addMessage(session, 1, 0, QStringLiteral("first"));
+        const QList<const MsgSession *> sessions{&session};
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("image")));
+        SmsData2HTML(sessions, {}).exportSessions(dir.path());
+        const QByteArray page = testsupport::readAll(dir.path() + QStringLiteral("/Messages.html"));
+        QCOMPARE(page.count("<p>Date: 01/01/2001 00:00</p>"), dateLines);
     }
 
     void avatarFileStaysInTheImageFolder_data()

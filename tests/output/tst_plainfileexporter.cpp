@@ -14,6 +14,7 @@ private slots:
     void encodings_data();
     void encodings();
     void emptyExportLeavesEmptyDocument();
+    void namesFollowOwnerAndKind_data();
     void namesFollowOwnerAndKind();
     void changedFileName();
     void attachmentFolderOnDemand();
@@ -72,18 +73,31 @@ void TestPlainFileExporter::emptyExportLeavesEmptyDocument()
     QCOMPARE(QFileInfo(path).size(), qint64(0));
 }
 
+void TestPlainFileExporter::namesFollowOwnerAndKind_data()
+{
+    QTest::addColumn<QString>("owner");
+    QTest::addColumn<QStringList>("files");
+    QTest::newRow("cleaned") << QStringLiteral("A/n:n")
+                             << QStringList{QStringLiteral("Ann's Notes(1).txt"),
+                                            QStringLiteral("Ann's Notes.txt")};
+    // Percent signs in a name are text, not placeholders of the numbered name.
+    QTest::newRow("percent signs") << QStringLiteral("50%2 %3")
+                                   << QStringList{QStringLiteral("50%2 %3's Notes(1).txt"),
+                                                  QStringLiteral("50%2 %3's Notes.txt")};
+}
+
 void TestPlainFileExporter::namesFollowOwnerAndKind()
 {
+    QFETCH(QString, owner);
+    QFETCH(QStringList, files);
     QTemporaryDir base;
     for (int i = 0; i < 2; ++i) {
         CPlainFileExporter target(QStringLiteral(".txt"), false);
-        QVERIFY(target.initExporter(QDir(base.path()), QStringLiteral("A/n:n"),
-                                    QStringLiteral("Notes")));
+        QVERIFY(target.initExporter(QDir(base.path()), owner, QStringLiteral("Notes")));
         QVERIFY(target.finish(true));
     }
     QDir folder(base.filePath(QStringLiteral("Notes")));
-    QCOMPARE(folder.entryList(QDir::Files, QDir::Name),
-             QStringList({QStringLiteral("Ann's Notes(1).txt"), QStringLiteral("Ann's Notes.txt")}));
+    QCOMPARE(folder.entryList(QDir::Files, QDir::Name), files);
 }
 
 void TestPlainFileExporter::changedFileName()

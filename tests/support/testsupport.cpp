@@ -4,6 +4,8 @@
 #include <QProcess>
 #include <QStringList>
 
+#include <time.h>
+
 namespace testsupport {
 
 QString dataPath(const QString &name)
@@ -40,6 +42,23 @@ QByteArray runPython(const QString &script, const QStringList &arguments, QStrin
     if (out.isNull())
         out = QByteArray("");
     return out;
+}
+
+ScopedTimeZone::ScopedTimeZone(const QByteArray &zone)
+    : m_previous(qgetenv("TZ"))
+    , m_hadZone(qEnvironmentVariableIsSet("TZ"))
+{
+    qputenv("TZ", zone);
+    tzset();
+}
+
+ScopedTimeZone::~ScopedTimeZone()
+{
+    if (m_hadZone)
+        qputenv("TZ", m_previous);
+    else
+        qunsetenv("TZ");
+    tzset();
 }
 
 } // namespace testsupport

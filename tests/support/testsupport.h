@@ -16,4 +16,18 @@ bool writeAll(const QString &path, const QByteArray &bytes);
 QByteArray runPython(const QString &script, const QStringList &arguments = QStringList(),
                      QString *errorOutput = nullptr);
 
+// Runs the enclosing scope in another local time zone (a TZ value), then restores the old one.
+class ScopedTimeZone
+{
+public:
+    explicit ScopedTimeZone(const QByteArray &zone);
+    ~ScopedTimeZone();
+    ScopedTimeZone(const ScopedTimeZone &) = delete;
+    ScopedTimeZone &operator=(const ScopedTimeZone &) = delete;
+
+private:
+    QByteArray m_previous;
+    bool m_hadZone;
+};
+
 } // namespace testsupport

@@ -60,6 +60,7 @@ private slots:
     void headerWidths();
     void rows();
     void noteImagesInPageFolder();
+    void noteImageNameEscaped();
     void nothingMarkedKeepsHeader();
     void wholePage();
 };
@@ -164,6 +165,30 @@ void TestTableTranslate::noteImagesInPageFolder()
         ++references;
     }
     QCOMPARE(references, 2);
+}
+
+void TestTableTranslate::noteImageNameEscaped()
+{
+    // The copy's suffix comes from the phone's attachment name, so it may hold markup.
+    PRData data(PRData::Notes, NOTE_COLUMNS);
+    PRNoteItem *item = note(QStringLiteral("Clip"), QString(), 0);
+    auto *piece = new NotePiece;
+    piece->kind = NotePiece::Image;
+    piece->text = QStringLiteral("/p/none.png");
+    piece->attachmentName = QStringLiteral("clip.j\"><b>");
+    piece->sourcePath = QStringLiteral("/s/clip.mov");
+    piece->thumbnail = QImage(10, 10, QImage::Format_RGB32);
+    item->addNotePiece(piece);
+    data.addItem(item);
+    MemoryTarget target(QStringLiteral("Notes"));
+    QVERIFY(CTableTranslate(&data).translate(&target, QStringLiteral("Me's Notes"), 1, true));
+    // SHA-1 of "/s/clip.mov" followed by the attachment name.
+    const QString name = QStringLiteral("6439c4ff9966e70bbae7e9d88fb492069c05a46a.j&quot;&gt;&lt;b&gt;");
+    QCOMPARE(target.writes.value(1),
+             QStringLiteral("<tr><td>Clip&nbsp;</td>") + MIDDLE
+                 + QStringLiteral("<td><a href=\"image/") + name
+                 + QStringLiteral("\" target='_blank'><img src = \"image/") + name
+                 + QStringLiteral("_thumb.png\"></a>&nbsp;<br></td></tr>"));
 }
 
 void TestTableTranslate::nothingMarkedKeepsHeader()

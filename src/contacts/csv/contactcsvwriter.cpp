@@ -42,7 +42,8 @@ bool ContactCsvWriter::report(int total, int current)
 int ContactCsvWriter::exportContacts(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // The stream buffers already; a second buffer in the file only copies every byte again.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return -1;
     QTextStream out(&file);
     out.setCodec("UTF-8");

@@ -16,8 +16,9 @@ QString undoubleQuotes(QString cell)
 
 } // namespace
 
-CsvRowSplitter::CsvRowSplitter(const QString &text)
+CsvRowSplitter::CsvRowSplitter(const QString &text, int from)
     : m_text(text)
+    , m_pos(from)
 {
 }
 
@@ -95,10 +96,13 @@ QStringList CsvRowSplitter::next()
         m_pos += end;
         return row;
     }
+    // Rows of one file mostly have the same number of cells.
+    row.reserve(m_lastCells);
     for (;;) {
         row.append(readCell(m_pos));
         if (m_pos < 0 || m_pos >= size) {
             m_pos = -1;
+            m_lastCells = row.size();
             return row;
         }
         if (m_text.at(m_pos) == kComma) {
@@ -106,6 +110,7 @@ QStringList CsvRowSplitter::next()
             continue;
         }
         m_pos += lineEndLength(m_pos);
+        m_lastCells = row.size();
         return row;
     }
 }

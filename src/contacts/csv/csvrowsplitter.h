@@ -10,7 +10,8 @@
 class CsvRowSplitter
 {
 public:
-    explicit CsvRowSplitter(const QString &text);
+    // Rows start at `from`, so a caller that read the header line need not copy the rest.
+    explicit CsvRowSplitter(const QString &text, int from = 0);
 
     bool hasNext() const { return m_pos >= 0 && m_pos < m_text.size(); }
     // An empty line gives a row without cells.
@@ -25,4 +26,5 @@ private:
 
     const QString m_text;
     int m_pos = 0;
+    int m_lastCells = 0;
 };

@@ -61,16 +61,31 @@ QString quote(const QString &text)
 }
 
 // The entry number of an expanded header: its second word ("Phone 2 - Value" gives 2).
+// Read in place: every cell of every row asks, so it must not allocate.
 int entryNumber(const QString &header)
 {
-    return header.section(QLatin1Char(' '), 1, 1).toInt();
+    const QChar blank(QLatin1Char(' '));
+    const int first = header.indexOf(blank);
+    if (first < 0)
+        return 0;
+    const int second = header.indexOf(blank, first + 1);
+    const int end = second < 0 ? header.size() : second;
+    int number = 0;
+    for (int i = first + 1; i < end; ++i) {
+        const ushort unit = header.at(i).unicode();
+        // Anything but a short run of ASCII digits takes the general conversion.
+        if (unit < '0' || unit > '9' || end - first > 9)
+            return header.midRef(first + 1, end - first - 1).toInt();
+        number = number * 10 + (unit - '0');
+    }
+    return end - first > 1 ? number : 0;
 }
 
 // The sub-field of an expanded header: the text after its first " - ".
-QString subField(const QString &header)
+QStringRef subField(const QString &header)
 {
     const int at = header.indexOf(QLatin1String(" - "));
-    return at < 0 ? QString() : header.mid(at + 3);
+    return at < 0 ? QStringRef() : header.midRef(at + 3);
 }
 
 template <class Property>
@@ -96,7 +111,7 @@ QString simpleEntryCell(const QVector<IosContactSimpleProperty *> &list, const Q
     const IosContactSimpleProperty *property = entry(list, header);
     if (!property)
         return QString();
-    const QString field = subField(header);
+    const QStringRef field = subField(header);
     if (field == kType)
         return quote(propertyLabel(*property));
     if (field == kValue)
@@ -124,7 +139,7 @@ QString addressCell(const QString &header, const IosContact *contact, DataExport
     const IosContactAddress *address = entry(contact->addresses, header);
     if (!address)
         return QString();
-    const QString field = subField(header);
+    const QStringRef field = subField(header);
     if (field == kType)
         return quote(propertyLabel(*address));
     for (const auto &addressField : kAddressFields) {
@@ -139,7 +154,7 @@ QString dateCell(const QString &header, const IosContact *contact, DataExporter 
     const IosContactDate *date = entry(contact->dates, header);
     if (!date)
         return QString();
-    const QString field = subField(header);
+    const QStringRef field = subField(header);
     if (field == kType)
         return quote(propertyLabel(*date));
     if (field == kValue)
@@ -152,7 +167,7 @@ QString imCell(const QString &header, const IosContact *contact, DataExporter *)
     const IosContactIM *im = entry(contact->ims, header);
     if (!im)
         return QString();
-    const QString field = subField(header);
+    const QStringRef field = subField(header);
     // Accounts show their standard label first, unlike every other kind.
     if (field == kType)
         return quote(im->label.isEmpty() ? im->customLabel : im->label);
@@ -205,22 +220,23 @@ QStringList Data2CSV::headerList()
         int &count = counts[QLatin1String(kind)];
         count = qMax(qMax(count, 1), size);
     };
-    raise("Address", 0);
-    raise("Phone", 0);
-    raise("E-mail", 0);
-    raise("Date", 0);
-    raise("URL", 0);
-    raise("IM", 0);
-    raise("Groups", 0);
+    int addresses = 0, phones = 0, emails = 0, dates = 0, urls = 0, ims = 0, groupIds = 0;
     for (const IosContact *contact : m_contacts) {
-        raise("Address", contact->addresses.size());
-        raise("Phone", contact->phones.size());
-        raise("E-mail", contact->emails.size());
-        raise("Date", contact->dates.size());
-        raise("URL", contact->urls.size());
-        raise("IM", contact->ims.size());
-        raise("Groups", contact->groupIds.size());
+        addresses = qMax(addresses, contact->addresses.size());
+        phones = qMax(phones, contact->phones.size());
+        emails = qMax(emails, contact->emails.size());
+        dates = qMax(dates, contact->dates.size());
+        urls = qMax(urls, contact->urls.size());
+        ims = qMax(ims, contact->ims.size());
+        groupIds = qMax(groupIds, contact->groupIds.size());
     }
+    raise("Address", addresses);
+    raise("Phone", phones);
+    raise("E-mail", emails);
+    raise("Date", dates);
+    raise("URL", urls);
+    raise("IM", ims);
+    raise("Groups", groupIds);
 
     const QString placeholder = QStringLiteral("%1");
     QStringList headers;
@@ -251,11 +267,13 @@ QStringList Data2CSV::headerList()
 QString Data2CSV::row(const IosContact *contact)
 {
     QString line;
+    line.reserve(m_rowCapacity);
     for (int i = 0; i < m_headers.size(); ++i) {
         if (i > 0)
             line += QLatin1Char(',');
         if (const ColumnWriter writer = m_columnWriters.at(i))
             line += writer(m_headers.at(i), contact, this);
     }
+    m_rowCapacity = qMax(m_rowCapacity, line.size());
     return line;
 }

@@ -2,6 +2,7 @@
 
 #include "csvimportdialects.h"
 #include "csvrowsplitter.h"
+#include "contacts/contactdates.h"
 #include "frame/host/log.h"
 
 #include <QDateTime>
@@ -127,9 +128,19 @@ const SimpleKind *simpleKind(const QString &name)
     return nullptr;
 }
 
+// The day's first moment: where summer time starts at midnight, the day has no 00:00.
+QDateTime startOfDay(const QString &text, const QString &format)
+{
+    return QDate::fromString(text, format).startOfDay();
+}
+
 QDateTime parseDate(const QString &text)
 {
-    return QDateTime::fromString(text, QStringLiteral("MM/dd/yyyy"));
+    // The form the writers produce is read directly; the general parser takes all the rest.
+    const QDate date = ContactDates::fromDigits(text, ContactDates::MonthDayYear);
+    if (date.isValid())
+        return ContactDates::startOfDay(date);
+    return startOfDay(text, QStringLiteral("MM/dd/yyyy"));
 }
 
 void readText(const QString &name, IosContact *contact, QStringList cells, DataImporter *)
@@ -150,7 +161,7 @@ void readBirthday(const QString &, IosContact *contact, QStringList cells, DataI
         return;
     QDateTime birthday = parseDate(cells.first());
     if (!birthday.isValid())
-        birthday = QDateTime::fromString(cells.first(), QStringLiteral("yyyy-MM-dd"));
+        birthday = startOfDay(cells.first(), QStringLiteral("yyyy-MM-dd"));
     if (birthday.isValid())
         contact->birthday = birthday;
 }
@@ -297,24 +308,41 @@ int importFromCsv::cellCount(const QString &name)
     return cellCountMap().value(name, 0);
 }
 
+void importFromCsv::planOwnColumns(const QStringList &headers)
+{
+    if (!m_ownColumns.isEmpty() && m_plannedHeaders == headers)
+        return;
+    m_plannedHeaders = headers;
+    m_ownColumns.clear();
+    m_ownColumns.reserve(headers.size());
+    for (int i = 0; i < headers.size(); ++i) {
+        OwnColumn column;
+        column.name = ownFieldName(headers.at(i));
+        column.reader = reader(column.name);
+        column.count = cellCount(column.name);
+        column.startsGroup = column.count > 1 && startsGroup(headers, i);
+        m_ownColumns.append(column);
+    }
+}
+
 IosContact *importFromCsv::readOwnRow(const QStringList &headers, const QStringList &cells)
 {
     if (cells.size() != headers.size())
         return nullptr;
+    // Every row of a file has the same header, so its columns are understood once.
+    planOwnColumns(headers);
     std::unique_ptr<IosContact> contact(new IosContact());
     for (int i = 0; i < cells.size(); ++i) {
-        const QString name = ownFieldName(headers.at(i));
-        const FieldReader read = reader(name);
-        const int count = cellCount(name);
+        const OwnColumn &column = m_ownColumns.at(i);
+        const int count = column.count;
         // A numbered group is read from its first column even when only a later cell is set.
-        const bool group = count > 1 && startsGroup(headers, i);
-        if (group ? allBlank(cells, i, count) : cells.at(i).trimmed().isEmpty())
+        if (column.startsGroup ? allBlank(cells, i, count) : cells.at(i).trimmed().isEmpty())
             continue;
-        if (!read || count < 1)
+        if (!column.reader || count < 1)
             continue;
         if (i + count > cells.size())
             break;
-        read(name, contact.get(), cells.mid(i, count), this);
+        column.reader(column.name, contact.get(), cells.mid(i, count), this);
         i += count - 1;
     }
     return contact.release();
@@ -323,6 +351,7 @@ IosContact *importFromCsv::readOwnRow(const QStringList &headers, const QStringL
 int importFromCsv::importContacts(QList<IosContact *> &contacts, const DATA_FT &, const int &)
 {
     Log("importFromCsv", 1, "import");
+    ContactDates::forgetDays();
     QFile file(m_srcFile);
     if (!file.open(QIODevice::ReadOnly))
         return -1;
@@ -340,7 +369,7 @@ int importFromCsv::importContacts(QList<IosContact *> &contacts, const DATA_FT &
     const QStringList headers = headerLine.split(QLatin1Char(','));
     const CsvDialectMapper dialect = ownLayout ? nullptr : csvDialectFor(headers.first());
 
-    CsvRowSplitter splitter(text.mid(headerEnd + 1));
+    CsvRowSplitter splitter(text, headerEnd + 1);
     int rows = 0;
     int added = 0;
     while (splitter.hasNext()) {
@@ -359,5 +388,6 @@ int importFromCsv::importContacts(QList<IosContact *> &contacts, const DATA_FT &
         }
     }
     Log("importFromCsv", 1, "lstlstAllInfo cnt:%d", rows);
+    ContactDates::forgetDays();
     return added;
 }

@@ -3,6 +3,7 @@
 #include "frame/dataimporter.h"
 
 #include <QStringList>
+#include <QVector>
 
 // Fills one member of a contact from the cells of its field.
 typedef void (*FieldReader)(const QString &name, IosContact *contact, QStringList cells,
@@ -32,4 +33,18 @@ public:
 
     // Builds the contact of one row of the own layout; null when the row does not fit the header.
     IosContact *readOwnRow(const QStringList &headers, const QStringList &cells);
+
+private:
+    // What the header of one column of the own layout says, worked out once per file.
+    struct OwnColumn {
+        QString name;
+        FieldReader reader = nullptr;
+        int count = 0;
+        bool startsGroup = false;
+    };
+
+    void planOwnColumns(const QStringList &headers);
+
+    QStringList m_plannedHeaders;
+    QVector<OwnColumn> m_ownColumns;
 };

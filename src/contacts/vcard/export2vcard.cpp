@@ -127,7 +127,7 @@ QString writeDates(const QString &name, const IosContact *contact, DataExporter 
 {
     QString lines;
     for (const IosContactDate *date : contact->dates)
-        lines += contentLine(name, date->date.isValid() ? date->date.toString(kDateFormat) : QString(),
+        lines += contentLine(name, vcardDate(date->date, kDateFormat),
                              typeParameter(name, *date));
     return lines;
 }

@@ -181,7 +181,7 @@ QString writeDates(const QString &name, const IosContact *contact, DataExporter 
 {
     QString lines;
     for (const IosContactDate *date : contact->dates)
-        lines += writeGroup(contentLine(name, date->date.toString(QStringLiteral("yyyy-MM-dd"))),
+        lines += writeGroup(contentLine(name, vcardDate(date->date, QStringLiteral("yyyy-MM-dd"))),
                             gmailCustomLabelFor(name, propertyLabel(*date)), exporter);
     return lines;
 }

@@ -72,7 +72,7 @@ QString preferredParameters(const QString &type, bool first)
 QString writeBirthday(const QString &name, const IosContact *contact, DataExporter *)
 {
     return contact->birthday.isValid()
-        ? contentLine(name, contact->birthday.toString(QStringLiteral("yyyyMMdd")), kCharset)
+        ? contentLine(name, vcardDate(contact->birthday, QStringLiteral("yyyyMMdd")), kCharset)
         : QString();
 }
 
@@ -148,7 +148,7 @@ QString writeDates(const QString &name, const IosContact *contact, DataExporter 
 {
     QString lines;
     for (const IosContactDate *date : contact->dates)
-        lines += contentLine(name, date->date.toString(QStringLiteral("yyyy-MM-dd")), kCharset);
+        lines += contentLine(name, vcardDate(date->date, QStringLiteral("yyyy-MM-dd")), kCharset);
     return lines;
 }
 

@@ -1,5 +1,6 @@
 #include "importfromvcard.h"
 
+#include "contacts/contactdates.h"
 #include "export2vcard_gmail.h"
 #include "vcardcontentline.h"
 #include "vcardlinereader.h"
@@ -116,14 +117,23 @@ QDateTime readDateText(const QString &value)
     const int time = text.indexOf(QLatin1Char('T'));
     if (time > 0)
         text.truncate(time);
+    // Each form is read directly when it is spelled out in full, else by Qt's parser.
     QDate date;
-    if (text.contains(QLatin1Char('-')))
-        date = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
-    else if (text.contains(QLatin1Char('/')))
-        date = QDate::fromString(text, QStringLiteral("dd/MM/yyyy"));
-    else
-        date = QDate::fromString(text, QStringLiteral("yyyyMMdd"));
-    return date.isValid() ? QDateTime(date, QTime(0, 0)) : QDateTime();
+    if (text.contains(QLatin1Char('-'))) {
+        date = ContactDates::fromDigits(text, ContactDates::YearMonthDay);
+        if (!date.isValid())
+            date = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+    } else if (text.contains(QLatin1Char('/'))) {
+        date = ContactDates::fromDigits(text, ContactDates::DayMonthYear);
+        if (!date.isValid())
+            date = QDate::fromString(text, QStringLiteral("dd/MM/yyyy"));
+    } else {
+        date = ContactDates::fromDigits(text, ContactDates::CompactYearMonthDay);
+        if (!date.isValid())
+            date = QDate::fromString(text, QStringLiteral("yyyyMMdd"));
+    }
+    // The day's first moment: where summer time starts at midnight, the day has no 00:00.
+    return ContactDates::startOfDay(date);
 }
 
 void labelFromType(IosContactProperty &property, const QString &name, const QString &type)
@@ -390,6 +400,7 @@ int importFromVcard::importContacts(QList<IosContact *> &out, const DATA_FT &, c
     QFile file(m_srcFile);
     if (!file.open(QIODevice::ReadOnly))
         return -1;
+    ContactDates::forgetDays();
     VCardLineReader reader(file.readAll());
     file.close();
 
@@ -417,6 +428,7 @@ int importFromVcard::importContacts(QList<IosContact *> &out, const DATA_FT &, c
     }
     // Lines after an END:VCARD still belong to the card it ended; the caller owns that card.
     m_card = nullptr;
+    ContactDates::forgetDays();
     return count;
 }
 

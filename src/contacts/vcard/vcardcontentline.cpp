@@ -16,6 +16,12 @@ QString unquoted(const QString &text)
     return text;
 }
 
+// The text from `from` on, `length` units long; an empty piece is a null string.
+QString slice(const QString &text, int from, int length)
+{
+    return length > 0 ? text.mid(from, length) : QString();
+}
+
 int hexValue(char c)
 {
     if (c >= '0' && c <= '9')
@@ -32,32 +38,31 @@ int hexValue(char c)
 bool VCardContentLine::parse(const QString &line, VCardContentLine &out)
 {
     // The head ends at the first colon outside a quoted parameter value.
+    // Each piece of the head is the raw text between separators, escapes and quotes kept.
     int colon = -1;
     bool quoted = false;
     QStringList head;
-    QString piece;
-    for (int i = 0; i < line.size(); ++i) {
-        const QChar c = line.at(i);
+    int start = 0;
+    const QChar *units = line.constData();
+    const int size = line.size();
+    for (int i = 0; i < size; ++i) {
+        const QChar c = units[i];
         if (c == QLatin1Char('"')) {
             quoted = !quoted;
-        } else if (!quoted && c == QLatin1Char('\\') && i + 1 < line.size()
-                   && line.at(i + 1) == QLatin1Char(';')) {
-            piece += c;
-            piece += line.at(++i);
-            continue;
+        } else if (!quoted && c == QLatin1Char('\\') && i + 1 < size
+                   && units[i + 1] == QLatin1Char(';')) {
+            ++i;
         } else if (!quoted && c == QLatin1Char(';')) {
-            head << piece;
-            piece.clear();
-            continue;
+            head << slice(line, start, i - start);
+            start = i + 1;
         } else if (!quoted && c == QLatin1Char(':')) {
             colon = i;
             break;
         }
-        piece += c;
     }
     if (colon < 0)
         return false;
-    head << piece;
+    head << slice(line, start, colon - start);
 
     out = VCardContentLine();
     QString name = head.takeFirst().trimmed();
@@ -124,21 +129,21 @@ QStringList VCardContentLine::valuePieces() const
 
 QStringList splitUnescaped(const QString &text, QChar separator)
 {
+    // Each piece is the raw text between separators, escapes kept.
     QStringList pieces;
-    QString piece;
-    for (int i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c == QLatin1Char('\\') && i + 1 < text.size()) {
-            piece += c;
-            piece += text.at(++i);
+    int start = 0;
+    const QChar *units = text.constData();
+    const int size = text.size();
+    for (int i = 0; i < size; ++i) {
+        const QChar c = units[i];
+        if (c == QLatin1Char('\\') && i + 1 < size) {
+            ++i;
         } else if (c == separator) {
-            pieces << piece;
-            piece.clear();
-        } else {
-            piece += c;
+            pieces << slice(text, start, i - start);
+            start = i + 1;
         }
     }
-    pieces << piece;
+    pieces << slice(text, start, size - start);
     return pieces;
 }
 

@@ -1,12 +1,24 @@
 #include "vcardlinereader.h"
 
+#include <cstring>
+
 namespace {
 
 // Whether the head (the text before the first colon) names the quoted-printable encoding.
-bool declaresQuotedPrintable(const QByteArray &line)
+bool declaresQuotedPrintable(const char *line, int length)
 {
-    const int colon = line.indexOf(':');
-    return colon > 0 && line.left(colon).toUpper().contains("QUOTED-PRINTABLE");
+    static const char kWord[] = "QUOTED-PRINTABLE";
+    const int wordLength = int(sizeof kWord) - 1;
+    const char *colon = static_cast<const char *>(std::memchr(line, ':', size_t(length)));
+    if (!colon || colon == line)
+        return false;
+    // Searched in place, without an upper-cased copy of every line's head.
+    const int head = int(colon - line);
+    for (int i = 0; i + wordLength <= head; ++i) {
+        if ((line[i] == 'Q' || line[i] == 'q') && qstrnicmp(line + i, kWord, wordLength) == 0)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -43,8 +55,24 @@ bool VCardLineReader::next(QString &line)
 {
     if (m_position >= m_data.size())
         return false;
+    // Most lines stand alone: they are decoded straight from the data.
+    int end = m_data.indexOf('\n', m_position);
+    if (end < 0)
+        end = m_data.size();
+    int length = end - m_position;
+    if (length > 0 && m_data.at(m_position + length - 1) == '\r')
+        --length;
+    const char *first = m_data.constData() + m_position;
+    const bool quotedPrintable = declaresQuotedPrintable(first, length);
+    const bool continued = end + 1 < m_data.size()
+        && (m_data.at(end + 1) == ' ' || m_data.at(end + 1) == '\t');
+    if (!continued && !(quotedPrintable && length > 0 && first[length - 1] == '=')) {
+        m_position = end + 1;
+        // Like the decoding of a whole line, the text ends at a NUL byte.
+        line = QString::fromUtf8(first, int(qstrnlen(first, uint(length)))).trimmed();
+        return true;
+    }
     QByteArray logical = physicalLine();
-    const bool quotedPrintable = declaresQuotedPrintable(logical);
     for (;;) {
         if (quotedPrintable && logical.endsWith('=') && m_position < m_data.size()) {
             // A soft line break: the encoded text goes on at the start of the next line.

@@ -1,5 +1,7 @@
 #include "vcardsyntax.h"
 
+#include <QLocale>
+
 namespace {
 
 const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
@@ -64,8 +66,13 @@ QString addressValue(const IosContactAddress &address, VCardEscape escape)
         .join(QLatin1Char(';'));
 }
 
+QString vcardDate(const QDateTime &dateTime, const QString &format)
+{
+    return dateTime.isValid() ? QLocale::c().toString(dateTime.date(), format) : QString();
+}
+
 QString writeIsoBirthday(const QString &name, const IosContact *contact, DataExporter *)
 {
-    return contact->birthday.isValid() ? contentLine(name, contact->birthday.toString(kDateFormat))
+    return contact->birthday.isValid() ? contentLine(name, vcardDate(contact->birthday, kDateFormat))
                                        : QString();
 }

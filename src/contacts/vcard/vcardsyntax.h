@@ -81,5 +81,8 @@ QString writeNote(const QString &name, const IosContact *contact, DataExporter *
         : contentLine(name, Form::escape(contact->notes), Form::parameters());
 }
 
+// A date in the given pattern with ASCII digits whatever the user's locale; empty when invalid.
+QString vcardDate(const QDateTime &dateTime, const QString &format);
+
 // "BDAY:yyyy-MM-dd", the same in the generic and Gmail forms.
 QString writeIsoBirthday(const QString &name, const IosContact *contact, DataExporter *);

@@ -13,7 +13,7 @@ QString CCommonUtils::uniqFileName(const QDir &dir, const QString &name, const Q
     for (;; ++counter) {
         const QString fileName = counter == 0
             ? name + suffix
-            : QStringLiteral("%1(%2)%3").arg(name).arg(counter).arg(suffix);
+            : QStringLiteral("%1(%2)%3").arg(name, QString::number(counter), suffix);
         const QString path = dir.absoluteFilePath(fileName);
         if (!QFileInfo::exists(path))
             return path;

@@ -37,6 +37,8 @@ private slots:
     void ownLayout();
     void dialects_data();
     void dialects();
+    void dayWithoutMidnight_data();
+    void dayWithoutMidnight();
     void fixtures_data();
     void fixtures();
 
@@ -216,6 +218,32 @@ void tst_ImportFromCsv::dialects()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QStringList, contacts);
+    const QList<IosContact *> read = importBytes(bytes);
+    QCOMPARE(describe(read), contacts);
+    qDeleteAll(read);
+}
+
+void tst_ImportFromCsv::dayWithoutMidnight_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("contacts");
+    QTest::newRow("own layout")
+        << QByteArray("\"FirstName\",\"Birthday\",\"Date 1 - Type\",\"Date 1 - Value\"\n"
+                      "A,11/04/2018,anniversary,11/04/2018\nB,2018-11-04,,\n")
+        << QStringList{"firstName=A; birthday=2018-11-04; date=anniversary||2018-11-04",
+                       "firstName=B; birthday=2018-11-04"};
+    QTest::newRow("AOL") << QByteArray("FirstName,Birthday\nA,11/04/2018\n")
+                         << QStringList{"firstName=A; date=other|birthday|2018-11-04"};
+    QTest::newRow("Outlook") << QByteArray("First Name,Birthday\nA,11/04/2018\n")
+                             << QStringList{"firstName=A; birthday=2018-11-04"};
+}
+
+// Where summer time starts at midnight, that day has no midnight; its dates must still be read.
+void tst_ImportFromCsv::dayWithoutMidnight()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, contacts);
+    const testsupport::ScopedTimeZone zone("<-03>3<-02>,M11.1.0/0,M2.3.0/0");
     const QList<IosContact *> read = importBytes(bytes);
     QCOMPARE(describe(read), contacts);
     qDeleteAll(read);

@@ -41,6 +41,8 @@ private slots:
     void property();
     void cards_data();
     void cards();
+    void dayWithoutMidnight_data();
+    void dayWithoutMidnight();
     void missingFile();
     void producers_data();
     void producers();
@@ -200,6 +202,33 @@ void tst_importFromVcard::property()
                                          + "\r\nEND:VCARD\r\n");
     QCOMPARE(records.size(), 1);
     QCOMPARE(records.first(), record);
+}
+
+void tst_importFromVcard::dayWithoutMidnight_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::newRow("birthday") << QByteArray("BDAY:2018-11-04");
+    QTest::newRow("birthday digits") << QByteArray("BDAY;CHARSET=utf-8:20181104");
+    QTest::newRow("date") << QByteArray("X-DT;TYPE=anniversary:2018-11-04");
+    QTest::newRow("yahoo date") << QByteArray("X-ANNIVERSARY;CHARSET=utf-8:2018-11-04");
+}
+
+// Where summer time starts at midnight, that day has no midnight; its dates must still be read.
+void tst_importFromVcard::dayWithoutMidnight()
+{
+    QFETCH(QByteArray, line);
+    const testsupport::ScopedTimeZone zone("<-03>3<-02>,M11.1.0/0,M2.3.0/0");
+    QTemporaryDir dir;
+    const QString path = dir.filePath("gap.vcf");
+    QVERIFY(testsupport::writeAll(path, "BEGIN:VCARD\r\nVERSION:3.0\r\n" + line
+                                            + "\r\nEND:VCARD\r\n"));
+    ImportedList out;
+    QCOMPARE(importFrom(path, out), 1);
+    const IosContact *contact = out.list.first();
+    const QDateTime value = line.startsWith("BDAY")
+        ? contact->birthday
+        : (contact->dates.isEmpty() ? QDateTime() : contact->dates.first()->date);
+    QCOMPARE(value.date(), QDate(2018, 11, 4));
 }
 
 void tst_importFromVcard::cards_data()
