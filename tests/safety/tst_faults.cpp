@@ -23,14 +23,13 @@ enum Fault { NotWritable, FileInTheWay, FullDisk };
 
 // The status each export gives for each fault: contact and message writers -1 (the file cannot
 // be written), record-set exports 1. A read-only folder does not fail the per-contact vCard
-// export (each card that cannot be created is skipped), and the message page reports 0 when it
-// cannot be created.
+// export: each card that cannot be created is skipped.
 int expectedStatus(const Export &e, Fault fault)
 {
     switch (familyOf(e)) {
     case ContactFile: return -1;
     case ContactFolder: return fault == NotWritable ? 0 : -1;
-    case Messages: return e.folder ? 0 : -1;
+    case Messages: return -1;
     case Records: return 1;
     }
     return -100;
