@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLocale>
 
 #include <algorithm>
 
@@ -18,7 +19,7 @@ void putText(QJsonObject &object, const char *key, const QString &value)
 void putDateTime(QJsonObject &object, const char *key, const QDateTime &value)
 {
     if (value.isValid())
-        object.insert(QLatin1String(key), value.toString(kDateTimeFormat));
+        object.insert(QLatin1String(key), QLocale::c().toString(value, kDateTimeFormat));
 }
 
 QJsonObject labelled(const IosContactProperty &property)

@@ -132,6 +132,7 @@ int main(int argc, char *argv[])
     QString jsonPath;
     QString only;
     bool quick = false;
+    int largest = 0;
     for (int i = 1; i < args.size(); ++i) {
         if (args.at(i) == QLatin1String("--json") && i + 1 < args.size())
             jsonPath = args.at(++i);
@@ -139,6 +140,8 @@ int main(int argc, char *argv[])
             only = args.at(++i);
         else if (args.at(i) == QLatin1String("--quick"))
             quick = true;
+        else if (args.at(i) == QLatin1String("--largest") && i + 1 < args.size())
+            largest = args.at(++i).toInt();
     }
 
     QTextStream out(stdout);
@@ -173,6 +176,14 @@ int main(int argc, char *argv[])
         if (quick) {
             for (int &size : sizes)
                 size = qMax(1, size / 100);
+        }
+        if (largest > 0) {
+            QList<int> kept;
+            for (int size : qAsConst(sizes)) {
+                if (size <= largest)
+                    kept << size;
+            }
+            sizes = kept;
         }
         QList<double> times;
         for (int size : sizes) {

@@ -120,7 +120,7 @@ QString SmsCommon::formatTime(const MsgItem *item)
         putDigits(out + 17, clock.second(), 2);
         return text;
     }
-    return time.toString(QStringLiteral("MM-dd-yyyy hh:mm:ss"));
+    return QLocale::c().toString(time, QStringLiteral("MM-dd-yyyy hh:mm:ss"));
 }
 
 const MsgHandle *SmsCommon::participant(const MsgSession *session, const MsgItem *item)

@@ -195,7 +195,8 @@ int SmsData2HTML::exportSessions(const QString &path)
     // A page that could not be written is a failed export, not a finished one.
     int result = -1;
     QFile file(path + QLatin1String("/Messages.html"));
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // The text stream buffers; a second buffer in the file would only copy every byte again.
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
         QTextStream out(&file);
         out.setCodec("UTF-8");
         if (out.status() == QTextStream::Ok) {
@@ -296,7 +297,7 @@ QString SmsData2HTML::message(const MsgSession *session, const MsgItem *item,
                                                  : QStringLiteral("SMS/MMS")) + dashes);
     }
     if (showService || showDate)
-        out += line(QStringLiteral("Date: %1").arg(when.toString(QStringLiteral("MM/dd/yyyy hh:mm"))));
+        out += line(QStringLiteral("Date: %1").arg(QLocale::c().toString(when, QStringLiteral("MM/dd/yyyy hh:mm"))));
 
     if (SmsCommon::isNotice(item)) {
         // A notice names the other side, also on the user's own notices ("You started sharing

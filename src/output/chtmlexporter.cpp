@@ -36,7 +36,8 @@ bool CHtmlExporter::openExporter(const QDir &folder)
     m_nameCounters.insert(baseName, counter);
 
     m_file.setFileName(path);
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // The text stream buffers; a second buffer in the file would only copy every byte again.
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
         return false;
     m_stream.setDevice(&m_file);
     m_stream.resetStatus();

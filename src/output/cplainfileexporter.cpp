@@ -62,7 +62,8 @@ bool CPlainFileExporter::openFile(const QString &name)
     if (m_file.isOpen())
         closeFile();
     m_file.setFileName(uniqFileName(Utils::safeFileName(name)));
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // The text stream buffers; a second buffer in the file would only copy every byte again.
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
         return false;
     m_stream.setDevice(&m_file);
     m_stream.resetStatus();

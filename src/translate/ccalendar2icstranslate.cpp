@@ -4,6 +4,7 @@
 #include "frame/host/prdata.h"
 #include "output/cidataexporter.h"
 
+#include <QLocale>
 #include <QStringList>
 #include <QVector>
 
@@ -237,8 +238,8 @@ bool CCalendar2iCSTranslate::getDataTypeValue(PRCalendarItem *item, int column, 
     switch (column) {
     case Start:
     case End:
-        value = eventTime(item, column)
-                    .toString(QStringLiteral("yyyyMMdd hhmmss"))
+        value = QLocale::c()
+                    .toString(eventTime(item, column), QStringLiteral("yyyyMMdd hhmmss"))
                     .trimmed()
                     .replace(QLatin1Char(' '), QLatin1Char('T'));
         break;

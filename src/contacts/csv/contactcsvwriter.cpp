@@ -103,12 +103,21 @@ QStringList ContactCsvWriter::headerList()
 QString ContactCsvWriter::row(const IosContact *contact)
 {
     QString line;
+    line.reserve(m_rowCapacity);
     for (int i = 0; i < m_headers.size(); ++i) {
         if (i > 0)
             line += kComma;
         const ColumnWriter writer = m_columnWriters.at(i);
-        line += enclosedField(writer ? writer(m_headers.at(i), contact, this) : QString());
+        // Enclosed in place: the same field as enclosedField, without a string of its own.
+        const QString cell = writer ? writer(m_headers.at(i), contact, this) : QString();
+        line += kQuote;
+        if (cell.contains(kQuote))
+            line += QString(cell).replace(kQuote, QLatin1String("\"\""));
+        else
+            line += cell;
+        line += kQuote;
     }
+    m_rowCapacity = qMax(m_rowCapacity, line.size());
     return line;
 }
 

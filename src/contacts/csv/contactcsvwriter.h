@@ -74,6 +74,8 @@ protected:
 
     const CsvColumn *m_table;
     const ColumnWriterMap &m_writers;
+    // The longest row so far, so the next one is built without growing.
+    int m_rowCapacity = 0;
     void *m_csvProgressContext = nullptr;
     ProgressCallback m_csvProgressCallback = nullptr;
 

@@ -23,6 +23,4 @@ private:
     static ColumnWriterMap s_columnWriters;
     QHash<qint64, QString> m_groupNames;
     bool m_groupNamesBuilt = false;
-    // The longest row so far, so the next one is built without growing.
-    int m_rowCapacity = 0;
 };

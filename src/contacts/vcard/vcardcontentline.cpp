@@ -1,6 +1,7 @@
 #include "vcardcontentline.h"
 
 #include <QTextCodec>
+#include <QVarLengthArray>
 
 namespace {
 
@@ -37,12 +38,12 @@ int hexValue(char c)
 
 bool VCardContentLine::parse(const QString &line, VCardContentLine &out)
 {
-    // The head ends at the first colon outside a quoted parameter value.
-    // Each piece of the head is the raw text between separators, escapes and quotes kept.
+    // The head ends at the first colon outside a quoted parameter value. Each piece of the head
+    // is the raw text between separators, escapes and quotes kept; pieces are read in place.
     int colon = -1;
     bool quoted = false;
-    QStringList head;
-    int start = 0;
+    QVarLengthArray<int, 16> cuts; // where each piece of the head starts
+    cuts.append(0);
     const QChar *units = line.constData();
     const int size = line.size();
     for (int i = 0; i < size; ++i) {
@@ -53,8 +54,7 @@ bool VCardContentLine::parse(const QString &line, VCardContentLine &out)
                    && units[i + 1] == QLatin1Char(';')) {
             ++i;
         } else if (!quoted && c == QLatin1Char(';')) {
-            head << slice(line, start, i - start);
-            start = i + 1;
+            cuts.append(i + 1);
         } else if (!quoted && c == QLatin1Char(':')) {
             colon = i;
             break;
@@ -62,17 +62,22 @@ bool VCardContentLine::parse(const QString &line, VCardContentLine &out)
     }
     if (colon < 0)
         return false;
-    head << slice(line, start, colon - start);
+    cuts.append(colon + 1);
+    const auto piece = [&](int k) {
+        return slice(line, cuts[k], cuts[k + 1] - 1 - cuts[k]);
+    };
 
     out = VCardContentLine();
-    QString name = head.takeFirst().trimmed();
+    QString name = piece(0).trimmed();
     const int dot = name.lastIndexOf(QLatin1Char('.'));
     if (dot >= 0) {
         out.group = name.left(dot);
         name = name.mid(dot + 1);
     }
     out.name = name.toUpper();
-    for (const QString &text : qAsConst(head)) {
+    out.parameters.reserve(cuts.size() - 2);
+    for (int k = 1; k + 1 < cuts.size(); ++k) {
+        const QString text = piece(k);
         const int equals = text.indexOf(QLatin1Char('='));
         if (equals < 0)
             out.parameters.append({QString(), unquoted(text.trimmed())});

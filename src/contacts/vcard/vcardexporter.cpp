@@ -59,7 +59,8 @@ bool VCardExporter::writeCard(QTextStream &stream, const IosContact *contact)
 int VCardExporter::exportToOneFile(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // The text stream buffers; a second buffer in the file would only copy every byte again.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
         return -1;
     QTextStream stream(&file);
     stream.setCodec(QTextCodec::codecForName("UTF-8"));

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 
 QString CCommonUtils::uniqFileName(const QDir &dir, const QString &name, const QString &suffix,
                                    int &counter)
@@ -63,5 +64,5 @@ QString CCommonUtils::getMessagesName(int dataType)
 
 QString CCommonUtils::datetimeToMinute(const QDateTime &dateTime, bool)
 {
-    return dateTime.toString(QStringLiteral("yyyy-MM-dd hh:mm"));
+    return QLocale::c().toString(dateTime, QStringLiteral("yyyy-MM-dd hh:mm"));
 }
