@@ -85,4 +85,7 @@ void DataExporter::makeLikeFileName(QString &name)
 {
     static const QRegExp forbidden(QStringLiteral("[\\\\:/*\"?<>|]"));
     name.replace(forbidden, QString());
+    // A NUL would cut the name short at the file system, and no control character may stand
+    // in a Windows file name.
+    name.remove(QRegExp(QStringLiteral("[\\x0000-\\x001f]")));
 }

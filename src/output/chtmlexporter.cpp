@@ -103,6 +103,11 @@ bool CHtmlExporter::exportDepends(const QString &srcPath, const QString &name)
     return CCommonUtils::copyFile(srcPath, m_imageFolder, name);
 }
 
+bool CHtmlExporter::dependsExists(const QString &name) const
+{
+    return m_imageFolder.exists(name);
+}
+
 void CHtmlExporter::exportFlagImage(CIDataExporter *target, const QString &imageName,
                                     const QString &destName)
 {

@@ -28,6 +28,10 @@ public:
     bool exportDepends(const QByteArray &data, const QString &name) override;
     bool exportDepends(const QString &srcPath, const QString &name) override;
 
+    // Whether the image folder already holds an entry of that name, from this export or an
+    // earlier one into the same folder.
+    bool dependsExists(const QString &name) const;
+
     // Copies a picture of the application's Resource/Emoji_files folder into the target.
     static void exportFlagImage(CIDataExporter *target, const QString &imageName,
                                 const QString &destName);

@@ -44,13 +44,16 @@ bool CIDataExporter::initExporter(const QDir &dir, const QString &ownerName,
 bool CIDataExporter::initExporterWithSubDir(const QDir &dir, const QString &ownerName,
                                             const QString &kindName, const QString &subDir)
 {
-    QString relative = kindName;
+    // The kind name comes from the host's records; as a folder name it must stay one folder
+    // under the destination, never climb out of it or name another place.
+    const QString folderName = kindName.isEmpty() ? QString() : Utils::safeFileName(kindName);
+    QString relative = folderName;
     if (!subDir.isEmpty())
         relative += QLatin1Char('/') + subDir;
     m_baseDir = dir;
     if (!relative.isEmpty() && !dir.exists(relative)) {
         // Only a kind folder this target made may be removed again on rollback.
-        m_folderCreated = !dir.exists(kindName);
+        m_folderCreated = !dir.exists(folderName);
         if (!dir.mkpath(relative)) {
             m_folderCreated = false;
             return false;
@@ -62,6 +65,7 @@ bool CIDataExporter::initExporterWithSubDir(const QDir &dir, const QString &owne
         return false;
     m_ownerName = ownerName;
     m_kindName = kindName;
+    m_folderName = folderName;
     return openExporter(folder);
 }
 
@@ -69,8 +73,8 @@ bool CIDataExporter::finish(bool ok)
 {
     const bool closed = closeExporter(ok);
     // A commit the document could not take (a full disk) is rolled back like any failure.
-    if ((!ok || !closed) && m_folderCreated && !m_kindName.isEmpty())
-        CCommonUtils::rmDir(m_baseDir, m_kindName);
+    if ((!ok || !closed) && m_folderCreated && !m_folderName.isEmpty())
+        CCommonUtils::rmDir(m_baseDir, m_folderName);
     return closed;
 }
 

@@ -53,5 +53,7 @@ private:
     QDir m_baseDir;
     QString m_ownerName;
     QString m_kindName;
+    // The kind folder as made on disk: the kind name cleaned for use as one file name.
+    QString m_folderName;
     bool m_folderCreated = false;
 };

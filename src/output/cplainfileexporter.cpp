@@ -135,6 +135,11 @@ bool CPlainFileExporter::exportDepends(const QString &srcPath, const QString &na
     return CCommonUtils::copyFile(srcPath, m_attachmentFolder, name);
 }
 
+bool CPlainFileExporter::dependsExists(const QString &name) const
+{
+    return m_attachmentFolder.exists(name);
+}
+
 // A commit whose document could not be written in full fails and removes that document, so the
 // caller rolls back as for any other failure. Per-item files are left to the folder rollback.
 bool CPlainFileExporter::closeExporter(bool ok)

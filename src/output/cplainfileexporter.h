@@ -31,6 +31,10 @@ public:
     bool exportDepends(const QString &srcPath, const QString &name) override;
     bool itemExportEnd() override;
 
+    // Whether the attachment folder already holds an entry of that name, from this export or
+    // an earlier one into the same folder.
+    bool dependsExists(const QString &name) const;
+
 private:
     bool openExporter(const QDir &folder) override;
     bool closeExporter(bool ok) override;

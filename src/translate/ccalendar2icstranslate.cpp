@@ -82,6 +82,9 @@ QDate monthDayDate(int year, int month, int monthDay)
 QVector<QDate> weekdaysIn(const QDate &first, const QDate &last, int weekday)
 {
     QVector<QDate> dates;
+    // Days past an invalid date stay invalid and compare equal, so the walk would never end.
+    if (!first.isValid() || !last.isValid())
+        return dates;
     QDate day = first.addDays((weekday - first.dayOfWeek() + 7) % 7);
     for (; day <= last; day = day.addDays(7))
         dates << day;

@@ -2,7 +2,8 @@
 
 #include "frame/host/ccommonutils.h"
 #include "frame/host/prwhatsappitem.h"
-#include "output/cidataexporter.h"
+#include "output/chtmlexporter.h"
+#include "output/cplainfileexporter.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -18,6 +19,17 @@ bool ChatMessageParts::loadImage(const PRWhatsappMsg *msg, QImage &image)
     return image.load(msg->media());
 }
 
+// The numbers restart with every export, so a name an earlier export into the same folder
+// already took is passed over rather than written over that export's picture.
+static bool nameTaken(const CIDataExporter *target, const QString &name)
+{
+    if (const auto *page = dynamic_cast<const CHtmlExporter *>(target))
+        return page->dependsExists(name);
+    if (const auto *document = dynamic_cast<const CPlainFileExporter *>(target))
+        return document->dependsExists(name);
+    return false;
+}
+
 bool ChatMessageParts::storePng(CIDataExporter *target, const QImage &image, int &counter,
                                 QString &name)
 {
@@ -25,7 +37,9 @@ bool ChatMessageParts::storePng(CIDataExporter *target, const QImage &image, int
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
-    name = QStringLiteral("%1.png").arg(counter++);
+    do
+        name = QStringLiteral("%1.png").arg(counter++);
+    while (nameTaken(target, name));
     return target->exportDepends(bytes, name);
 }
 

@@ -22,7 +22,8 @@ public:
 
     // Through the host's thumbnail reader when the message says so, else from the file.
     static bool loadImage(const PRWhatsappMsg *msg, QImage &image);
-    // Stores the image as PNG under the next "N.png"; the counter grows by one either way.
+    // Stores the image as PNG under the next "N.png" not yet in the target's folder; the
+    // counter moves past the name used whether the store succeeds or not.
     static bool storePng(CIDataExporter *target, const QImage &image, int &counter,
                          QString &name);
     // The messages of a chat that a CSV or TXT document writes, in order; pictures and videos

@@ -85,6 +85,8 @@ private slots:
     void avatarFallback();
     void markupInNamesIsText();
     void wholePage();
+    void secondExportKeepsFirstPictures_data();
+    void secondExportKeepsFirstPictures();
 
 private:
     QTemporaryDir m_dir;
@@ -396,6 +398,94 @@ void TestWhatsappHtml::wholePage()
     QCOMPARE(testsupport::readAll(dir.filePath(QStringLiteral("Chats/Me's Chats.html"))), expected);
     QVERIFY(QFileInfo(dir.filePath(QStringLiteral("Chats/image/message-top-l.png"))).isFile());
     QVERIFY(QFileInfo(dir.filePath(QStringLiteral("Chats/image/user-logo.png"))).isFile());
+}
+
+namespace {
+
+// One chat with a round avatar of the given colour and one picture message, exported as a page
+// into dir's "Chats" folder; the text of the page, expected under pageName, is returned.
+QString exportPage(const QString &dir, const QString &pageName, const QString &avatar,
+                   const QString &photo)
+{
+    ChatMessage picture;
+    picture.type = MsgPicture;
+    picture.media = photo;
+    PRData data(PRData::Chats);
+    data.addItem(makeChat(QStringLiteral("Ann"), QString(), QString(), {picture}, 0, avatar));
+    CHtmlExporter target;
+    CWhatsapp2HtmlTranslate translator(&data);
+    target.setStyle(translator.smsStyle());
+    if (!target.initExporter(QDir(dir), QStringLiteral("Me"), QStringLiteral("Chats"))
+        || !translator.translate(&target, QStringLiteral("Me's Chats"), 1, true)
+        || !target.finish(true))
+        return QString();
+    return QString::fromUtf8(
+        testsupport::readAll(QDir(dir).filePath(QStringLiteral("Chats/") + pageName)));
+}
+
+QString solidPicture(const QString &path, const QSize &size, const QColor &colour)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    return image.save(path) ? path : QString();
+}
+
+} // namespace
+
+void TestWhatsappHtml::secondExportKeepsFirstPictures_data()
+{
+    QTest::addColumn<QString>("taken");
+    QTest::addColumn<QString>("avatarName");
+    QTest::addColumn<QString>("pictureName");
+    // The first export took 0.png (its avatar) and 1.png (its picture).
+    QTest::newRow("names follow the first export's") << QString() << "2.png" << "3.png";
+    // A name is taken by whatever holds it, and the counter moves on past each one.
+    QTest::newRow("a later name held by another file") << "3.png" << "2.png" << "4.png";
+}
+
+void TestWhatsappHtml::secondExportKeepsFirstPictures()
+{
+    QFETCH(QString, taken);
+    QFETCH(QString, avatarName);
+    QFETCH(QString, pictureName);
+    QTemporaryDir dir;
+    const QString images = dir.filePath(QStringLiteral("Chats/image/"));
+    const QString first = exportPage(
+        dir.path(), QStringLiteral("Me's Chats.html"), solidPicture(dir.filePath(QStringLiteral("red.png")), {80, 80}, Qt::red),
+        solidPicture(dir.filePath(QStringLiteral("yellow.png")), {500, 300}, Qt::yellow));
+    QVERIFY(first.contains(QStringLiteral("<img src=\"image/0.png\"></img>")));
+    QVERIFY(first.contains(QStringLiteral("<img src=\"image/1.png\" />")));
+    const QByteArray firstAvatar = testsupport::readAll(images + QStringLiteral("0.png"));
+    const QByteArray firstPicture = testsupport::readAll(images + QStringLiteral("1.png"));
+    QVERIFY(!firstAvatar.isEmpty() && !firstPicture.isEmpty());
+    QByteArray other("not a picture");
+    if (!taken.isEmpty()) {
+        QFile file(images + taken);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(other);
+    }
+
+    const QString second = exportPage(
+        dir.path(), QStringLiteral("Me's Chats(1).html"), solidPicture(dir.filePath(QStringLiteral("blue.png")), {80, 80}, Qt::blue),
+        solidPicture(dir.filePath(QStringLiteral("green.png")), {100, 200}, Qt::green));
+    QCOMPARE(QString::fromUtf8(testsupport::readAll(
+                 dir.filePath(QStringLiteral("Chats/Me's Chats.html")))),
+             first);
+    QVERIFY(second.contains(QStringLiteral("<img src=\"image/%1\"></img>").arg(avatarName)));
+    QVERIFY(second.contains(QStringLiteral("<img src=\"image/%1\" />").arg(pictureName)));
+    QVERIFY(!second.contains(QStringLiteral("image/0.png")));
+    QVERIFY(!second.contains(QStringLiteral("image/1.png")));
+
+    QCOMPARE(testsupport::readAll(images + QStringLiteral("0.png")), firstAvatar);
+    QCOMPARE(testsupport::readAll(images + QStringLiteral("1.png")), firstPicture);
+    if (!taken.isEmpty())
+        QCOMPARE(testsupport::readAll(images + taken), other);
+    QImage avatar(images + avatarName);
+    QCOMPARE(avatar.size(), QSize(50, 50));
+    QCOMPARE(QColor(avatar.pixel(25, 25)), QColor(Qt::blue));
+    QImage picture(images + pictureName);
+    QCOMPARE(picture.size(), QSize(100, 200));
+    QCOMPARE(QColor(picture.pixel(50, 100)), QColor(Qt::green));
 }
 
 QTEST_MAIN(TestWhatsappHtml)

@@ -1,7 +1,9 @@
 // Chat CSV and TXT documents: one row or block per written message.
 
+#include "output/cplainfileexporter.h"
 #include "support/chatfixtures.h"
 #include "support/memorytarget.h"
+#include "support/testsupport.h"
 #include "translate/cwhatsapp2csvtranslate.h"
 #include "translate/cwhatsapp2txttranslate.h"
 
@@ -24,6 +26,8 @@ private slots:
     void txtBlocks_data();
     void txtBlocks();
     void attachmentsNumberedAcrossChats();
+    void secondExportKeepsFirstAttachments_data();
+    void secondExportKeepsFirstAttachments();
     void emptySetKeepsCsvHeaderOnly();
 
 private:
@@ -173,6 +177,83 @@ void TestWhatsappText::emptySetKeepsCsvHeaderOnly()
     MemoryTarget txt;
     QVERIFY(CWhatsapp2TXTTranslate(&data).translate(&txt, QString(), 1, false));
     QCOMPARE(txt.text, QString());
+}
+
+namespace {
+
+// A UTF-16 little-endian document with its byte-order mark, as text.
+QString readDocument(const QString &path)
+{
+    const QByteArray bytes = testsupport::readAll(path);
+    if (!bytes.startsWith("\xff\xfe"))
+        return QString();
+    return QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData() + 2),
+                              (bytes.size() - 2) / 2);
+}
+
+// One chat with one picture message exported as a document into dir's "Chats" folder.
+template <typename Translator>
+bool exportDocument(const QString &dir, const QString &suffix, const QString &codec,
+                    const QString &photo)
+{
+    ChatMessage picture;
+    picture.type = MsgPicture;
+    picture.media = photo;
+    PRData data(PRData::Chats);
+    data.addItem(makeChat(QStringLiteral("Ann"), QString(), QString(), {picture}));
+    CPlainFileExporter target(suffix, false);
+    target.setCodec(codec, true);
+    Translator translator(&data);
+    return target.initExporter(QDir(dir), QStringLiteral("Me"), QStringLiteral("Chats"))
+        && translator.translate(&target, QString(), 1, true) && target.finish(true);
+}
+
+} // namespace
+
+void TestWhatsappText::secondExportKeepsFirstAttachments_data()
+{
+    QTest::addColumn<bool>("csv");
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("csv") << true << ".csv";
+    QTest::newRow("txt") << false << ".txt";
+}
+
+void TestWhatsappText::secondExportKeepsFirstAttachments()
+{
+    QFETCH(bool, csv);
+    QFETCH(QString, suffix);
+    QTemporaryDir dir;
+    const QString blue = dir.filePath(QStringLiteral("blue.png"));
+    QImage image(40, 10, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QVERIFY(image.save(blue));
+    const auto run = [&](const QString &photo) {
+        return csv ? exportDocument<CWhatsapp2CSVTranslate>(dir.path(), suffix,
+                                                            QStringLiteral("UTF16"), photo)
+                   : exportDocument<CWhatsapp2TXTTranslate>(dir.path(), suffix,
+                                                            QStringLiteral("UTF-16"), photo);
+    };
+    const QString firstPath = dir.filePath(QStringLiteral("Chats/Me's Chats") + suffix);
+    const QString attachments = dir.filePath(QStringLiteral("Chats/Attachment/"));
+    QVERIFY(run(m_picture));
+    const QString first = readDocument(firstPath);
+    QVERIFY(first.contains(QStringLiteral("[Attachment]: (0.png)")));
+    const QByteArray firstAttachment = testsupport::readAll(attachments + QStringLiteral("0.png"));
+    QVERIFY(!firstAttachment.isEmpty());
+
+    QVERIFY(run(blue));
+    const QString second =
+        readDocument(dir.filePath(QStringLiteral("Chats/Me's Chats(1)") + suffix));
+    QVERIFY(second.contains(QStringLiteral("[Attachment]: (1.png)")));
+    QVERIFY(!second.contains(QStringLiteral("0.png")));
+    QCOMPARE(readDocument(firstPath), first);
+    QCOMPARE(testsupport::readAll(attachments + QStringLiteral("0.png")), firstAttachment);
+    QImage kept(attachments + QStringLiteral("0.png"));
+    QCOMPARE(kept.size(), QSize(30, 20));
+    QCOMPARE(QColor(kept.pixel(15, 10)), QColor(Qt::red));
+    QImage stored(attachments + QStringLiteral("1.png"));
+    QCOMPARE(stored.size(), QSize(40, 10));
+    QCOMPARE(QColor(stored.pixel(20, 5)), QColor(Qt::blue));
 }
 
 QTEST_MAIN(TestWhatsappText)

@@ -1,0 +1,125 @@
+#include "fuzzinputs.h"
+
+#include "contacts/csv/importfromcsv.h"
+#include "emoji/emojihelper.h"
+#include "frame/host/ioscontact.h"
+#include "frame/host/prcalendaritem.h"
+#include "frame/host/prdata.h"
+#include "output/cplainfileexporter.h"
+#include "phonedata.h"
+#include "phonedataloader.h"
+#include "translate/ccalendar2icstranslate.h"
+#ifdef PDEXPORT_HAVE_VCARD
+#include "contacts/vcard/importfromvcard.h"
+#endif
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstring>
+
+namespace {
+
+// The readers take a path, so every input goes through one file in a private folder.
+QString inputFile(const QString &name, const QByteArray &input)
+{
+    static QTemporaryDir folder;
+    const QString path = folder.filePath(name);
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(input);
+    return path;
+}
+
+const QMap<QString, qint64> kGroups{{QStringLiteral("Family"), 1}, {QStringLiteral("Work"), 2}};
+
+} // namespace
+
+namespace fuzzinputs {
+
+void startApplication()
+{
+    if (QCoreApplication::instance())
+        return;
+    static int argc = 1;
+    static char name[] = "pdexport_fuzz";
+    static char *argv[] = {name, nullptr};
+    static QCoreApplication application(argc, argv);
+}
+
+void csvImport(const QByteArray &input)
+{
+    importFromCsv reader(inputFile(QStringLiteral("contacts.csv"), input), kGroups);
+    QList<IosContact *> contacts;
+    reader.importContacts(contacts, FT_CSV, 0);
+    qDeleteAll(contacts);
+}
+
+void vcardImport(const QByteArray &input)
+{
+#ifdef PDEXPORT_HAVE_VCARD
+    importFromVcard reader(inputFile(QStringLiteral("contacts.vcf"), input), kGroups);
+    QList<IosContact *> contacts;
+    reader.importContacts(contacts, FT_VCARD, 0);
+    qDeleteAll(contacts);
+#else
+    Q_UNUSED(input)
+#endif
+}
+
+void phoneData(const QByteArray &input)
+{
+    PhoneData phone;
+    PhoneDataLoader loader;
+    loader.load(inputFile(QStringLiteral("phone.json"), input), phone);
+}
+
+void emoji(const QByteArray &input)
+{
+    if (input.isEmpty())
+        return;
+    const bool inTableCell = input.at(0) & 1;
+    QString text(int((input.size() - 1) / 2), Qt::Uninitialized);
+    memcpy(text.data(), input.constData() + 1, size_t(text.size()) * 2);
+    EmojiHelper *helper = EmojiHelper::getInstance();
+    helper->emojiImageName(text, QStringLiteral("#FFFFFF"), inTableCell);
+    helper->getInfoLists(text);
+}
+
+void calendar(const QByteArray &input)
+{
+    static QTemporaryDir folder;
+    const QList<QByteArray> lines = input.split('\n');
+    const auto line = [&](int index) { return QString::fromUtf8(lines.value(index)); };
+    const auto time = [&](int index) { return QDateTime::fromString(line(index), Qt::ISODate); };
+
+    QStringList values;
+    for (int column = 0; column < 11; ++column)
+        values << QString();
+    values[0] = line(6);
+    auto *item = new PRCalendarItem(values, line(5).toInt());
+    item->setSortValue(1, time(1));
+    item->setSortValue(4, time(2));
+    if (!line(0).isEmpty())
+        item->setSortValue(2, line(0));
+    if (time(3).isValid())
+        item->setSortValue(3, time(3));
+    if (!line(4).isEmpty())
+        item->setSortValue(8, line(4).toLongLong());
+    PRData records(PRData::Calendar);
+    records.addItem(item);
+
+    CPlainFileExporter target(QStringLiteral(".ics"), false);
+    target.setCodec(QStringLiteral("UTF-8"), true);
+    if (!target.initExporter(QDir(folder.path()), QStringLiteral("Ann"), QStringLiteral("Calendar")))
+        return;
+    CCalendar2iCSTranslate translator(&records);
+    translator.translate(&target, QStringLiteral("Calendar"), 1, true);
+    // Rolled back, so every input starts from an empty folder.
+    target.finish(false);
+}
+
+} // namespace fuzzinputs

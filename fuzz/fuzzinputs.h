@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QByteArray>
+
+// What each fuzz target does with one input; the regression tests replay saved inputs the same way.
+namespace fuzzinputs {
+
+// Qt's application services (application folder, image plugins) want an application object;
+// creates one unless the caller already has.
+void startApplication();
+
+void csvImport(const QByteArray &input);
+void vcardImport(const QByteArray &input);
+void phoneData(const QByteArray &input);
+// The first byte picks the table-cell form; the rest is UTF-16, lone surrogates included.
+void emoji(const QByteArray &input);
+// Lines: rule text, start, end, rule end (ISO date-times), alarm seconds, all-day, title.
+void calendar(const QByteArray &input);
+
+} // namespace fuzzinputs
