@@ -4,32 +4,43 @@
 
 namespace {
 
-QStringList standardWords(IosContactProperty::ContactPropertyCategory category)
+// Built once: every label read or written asks.
+const QStringList &standardWords(IosContactProperty::ContactPropertyCategory category)
 {
+    static const QStringList phone = {
+        QStringLiteral("home"), QStringLiteral("work"), QStringLiteral("iPhone"),
+        QStringLiteral("mobile"), QStringLiteral("main"), QStringLiteral("home fax"),
+        QStringLiteral("work fax"), QStringLiteral("other fax"), QStringLiteral("pager"),
+        QStringLiteral("other")};
+    static const QStringList email = {QStringLiteral("home"), QStringLiteral("work"),
+                                      QStringLiteral("iCloud"), QStringLiteral("other")};
+    static const QStringList place = {QStringLiteral("home"), QStringLiteral("work"),
+                                      QStringLiteral("other")};
+    static const QStringList date = {QStringLiteral("anniversary"), QStringLiteral("other")};
+    static const QStringList relatedName = {
+        QStringLiteral("mother"), QStringLiteral("father"), QStringLiteral("parent"),
+        QStringLiteral("brother"), QStringLiteral("sister"), QStringLiteral("child"),
+        QStringLiteral("friend"), QStringLiteral("spouse"), QStringLiteral("partner"),
+        QStringLiteral("assistant"), QStringLiteral("manager"), QStringLiteral("other")};
+    static const QStringList url = {QStringLiteral("home page"), QStringLiteral("home"),
+                                    QStringLiteral("work"), QStringLiteral("other")};
+    static const QStringList none;
     switch (category) {
     case IosContactProperty::CategoryPhone:
-        return {QStringLiteral("home"), QStringLiteral("work"), QStringLiteral("iPhone"),
-                QStringLiteral("mobile"), QStringLiteral("main"), QStringLiteral("home fax"),
-                QStringLiteral("work fax"), QStringLiteral("other fax"), QStringLiteral("pager"),
-                QStringLiteral("other")};
+        return phone;
     case IosContactProperty::CategoryEmail:
-        return {QStringLiteral("home"), QStringLiteral("work"), QStringLiteral("iCloud"),
-                QStringLiteral("other")};
+        return email;
     case IosContactProperty::CategoryAddress:
     case IosContactProperty::CategoryInstantMessage:
-        return {QStringLiteral("home"), QStringLiteral("work"), QStringLiteral("other")};
+        return place;
     case IosContactProperty::CategoryDate:
-        return {QStringLiteral("anniversary"), QStringLiteral("other")};
+        return date;
     case IosContactProperty::CategoryRelatedName:
-        return {QStringLiteral("mother"), QStringLiteral("father"), QStringLiteral("parent"),
-                QStringLiteral("brother"), QStringLiteral("sister"), QStringLiteral("child"),
-                QStringLiteral("friend"), QStringLiteral("spouse"), QStringLiteral("partner"),
-                QStringLiteral("assistant"), QStringLiteral("manager"), QStringLiteral("other")};
+        return relatedName;
     case IosContactProperty::CategoryUrl:
-        return {QStringLiteral("home page"), QStringLiteral("home"), QStringLiteral("work"),
-                QStringLiteral("other")};
+        return url;
     }
-    return {};
+    return none;
 }
 
 } // namespace
