@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QThread>
 
 #include <cstdio>
 
@@ -105,6 +106,49 @@ BenchResult spawn(const QString &mode, const QString &name, qint64 size)
     return fromJson(QJsonDocument::fromJson(last).object());
 }
 
+// The best of several runs: the shortest time stands for the work, the other runs having been
+// slowed by whatever else the machine did; the peak memory is the largest any run took.
+BenchResult best(const QString &mode, const QString &name, qint64 size, int runs)
+{
+    BenchResult kept;
+    double peak = 0;
+    for (int run = 0; run < runs; ++run) {
+        const BenchResult result = spawn(mode, name, size);
+        if (!result.ok)
+            return result;
+        peak = qMax(peak, result.peakMB);
+        if (run == 0 || result.seconds < kept.seconds)
+            kept = result;
+    }
+    kept.peakMB = peak;
+    return kept;
+}
+
+// Cores, processor model and memory, for reading a table from another machine.
+QString machine()
+{
+    QString model;
+    QFile cpuinfo(QStringLiteral("/proc/cpuinfo"));
+    if (cpuinfo.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : cpuinfo.readAll().split('\n')) {
+            if (line.startsWith("model name")) {
+                model = QString::fromUtf8(line.mid(line.indexOf(':') + 1).trimmed());
+                break;
+            }
+        }
+    }
+    qint64 memoryKB = 0;
+    QFile meminfo(QStringLiteral("/proc/meminfo"));
+    if (meminfo.open(QIODevice::ReadOnly)) {
+        const QByteArray line = meminfo.readLine();
+        memoryKB = line.mid(line.indexOf(':') + 1).trimmed().split(' ').value(0).toLongLong();
+    }
+    return QStringLiteral("%1 cores, %2, %3 GB memory")
+        .arg(QThread::idealThreadCount())
+        .arg(model.isEmpty() ? QStringLiteral("unknown processor") : model)
+        .arg(memoryKB / 1024.0 / 1024.0, 0, 'f', 1);
+}
+
 QString cell(double value, int precision = 2)
 {
     return QString::number(value, 'f', precision);
@@ -126,13 +170,16 @@ int main(int argc, char *argv[])
     }
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() == 5 && args.at(1).startsWith(QLatin1String("--")))
+    const QStringList childModes = {QStringLiteral("--child"), QStringLiteral("--peer"),
+                                    QStringLiteral("--floor")};
+    if (args.size() == 5 && childModes.contains(args.at(1)))
         return runChild(args.at(1), args.at(2), args.at(3).toInt(), args.at(4));
 
     QString jsonPath;
     QString only;
     bool quick = false;
     int largest = 0;
+    int repeat = 2;
     for (int i = 1; i < args.size(); ++i) {
         if (args.at(i) == QLatin1String("--json") && i + 1 < args.size())
             jsonPath = args.at(++i);
@@ -140,6 +187,8 @@ int main(int argc, char *argv[])
             only = args.at(++i);
         else if (args.at(i) == QLatin1String("--quick"))
             quick = true;
+        else if (args.at(i) == QLatin1String("--repeat") && i + 1 < args.size())
+            repeat = qMax(1, args.at(++i).toInt());
         else if (args.at(i) == QLatin1String("--largest") && i + 1 < args.size())
             largest = args.at(++i).toInt();
     }
@@ -158,6 +207,7 @@ int main(int argc, char *argv[])
             {QStringLiteral("unit"), unit}});
     };
 
+    out << QStringLiteral("machine: %1\n").arg(machine());
     out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8\n")
                .arg(QStringLiteral("case"), -30)
                .arg(QStringLiteral("size"), 8)
@@ -187,7 +237,7 @@ int main(int argc, char *argv[])
         }
         QList<double> times;
         for (int size : sizes) {
-            const BenchResult ours = spawn(QStringLiteral("--child"), c.name, size);
+            const BenchResult ours = best(QStringLiteral("--child"), c.name, size, repeat);
             if (!ours.ok) {
                 out << QStringLiteral("%1 %2 %3\n").arg(c.name, -30).arg(size, 8)
                            .arg(ours.note.isEmpty() ? QStringLiteral("failed") : ours.note);
@@ -198,7 +248,7 @@ int main(int argc, char *argv[])
             times << ours.seconds;
             double floorRatio = 0;
             if (c.hasFloor && ours.bytes > 0) {
-                const BenchResult floor = spawn(QStringLiteral("--floor"), QString(), ours.bytes);
+                const BenchResult floor = best(QStringLiteral("--floor"), QString(), ours.bytes, repeat);
                 if (floor.ok && floor.seconds > 0)
                     floorRatio = ours.seconds / floor.seconds;
                 record(c.name + QStringLiteral(" / floor"), size, ours.seconds,
@@ -208,7 +258,7 @@ int main(int argc, char *argv[])
             double peerRatio = 0;
             QVariant peerSeconds;
             if (c.peer) {
-                const BenchResult peer = spawn(QStringLiteral("--peer"), c.name, size);
+                const BenchResult peer = best(QStringLiteral("--peer"), c.name, size, repeat);
                 if (peer.ok && peer.seconds > 0) {
                     peerRatio = ours.seconds / peer.seconds;
                     peerSeconds = peer.seconds;

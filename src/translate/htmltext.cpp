@@ -6,6 +6,7 @@ QString HtmlText::attribute(const QString &text)
 {
     // htmlEncode covers the double quote; single-quoted attributes need the apostrophe too.
     QString encoded = Utils::htmlEncode(text);
-    encoded.replace(QLatin1Char('\''), QLatin1String("&#39;"));
+    if (encoded.contains(QLatin1Char('\'')))
+        encoded.replace(QLatin1Char('\''), QLatin1String("&#39;"));
     return encoded;
 }

@@ -391,7 +391,9 @@ void importFromVcard::parseLine(const VCardContentLine &line)
     if (!parser)
         return;
     m_line = &line;
-    parser(line.name, m_card, QStringList(line.typeWord()) + line.valuePieces(), this);
+    QStringList parts(line.typeWord());
+    parts += line.valuePieces();
+    parser(line.name, m_card, parts, this);
     m_line = nullptr;
 }
 
@@ -411,13 +413,14 @@ int importFromVcard::importContacts(QList<IosContact *> &out, const DATA_FT &, c
     while (reader.next(text)) {
         if (!VCardContentLine::parse(text, line))
             continue;
-        const bool vcard =
-            line.value.trimmed().compare(QLatin1String("VCARD"), Qt::CaseInsensitive) == 0;
-        if (line.name == QLatin1String("BEGIN") && vcard) {
+        const auto vcard = [&line] {
+            return line.value.trimmed().compare(QLatin1String("VCARD"), Qt::CaseInsensitive) == 0;
+        };
+        if (line.name == QLatin1String("BEGIN") && vcard()) {
             open.reset(new IosContact);
             m_card = open.get();
             beginCard();
-        } else if (line.name == QLatin1String("END") && vcard) {
+        } else if (line.name == QLatin1String("END") && vcard()) {
             if (open) {
                 out.append(open.release());
                 ++count;

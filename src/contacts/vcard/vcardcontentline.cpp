@@ -95,8 +95,14 @@ QString VCardContentLine::typeWord() const
         const bool type = parameter.name == QLatin1String("TYPE")
             || (parameter.name.isEmpty()
                 && !kEncodingWords.contains(parameter.value, Qt::CaseInsensitive));
-        if (type)
-            return unquoted(splitUnescaped(parameter.value, QLatin1Char(',')).first());
+        if (!type)
+            continue;
+        // A single word needs no splitting: it is its own first piece.
+        const QString &value = parameter.value;
+        if (!value.isEmpty() && !value.contains(QLatin1Char(','))
+            && !value.contains(QLatin1Char('\\')))
+            return unquoted(value);
+        return unquoted(splitUnescaped(value, QLatin1Char(',')).first());
     }
     return QString();
 }

@@ -10,6 +10,17 @@ const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
 
 QString vcardEscape(const QString &text)
 {
+    // Most values hold nothing to escape; one look spares the copies of four replacements.
+    bool plain = true;
+    for (const QChar c : text) {
+        const ushort unit = c.unicode();
+        if (unit == '\\' || unit == ';' || unit == ',' || unit == '\n' || unit == '\r') {
+            plain = false;
+            break;
+        }
+    }
+    if (plain)
+        return text;
     QString escaped = text;
     escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
     escaped.replace(QLatin1Char(';'), QLatin1String("\\;"));

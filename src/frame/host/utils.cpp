@@ -19,6 +19,17 @@ QString Utils::csvEncode(const QString &text)
 
 QString Utils::htmlEncode(const QString &text)
 {
+    // Most texts hold nothing to encode and are handed back as they are, without a copy.
+    bool plain = !text.isEmpty();
+    for (const QChar c : text) {
+        const ushort unit = c.unicode();
+        if (unit == '&' || unit == '<' || unit == '>' || unit == '"') {
+            plain = false;
+            break;
+        }
+    }
+    if (plain)
+        return text;
     QString out;
     out.reserve(text.size() + text.size() / 8);
     for (const QChar c : text) {
