@@ -22,14 +22,15 @@ Family familyOf(const Export &e)
 enum Fault { NotWritable, FileInTheWay, FullDisk };
 
 // The status each export gives for each fault: contact and message writers -1 (the file cannot
-// be written), record-set exports 1. A read-only folder does not fail the per-contact vCard
-// export: each card that cannot be created is skipped.
+// be written), record-set exports 1. In a read-only folder the per-contact vCard export skips
+// every card it cannot create and then reports the failure.
 int expectedStatus(const Export &e, Fault fault)
 {
     switch (familyOf(e)) {
-    case ContactFile: return -1;
-    case ContactFolder: return fault == NotWritable ? 0 : -1;
-    case Messages: return -1;
+    case ContactFile:
+    case ContactFolder:
+    case Messages:
+        return -1;
     case Records: return 1;
     }
     return -100;

@@ -170,6 +170,11 @@ void TestHostileRecords::exportStaysInItsFolder()
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
+        // No written name may hold a control character: Windows takes none in a file name.
+        const QString name = it.fileName();
+        QVERIFY2(std::none_of(name.begin(), name.end(),
+                              [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; }),
+                 qPrintable(path));
         if (it.fileInfo().isDir())
             continue;
         if (path.endsWith(QLatin1Char('.') + suffix) && it.fileInfo().size() > 0)

@@ -111,6 +111,7 @@ int VCardExporter::exportPerContact(const QString &path)
 {
     const int total = m_contacts.size();
     int count = 0;
+    bool skipped = false;
     reportProgress(total, 0);
     for (const IosContact *contact : m_contacts) {
         if (m_stop)
@@ -119,8 +120,11 @@ int VCardExporter::exportPerContact(const QString &path)
         if (!QFileInfo(path).isDir() && !QDir().mkpath(path))
             return -1;
         QFile file(perContactFileName(*contact, path));
-        // A file that cannot be created is skipped; the others are still written.
-        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        // A file that cannot be created is skipped and the others are still written, but the
+        // export as a whole has then failed.
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            skipped = true;
+        } else {
             QTextStream stream(&file);
             if (stream.status() == QTextStream::Ok) {
                 stream.setCodec(QTextCodec::codecForName("UTF-8"));
@@ -135,5 +139,5 @@ int VCardExporter::exportPerContact(const QString &path)
         reportProgress(total, ++count);
     }
     reportProgress(total, count);
-    return 0;
+    return skipped ? -1 : 0;
 }

@@ -87,6 +87,8 @@ private slots:
     void perContactNamesWithId();
     void perContactFullDisk_data();
     void perContactFullDisk();
+    void perContactCardThatCannotBeCreated_data();
+    void perContactCardThatCannotBeCreated();
 };
 
 void tst_VCardExporter::oneFile()
@@ -288,6 +290,32 @@ void tst_VCardExporter::perContactFullDisk()
     const QString folder = dir.path() + "/";
     QVERIFY(QFile::link("/dev/full", folder + "3_Ann .vcf"));
     QCOMPARE(exportTo(contacts, kNoGroups, type, folder, 1), -1);
+}
+
+void tst_VCardExporter::perContactCardThatCannotBeCreated_data()
+{
+    perContactNamesWithId_data();
+}
+
+// A folder standing where one card goes: the other cards are still written, but the export
+// must not report that every contact was written.
+void tst_VCardExporter::perContactCardThatCannotBeCreated()
+{
+    QFETCH(DATA_FT, type);
+    ContactList contacts;
+    for (int id : {3, 4}) {
+        IosContact &c = contacts.add();
+        c.id = id;
+        c.firstName = "Ann";
+    }
+    QTemporaryDir dir;
+    const QString folder = dir.path() + "/";
+    QVERIFY(QDir().mkdir(folder + "3_Ann .vcf"));
+    ProgressLog log;
+    QCOMPARE(exportTo(contacts, kNoGroups, type, folder, 1, ProgressLog::record, &log), -1);
+    QCOMPARE(testsupport::readAll(folder + "4_Ann .vcf"),
+             fileStart(type) + cardLead(type) + cardOf(type, contacts.list, contacts.list[1]));
+    QCOMPARE(log.calls, (QList<QPair<int, int>>{{2, 0}, {2, 1}, {2, 2}, {2, 2}}));
 }
 
 QTEST_GUILESS_MAIN(tst_VCardExporter)
