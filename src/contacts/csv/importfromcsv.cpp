@@ -264,11 +264,21 @@ bool startsGroup(const QStringList &headers, int column)
     return previous < 0 || headers.at(column - 1).leftRef(previous) != prefix;
 }
 
+// What trimmed().isEmpty() says, without making the trimmed copy.
+bool isBlank(const QString &text)
+{
+    for (const QChar c : text) {
+        if (!c.isSpace())
+            return false;
+    }
+    return true;
+}
+
 bool allBlank(const QStringList &cells, int from, int count)
 {
     const int end = qMin(cells.size(), from + count);
     for (int i = from; i < end; ++i) {
-        if (!cells.at(i).trimmed().isEmpty())
+        if (!isBlank(cells.at(i)))
             return false;
     }
     return true;
@@ -336,7 +346,7 @@ IosContact *importFromCsv::readOwnRow(const QStringList &headers, const QStringL
         const OwnColumn &column = m_ownColumns.at(i);
         const int count = column.count;
         // A numbered group is read from its first column even when only a later cell is set.
-        if (column.startsGroup ? allBlank(cells, i, count) : cells.at(i).trimmed().isEmpty())
+        if (column.startsGroup ? allBlank(cells, i, count) : isBlank(cells.at(i)))
             continue;
         if (!column.reader || count < 1)
             continue;
