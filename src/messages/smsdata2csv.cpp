@@ -38,6 +38,25 @@ QString quoted(QString cell)
     return QLatin1Char('"') + cell + QLatin1Char('"');
 }
 
+// quoted(cell) appended to text, without strings of its own.
+void appendQuoted(QString &text, const QString &cell)
+{
+    text += QLatin1Char('"');
+    if (cell.contains(QLatin1Char('"')))
+        text += QString(cell).replace(QLatin1Char('"'), QLatin1String("\"\""));
+    else
+        text += cell;
+    text += QLatin1Char('"');
+}
+
+// The values joined with semicolons; a single value needs no joining.
+QString joined(const QStringList &values)
+{
+    if (values.size() == 1)
+        return values.first().isEmpty() ? QString() : values.first();
+    return values.join(QLatin1Char(';'));
+}
+
 const MsgItem *messageAt(const MsgSession *session, int index)
 {
     return session->messages.at(index);
@@ -84,17 +103,17 @@ QString cellType(const QString &, const MsgSession *session, int index, QString)
 
 QString cellName(const QString &, const MsgSession *session, int index, QString)
 {
-    return escapeLineBreaks(participantValues(session, index, nameOf).join(QLatin1Char(';')));
+    return escapeLineBreaks(joined(participantValues(session, index, nameOf)));
 }
 
 QString cellPhone(const QString &, const MsgSession *session, int index, QString)
 {
-    return escapeLineBreaks(participantValues(session, index, phoneOf).join(QLatin1Char(';')));
+    return escapeLineBreaks(joined(participantValues(session, index, phoneOf)));
 }
 
 QString cellEmail(const QString &, const MsgSession *session, int index, QString)
 {
-    return escapeLineBreaks(participantValues(session, index, emailOf).join(QLatin1Char(';')));
+    return escapeLineBreaks(joined(participantValues(session, index, emailOf)));
 }
 
 QString cellDate(const QString &, const MsgSession *session, int index, QString)
@@ -131,14 +150,18 @@ void SmsData2CSV::setProgressCallback(ProgressCallback callback, void *context)
 
 QString SmsData2CSV::row(const MsgSession *session, int messageIndex, const QString &attachmentDir)
 {
+    // Rows are alike in length: each starts with room for the longest so far.
+    thread_local int capacity = 0;
     QString text;
+    text.reserve(capacity);
     for (const SmsColumn *column = kColumns; !column->header.isEmpty(); ++column) {
         if (column != kColumns)
             text += QLatin1Char('\t');
         const SmsCellWriter writer = s_writers.value(column->header);
-        text += quoted(writer ? writer(column->header, session, messageIndex, attachmentDir)
-                              : QString());
+        appendQuoted(text, writer ? writer(column->header, session, messageIndex, attachmentDir)
+                                  : QString());
     }
+    capacity = qMax(capacity, text.size());
     return text;
 }
 

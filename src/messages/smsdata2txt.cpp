@@ -132,11 +132,15 @@ void SmsData2TXT::setProgressCallback(ProgressCallback callback, void *context)
 
 QString SmsData2TXT::row(const MsgSession *session, int messageIndex, const QString &attachmentDir)
 {
+    // Rows are alike in length: each starts with room for the longest so far.
+    thread_local int capacity = 0;
     QString text;
+    text.reserve(capacity);
     for (const SmsColumn *column = kColumns; !column->header.isEmpty(); ++column) {
         if (const SmsCellWriter writer = s_writers.value(column->header))
             text += writer(column->header, session, messageIndex, attachmentDir);
     }
+    capacity = qMax(capacity, text.size());
     return text;
 }
 
