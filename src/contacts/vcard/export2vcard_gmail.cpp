@@ -215,6 +215,17 @@ QString Export2VCARD_GMail::buildCard(const IosContact *contact)
 
 QString gmailEscape(const QString &text)
 {
+    // Most values hold nothing to escape and pass through as they are.
+    bool plain = true;
+    for (const QChar c : text) {
+        const ushort unit = c.unicode();
+        if (unit == ';' || unit == ',' || unit == '\n' || unit == '\r') {
+            plain = false;
+            break;
+        }
+    }
+    if (plain)
+        return text;
     QString escaped = escapeLineBreaks(text);
     escaped.replace(QLatin1Char(';'), QLatin1String("\\;"));
     escaped.replace(QLatin1Char(','), QLatin1String("\\,"));
