@@ -1,5 +1,7 @@
 #include "data2csv.h"
 
+#include "contacts/contactgroups.h"
+
 #include <algorithm>
 
 namespace {
@@ -183,9 +185,7 @@ QString groupCell(const QString &header, const IosContact *contact, DataExporter
     const int number = entryNumber(header);
     if (number < 1 || number > contact->groupIds.size())
         return QString();
-    // Ascending ids: the set's own order changes from run to run.
-    QList<qint64> ids = contact->groupIds.values();
-    std::sort(ids.begin(), ids.end());
+    const QList<qint64> ids = ContactGroups::sortedIds(*contact);
     return quote(static_cast<Data2CSV *>(exporter)->groupName(ids.at(number - 1)));
 }
 

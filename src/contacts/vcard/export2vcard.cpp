@@ -2,6 +2,8 @@
 
 #include "vcardsyntax.h"
 
+#include "contacts/contactgroups.h"
+
 #include <QStringList>
 
 namespace {
@@ -144,7 +146,7 @@ QString writeCategories(const QString &name, const IosContact *contact, DataExpo
 {
     const QMap<QString, qint64> groups = exporter->getMapGroupId();
     QString lines;
-    for (qint64 id : contact->groupIds)
+    for (qint64 id : ContactGroups::sortedIds(*contact))
         lines += contentLine(name, vcardEscape(groups.key(id)));
     return lines;
 }

@@ -29,6 +29,7 @@ private slots:
     void card();
     void categories_data();
     void categories();
+    void categoriesInIdOrder();
 };
 
 void tst_Export2VCARD::escape_data()
@@ -188,6 +189,23 @@ void tst_Export2VCARD::categories()
     contacts.add().groupIds.insert(groupId);
     QCOMPARE(exportBytes(contacts, FT_VCARD, groups),
              "\r\n" + kBegin + "FN:  \nN:;;;;\n" + line + kEnd);
+}
+
+// The set of ids has no order of its own (it changes from run to run): the lines follow the ids.
+void tst_Export2VCARD::categoriesInIdOrder()
+{
+    QMap<QString, qint64> groups;
+    ContactList contacts;
+    IosContact &contact = contacts.add();
+    QByteArray lines;
+    for (int id = 1; id <= 20; ++id) {
+        const QString name = QStringLiteral("g%1").arg(id, 2, 10, QLatin1Char('0'));
+        groups.insert(name, id);
+        contact.groupIds.insert(21 - id);
+        lines += "CATEGORIES:" + name.toLatin1() + "\n";
+    }
+    QCOMPARE(exportBytes(contacts, FT_VCARD, groups),
+             "\r\n" + kBegin + "FN:  \nN:;;;;\n" + lines + kEnd);
 }
 
 QTEST_GUILESS_MAIN(tst_Export2VCARD)

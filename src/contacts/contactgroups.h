@@ -1,0 +1,13 @@
+#pragma once
+
+#include "frame/host/ioscontact.h"
+
+#include <QList>
+
+namespace ContactGroups {
+
+// A contact's group ids in ascending order: the set's own order changes from run to run, and
+// every writer must list the groups the same way each time.
+QList<qint64> sortedIds(const IosContact &contact);
+
+} // namespace ContactGroups
