@@ -40,25 +40,35 @@ bool VCardContentLine::parse(const QString &line, VCardContentLine &out)
 {
     // The head ends at the first colon outside a quoted parameter value. Each piece of the head
     // is the raw text between separators, escapes and quotes kept; pieces are read in place.
+    // A double quote opens a quoted value only where a value starts; a quote left open is read
+    // as an ordinary character, so it cannot swallow the property's value.
     int colon = -1;
-    bool quoted = false;
     QVarLengthArray<int, 16> cuts; // where each piece of the head starts
-    cuts.append(0);
     const QChar *units = line.constData();
     const int size = line.size();
-    for (int i = 0; i < size; ++i) {
-        const QChar c = units[i];
-        if (c == QLatin1Char('"')) {
-            quoted = !quoted;
-        } else if (!quoted && c == QLatin1Char('\\') && i + 1 < size
-                   && units[i + 1] == QLatin1Char(';')) {
-            ++i;
-        } else if (!quoted && c == QLatin1Char(';')) {
-            cuts.append(i + 1);
-        } else if (!quoted && c == QLatin1Char(':')) {
-            colon = i;
-            break;
+    for (const bool quotes : {true, false}) {
+        bool quoted = false;
+        cuts.clear();
+        cuts.append(0);
+        for (int i = 0; i < size; ++i) {
+            const QChar c = units[i];
+            if (quotes && c == QLatin1Char('"')
+                && (quoted || (i > 0 && (units[i - 1] == QLatin1Char('=')
+                                         || units[i - 1] == QLatin1Char(',')
+                                         || units[i - 1] == QLatin1Char(';'))))) {
+                quoted = !quoted;
+            } else if (!quoted && c == QLatin1Char('\\') && i + 1 < size
+                       && units[i + 1] == QLatin1Char(';')) {
+                ++i;
+            } else if (!quoted && c == QLatin1Char(';')) {
+                cuts.append(i + 1);
+            } else if (!quoted && c == QLatin1Char(':')) {
+                colon = i;
+                break;
+            }
         }
+        if (colon >= 0)
+            break;
     }
     if (colon < 0)
         return false;

@@ -109,6 +109,10 @@ void tst_importFromVcard::property_data()
                                            << "phone mobile: 1";
     QTest::newRow("escaped semicolon in the label") << QByteArray("TEL;TYPE=My\\;Line:9")
                                                     << "phone other/My;Line: 9";
+    // A double quote inside a word opens no quoted value, and one left open ends nothing.
+    QTest::newRow("quote inside the label") << QByteArray("TEL;TYPE=a\"b:9")
+                                            << "phone other/a\"b: 9";
+    QTest::newRow("quote left open") << QByteArray("TEL;TYPE=\"ab:9") << "phone other/\"ab: 9";
     QTest::newRow("encoding word is no type") << QByteArray("TEL;QUOTED-PRINTABLE;WORK:=31")
                                               << "phone other/WORK: 1";
     QTest::newRow("internet") << QByteArray("EMAIL;TYPE=internet:a@x") << "email home: a@x";
