@@ -65,6 +65,15 @@ bool takeCells(const Walk &walk, int from, int count, QStringList &cells)
     return true;
 }
 
+// The shape most rules share: the column's cell under a field name, after a fixed type word.
+Pick typedCell(const Walk &walk, int i, const char *field, const char *word, QString &name,
+               QStringList &cells)
+{
+    name = QLatin1String(field);
+    cells << QLatin1String(word) << walk.cell(i);
+    return Pick::Cells;
+}
+
 // --- Dialect A: the AOL address book ("FirstName", "HomeStreet", "Phone1Type" ...).
 
 const char *const kAddressParts[] = {"City", "State", "PostalCode", "Country"};
@@ -129,26 +138,14 @@ Pick recogniseAol(Walk &walk, int &i, QString &name, QStringList &cells)
         }
         return Pick::Cells;
     }
-    if (contains(h, "Birthday")) {
-        name = QStringLiteral("Date");
-        cells << QStringLiteral("birthday") << walk.cell(i);
-        return Pick::Cells;
-    }
-    if (contains(h, "Anniversary")) {
-        name = QStringLiteral("Date");
-        cells << QStringLiteral("anniversary") << walk.cell(i);
-        return Pick::Cells;
-    }
-    if (contains(h, "URL")) {
-        name = QStringLiteral("URL");
-        cells << QStringLiteral("Business") << walk.cell(i);
-        return Pick::Cells;
-    }
-    if (contains(h, "E-mail")) {
-        name = QStringLiteral("E-mail");
-        cells << QStringLiteral("home") << walk.cell(i);
-        return Pick::Cells;
-    }
+    if (contains(h, "Birthday"))
+        return typedCell(walk, i, "Date", "birthday", name, cells);
+    if (contains(h, "Anniversary"))
+        return typedCell(walk, i, "Date", "anniversary", name, cells);
+    if (contains(h, "URL"))
+        return typedCell(walk, i, "URL", "Business", name, cells);
+    if (contains(h, "E-mail"))
+        return typedCell(walk, i, "E-mail", "home", name, cells);
     return Pick::None;
 }
 
@@ -191,16 +188,10 @@ Pick recogniseOutlook(Walk &walk, int &i, QString &name, QStringList &cells)
         }
         return Pick::Cells;
     }
-    if (contains(h, "Anniversary")) {
-        name = QStringLiteral("Date");
-        cells << QStringLiteral("anniversary") << walk.cell(i);
-        return Pick::Cells;
-    }
-    if (contains(h, "E-mail")) {
-        name = QStringLiteral("E-mail");
-        cells << QStringLiteral("home") << walk.cell(i);
-        return Pick::Cells;
-    }
+    if (contains(h, "Anniversary"))
+        return typedCell(walk, i, "Date", "anniversary", name, cells);
+    if (contains(h, "E-mail"))
+        return typedCell(walk, i, "E-mail", "home", name, cells);
     return Pick::None;
 }
 
@@ -219,11 +210,8 @@ Pick recogniseNameFirst(Walk &walk, int &i, QString &name, QStringList &cells)
         }
         return Pick::Cells;
     }
-    if (contains(h, "Birthday")) {
-        name = QStringLiteral("Date");
-        cells << QStringLiteral("birthday") << walk.cell(i);
-        return Pick::Cells;
-    }
+    if (contains(h, "Birthday"))
+        return typedCell(walk, i, "Date", "birthday", name, cells);
     if (h == QLatin1String("Name")) {
         name = QStringLiteral("FirstName");
         cells << walk.cell(i);
@@ -242,28 +230,16 @@ Pick recogniseNameFirst(Walk &walk, int &i, QString &name, QStringList &cells)
 Pick recogniseFirst(Walk &walk, int &i, QString &name, QStringList &cells)
 {
     const QString h = walk.header(i);
-    if (contains(h, "Phone")) {
-        name = QStringLiteral("Phone");
-        cells << QStringLiteral("home") << walk.cell(i);
-        return Pick::Cells;
-    }
-    if (contains(h, "Email")) {
-        name = QStringLiteral("E-mail");
-        cells << QStringLiteral("home") << walk.cell(i);
-        return Pick::Cells;
-    }
+    if (contains(h, "Phone"))
+        return typedCell(walk, i, "Phone", "home", name, cells);
+    if (contains(h, "Email"))
+        return typedCell(walk, i, "E-mail", "home", name, cells);
     if (contains(h, "Address") && blankParts(h).size() >= 2)
         return addressFromFiveColumns(walk, i, name, cells);
-    if (contains(h, "Birthday")) {
-        name = QStringLiteral("Date");
-        cells << QStringLiteral("birthday") << walk.cell(i);
-        return Pick::Cells;
-    }
-    if (contains(h, "Website")) {
-        name = QStringLiteral("Website");
-        cells << QStringLiteral("home page") << walk.cell(i);
-        return Pick::Cells;
-    }
+    if (contains(h, "Birthday"))
+        return typedCell(walk, i, "Date", "birthday", name, cells);
+    if (contains(h, "Website"))
+        return typedCell(walk, i, "Website", "home page", name, cells);
     return Pick::None;
 }
 
