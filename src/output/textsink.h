@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QByteArray>
+#include <QLatin1String>
+#include <QString>
+#include <QStringView>
+
+#include <memory>
+
+class QIODevice;
+class QTextCodec;
+class QTextEncoder;
+
+// Encodes text straight into a block of bytes and hands the device whole blocks. UTF-8 and
+// UTF-16LE are encoded in place, without a converted copy of each piece; any other codec goes
+// through Qt's encoder. The bytes equal what QTextStream writes for the same text and codec.
+class TextSink
+{
+public:
+    enum Encoding { Utf8, Utf16LE };
+
+    explicit TextSink(QIODevice *device = nullptr, Encoding encoding = Utf8);
+    ~TextSink();
+    TextSink(const TextSink &) = delete;
+    TextSink &operator=(const TextSink &) = delete;
+
+    // Flushes what is pending into the old device first.
+    void setDevice(QIODevice *device);
+    QIODevice *device() const { return m_device; }
+    void setEncoding(Encoding encoding);
+    // UTF-8 and UTF-16LE take the in-place encoders; null means UTF-8.
+    void setCodec(QTextCodec *codec);
+    // U+FEFF goes in front of the first text written after this.
+    void setGenerateByteOrderMark(bool generate);
+
+    TextSink &operator<<(QStringView text);
+    TextSink &operator<<(const QString &text) { return *this << QStringView(text); }
+    TextSink &operator<<(const QStringRef &text) { return *this << QStringView(text); }
+    TextSink &operator<<(QLatin1String text);
+    TextSink &operator<<(QChar c);
+    // One ASCII character.
+    TextSink &operator<<(char c);
+    // Decimal digits in ASCII, whatever the locale.
+    TextSink &operator<<(qint64 number);
+    TextSink &operator<<(int number) { return *this << qint64(number); }
+
+    // Hands everything pending to the device; false once any write has failed.
+    bool flush();
+    // True until a write to the device fails.
+    bool ok() const { return !m_failed; }
+    void resetStatus() { m_failed = false; }
+
+private:
+    void writeUtf8(const char16_t *units, qsizetype size);
+    void writeUtf16(const char16_t *units, qsizetype size);
+    void writeEncoded(QStringView text);
+    void startText();
+    // Room for `bytes` more in the block, handing the block over when it is too full.
+    char *room(qsizetype bytes);
+    void writeBlock();
+
+    QIODevice *m_device = nullptr;
+    Encoding m_encoding = Utf8;
+    QTextCodec *m_codec = nullptr;
+    std::unique_ptr<QTextEncoder> m_encoder;
+    QByteArray m_block;
+    qsizetype m_used = 0;
+    // A high surrogate that ended the last piece waits for its partner.
+    char16_t m_pendingHigh = 0;
+    bool m_byteOrderMark = false;
+    bool m_failed = false;
+};

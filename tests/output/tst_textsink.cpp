@@ -1,0 +1,146 @@
+#include "output/textsink.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QTextCodec>
+#include <QTextStream>
+#include <QtTest>
+
+// The sink must write exactly the bytes Qt's stream writes, so every file keeps its bytes when a
+// writer moves from one to the other; the stream is the reference here.
+class TextSinkTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void sameBytesAsTextStream_data();
+    void sameBytesAsTextStream();
+    void handWorkedBytes_data();
+    void handWorkedBytes();
+    void markOnlyBeforeText();
+    void writeErrorIsReported();
+};
+
+namespace {
+
+QByteArray throughStream(const QStringList &pieces, const char *codec, bool mark)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QTextStream stream(&buffer);
+    stream.setCodec(codec);
+    stream.setGenerateByteOrderMark(mark);
+    for (const QString &piece : pieces)
+        stream << piece;
+    stream.flush();
+    return bytes;
+}
+
+QByteArray throughSink(const QStringList &pieces, const char *codec, bool mark)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        TextSink sink(&buffer);
+        sink.setCodec(QTextCodec::codecForName(codec));
+        sink.setGenerateByteOrderMark(mark);
+        for (const QString &piece : pieces)
+            sink << piece;
+        sink.flush();
+    }
+    return bytes;
+}
+
+QString unit(ushort code)
+{
+    return QString(QChar(code));
+}
+
+} // namespace
+
+void TextSinkTest::sameBytesAsTextStream_data()
+{
+    QTest::addColumn<QStringList>("pieces");
+
+    QString long_;
+    for (int i = 0; i < 70000; ++i)
+        long_ += QChar(ushort(i % 3 == 0 ? 'a' + i % 26 : (i % 3 == 1 ? 0xE9 : 0x4E2D)));
+    QString pairs;
+    for (int i = 0; i < 40000; ++i)
+        pairs += QString::fromUtf8("\xF0\x9F\x98\x80");
+
+    QTest::newRow("ascii") << QStringList{QStringLiteral("Name,Phone\n"), QStringLiteral("a")};
+    QTest::newRow("two and three bytes")
+        << QStringList{QString::fromUtf8("Zoë Ångström 中文 ﬀ")};
+    QTest::newRow("pair split over pieces")
+        << QStringList{QStringLiteral("x") + unit(0xD83D), unit(0xDE00) + QStringLiteral("y")};
+    QTest::newRow("lone low") << QStringList{QStringLiteral("a") + unit(0xDC00) + "b"};
+    QTest::newRow("high then text") << QStringList{unit(0xD83D) + QStringLiteral("abcd")};
+    QTest::newRow("high ends a piece, text follows")
+        << QStringList{QStringLiteral("a") + unit(0xD83D), QStringLiteral("bcdefgh")};
+    QTest::newRow("larger than a block") << QStringList{long_, QStringLiteral("end")};
+    QTest::newRow("pairs over block edges") << QStringList{pairs, pairs};
+    QTest::newRow("empty pieces") << QStringList{QString(), QStringLiteral("a"), QString()};
+}
+
+void TextSinkTest::sameBytesAsTextStream()
+{
+    QFETCH(QStringList, pieces);
+    for (const char *codec : {"UTF-8", "UTF-16LE", "Windows-1252"}) {
+        for (bool mark : {false, true}) {
+            QCOMPARE(throughSink(pieces, codec, mark), throughStream(pieces, codec, mark));
+        }
+    }
+}
+
+void TextSinkTest::handWorkedBytes_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("utf8");
+
+    QTest::newRow("ascii") << QStringLiteral("ab,c") << QByteArray("ab,c");
+    QTest::newRow("e acute") << QString(QChar(0xE9)) << QByteArray("\xC3\xA9");
+    QTest::newRow("euro") << QString(QChar(0x20AC)) << QByteArray("\xE2\x82\xAC");
+    QTest::newRow("face") << QString::fromUtf16(u"\U0001F600") << QByteArray("\xF0\x9F\x98\x80");
+    QTest::newRow("lone low") << (QString(QChar(0xDC00)) + 'z') << QByteArray("?z");
+}
+
+void TextSinkTest::handWorkedBytes()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, utf8);
+    QCOMPARE(throughSink({text}, "UTF-8", false), utf8);
+    QCOMPARE(throughSink({text}, "UTF-8", true), QByteArray("\xEF\xBB\xBF") + utf8);
+}
+
+void TextSinkTest::markOnlyBeforeText()
+{
+    QCOMPARE(throughSink({}, "UTF-16LE", true), QByteArray());
+    QCOMPARE(throughSink({QStringLiteral("A")}, "UTF-16LE", true), QByteArray("\xFF\xFE" "A\0", 4));
+
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    TextSink sink(&buffer);
+    sink.setGenerateByteOrderMark(true);
+    sink << 'a' << QLatin1String("\xE9") << qint64(-1203) << QChar(0x4E2D);
+    QVERIFY(sink.flush());
+    QCOMPARE(bytes, QByteArray("\xEF\xBB\xBF" "a\xC3\xA9-1203\xE4\xB8\xAD"));
+}
+
+void TextSinkTest::writeErrorIsReported()
+{
+    QFile full(QStringLiteral("/dev/full"));
+    if (!full.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        QSKIP("/dev/full is not available");
+    TextSink sink(&full);
+    sink << QStringLiteral("x");
+    QVERIFY(sink.ok());
+    QVERIFY(!sink.flush());
+    QVERIFY(!sink.ok());
+}
+
+QTEST_GUILESS_MAIN(TextSinkTest)
+#include "tst_textsink.moc"
