@@ -1,9 +1,10 @@
 #include "contactcsvwriter.h"
 
+#include "output/textsink.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QLocale>
-#include <QTextStream>
 
 namespace {
 
@@ -42,14 +43,11 @@ bool ContactCsvWriter::report(int total, int current)
 int ContactCsvWriter::exportContacts(const QString &path)
 {
     QFile file(path);
-    // The stream buffers already; a second buffer in the file only copies every byte again.
+    // The sink hands over whole blocks; a second buffer in the file only copies every byte again.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return -1;
-    QTextStream out(&file);
-    out.setCodec("UTF-8");
+    TextSink out(&file);
     out << QChar(0xFEFF);
-    if (out.status() != QTextStream::Ok)
-        return -1;
 
     m_headers = headerList();
     m_columnWriters.clear();
@@ -59,15 +57,13 @@ int ContactCsvWriter::exportContacts(const QString &path)
 
     for (int i = 0; i < m_headers.size(); ++i) {
         if (i > 0)
-            out << kComma;
-        out << kQuote << m_headers.at(i) << kQuote;
+            out << ',';
+        out << '"' << m_headers.at(i) << '"';
     }
 
-    // A full disk or an I/O error shows in the stream or the file; either way the file is not
+    // A full disk or an I/O error shows in the sink or the file; either way the file is not
     // what was asked for, so it is never reported as written.
-    const auto failed = [&] {
-        return out.status() != QTextStream::Ok || file.error() != QFileDevice::NoError;
-    };
+    const auto failed = [&] { return !out.ok() || file.error() != QFileDevice::NoError; };
 
     const int total = m_contacts.size();
     m_stop = report(total, 0);
@@ -77,15 +73,15 @@ int ContactCsvWriter::exportContacts(const QString &path)
             out.flush();
             return failed() ? -1 : -2;
         }
-        out << kLineFeed << row(contact);
+        out << '\n';
+        writeRow(out, contact);
         if (failed())
             return -1;
         ++written;
         m_stop = report(total, written);
     }
 
-    out.flush();
-    if (failed() || !file.flush())
+    if (!out.flush() || failed() || !file.flush())
         return -1;
     m_stop = report(total, written);
     file.close();
@@ -100,25 +96,24 @@ QStringList ContactCsvWriter::headerList()
     return headers;
 }
 
-QString ContactCsvWriter::row(const IosContact *contact)
+void ContactCsvWriter::writeRow(TextSink &out, const IosContact *contact)
 {
-    QString line;
-    line.reserve(m_rowCapacity);
     for (int i = 0; i < m_headers.size(); ++i) {
         if (i > 0)
-            line += kComma;
+            out << ',';
         const ColumnWriter writer = m_columnWriters.at(i);
-        // Enclosed in place: the same field as enclosedField, without a string of its own.
         const QString cell = writer ? writer(m_headers.at(i), contact, this) : QString();
-        line += kQuote;
-        if (cell.contains(kQuote))
-            line += QString(cell).replace(kQuote, QLatin1String("\"\""));
-        else
-            line += cell;
-        line += kQuote;
+        writeEnclosed(out, cell);
     }
-    m_rowCapacity = qMax(m_rowCapacity, line.size());
-    return line;
+}
+
+void ContactCsvWriter::writeEnclosed(TextSink &out, QStringView cell)
+{
+    out << '"';
+    // Each inner quote doubled, written piece by piece instead of into a copy.
+    for (qsizetype quote; (quote = cell.indexOf(kQuote)) >= 0; cell = cell.mid(quote + 1))
+        out << cell.left(quote + 1) << '"';
+    out << cell << '"';
 }
 
 ColumnWriter ContactCsvWriter::findWriter(const QString &header) const

@@ -8,6 +8,7 @@
 #include <QVector>
 
 class QDateTime;
+class TextSink;
 
 // Produces one column's cell for one contact. `header` is the column's own header text (for a
 // repeated column the expanded text, "Phone 2 - Value"); the result is the finished cell.
@@ -62,7 +63,9 @@ protected:
     virtual QStringList headerList();
     // One data row: by default every cell enclosed as one RFC 4180 field, a column without a
     // writer giving an empty field.
-    virtual QString row(const IosContact *contact);
+    virtual void writeRow(TextSink &out, const IosContact *contact);
+    // The same field as enclosedField, written without a string of its own.
+    static void writeEnclosed(TextSink &out, QStringView cell);
 
     // The writer for a header: the map entry for the header itself, else the first key in
     // ascending order that contains the header's first word; null when none does.
@@ -74,8 +77,6 @@ protected:
 
     const CsvColumn *m_table;
     const ColumnWriterMap &m_writers;
-    // The longest row so far, so the next one is built without growing.
-    int m_rowCapacity = 0;
     void *m_csvProgressContext = nullptr;
     ProgressCallback m_csvProgressCallback = nullptr;
 

@@ -1,6 +1,7 @@
 #include "data2csv.h"
 
 #include "contacts/contactgroups.h"
+#include "output/textsink.h"
 
 #include <algorithm>
 
@@ -264,16 +265,12 @@ QStringList Data2CSV::headerList()
     return headers;
 }
 
-QString Data2CSV::row(const IosContact *contact)
+void Data2CSV::writeRow(TextSink &out, const IosContact *contact)
 {
-    QString line;
-    line.reserve(m_rowCapacity);
     for (int i = 0; i < m_headers.size(); ++i) {
         if (i > 0)
-            line += QLatin1Char(',');
+            out << ',';
         if (const ColumnWriter writer = m_columnWriters.at(i))
-            line += writer(m_headers.at(i), contact, this);
+            out << writer(m_headers.at(i), contact, this);
     }
-    m_rowCapacity = qMax(m_rowCapacity, line.size());
-    return line;
 }

@@ -17,7 +17,7 @@ public:
 
 protected:
     QStringList headerList() override;
-    QString row(const IosContact *contact) override;
+    void writeRow(TextSink &out, const IosContact *contact) override;
 
 private:
     static ColumnWriterMap s_columnWriters;
