@@ -47,6 +47,15 @@ NotePiece *imagePiece(const QString &imagePath, const QString &attachmentName,
     return piece;
 }
 
+// One marked note of these cell values whose body holds these text pieces (none: no pieces).
+void addRecord(PRData &data, const QStringList &values, const QStringList &pieces)
+{
+    auto *note = new PRNoteItem(values);
+    for (const QString &text : pieces)
+        note->addNotePiece(textPiece(text));
+    data.addItem(note);
+}
+
 QImage solid(int width, int height)
 {
     QImage image(width, height, QImage::Format_RGB32);
@@ -141,6 +150,10 @@ private slots:
     void cleanup();
     void csvDocument();
     void txtDocument();
+    void csvRows_data();
+    void csvRows();
+    void txtRows_data();
+    void txtRows();
     void markedOnly_data();
     void markedOnly();
     void emptySetWritesNothing();
@@ -201,6 +214,77 @@ void TestNoteTranslate::txtDocument()
                  "Body: milk &amp; eggs\r\n\r\n"
                  "\r\nTitle: A&lt;b&gt; Created: 2026-01-02 Modified: 2026-01-03 Folder: Notes"
                  "\r\none two\r\n\r\n")));
+}
+
+void TestNoteTranslate::csvRows_data()
+{
+    QTest::addColumn<QStringList>("values");
+    QTest::addColumn<QStringList>("pieces");
+    QTest::addColumn<QString>("row");
+    const QStringList cells{QStringLiteral("t"), QStringLiteral("c"), QStringLiteral("m"),
+                            QStringLiteral("f"), QStringLiteral("ignored")};
+    QTest::newRow("quotes at the edges")
+        << QStringList{"\"a\"", "b\"", "", "x,y", "body"} << QStringList()
+        << "\"\"\"a\"\"\"\t\"b\"\"\"\t\t\"x,y\"\tbody\n";
+    QTest::newRow("record shorter than the columns") << QStringList{"only"} << QStringList()
+                                                     << "only\t\t\t\t\n";
+    QTest::newRow("piece with a tab") << cells << QStringList{"a\tb"} << "t\tc\tm\tf\t\"a\tb\"\n";
+    QTest::newRow("line breaks quoted") << QStringList{"a\nb", "c\rd", "", "", ""}
+                                        << QStringList() << "\"a\nb\"\t\"c\rd\"\t\t\t\n";
+    QTest::newRow("pieces joined, the first empty") << cells << QStringList{"", "x"}
+                                                    << "t\tc\tm\tf\t x\n";
+    QTest::newRow("one empty piece: no body cell") << cells << QStringList{""} << "t\tc\tm\tf\n";
+    QTest::newRow("piece quoted after its entities")
+        << cells << QStringList{"say \"hi\"\r"}
+        << "t\tc\tm\tf\t\"say &quot;hi&quot;\r\"\n";
+}
+
+void TestNoteTranslate::csvRows()
+{
+    QFETCH(QStringList, values);
+    QFETCH(QStringList, pieces);
+    QFETCH(QString, row);
+    PRData data(PRData::Notes, kColumns);
+    addRecord(data, values, pieces);
+    Run run;
+    QVERIFY(translateInto<CNote2CSVTranslate>(data, run, QStringLiteral(".csv"), 1, true));
+    QCOMPARE(testsupport::readAll(run.documentPath),
+             utf16(QStringLiteral("Title\tCreated\tModified\tFolder\tBody\n") + row));
+}
+
+void TestNoteTranslate::txtRows_data()
+{
+    QTest::addColumn<QStringList>("columns");
+    QTest::addColumn<QStringList>("values");
+    QTest::addColumn<QStringList>("pieces");
+    QTest::addColumn<QString>("block");
+    const QStringList cells{QStringLiteral("t"), QStringLiteral("c"), QStringLiteral("m"),
+                            QStringLiteral("f"), QStringLiteral("ignored")};
+    QTest::newRow("record shorter than the columns")
+        << kColumns << QStringList{"only"} << QStringList()
+        << "\r\nTitle: only Created:  Modified:  Folder:  Body: \r\n\r\n";
+    QTest::newRow("encoded names and values")
+        << QStringList{"a<b", "c\"d"} << QStringList{"&", "x>"} << QStringList()
+        << "\r\na&lt;b: &amp; c&quot;d: x&gt;\r\n\r\n";
+    QTest::newRow("pieces joined, the first empty")
+        << kColumns << cells << QStringList{"", "x"}
+        << "\r\nTitle: t Created: c Modified: m Folder: f\r\n x\r\n\r\n";
+    QTest::newRow("one empty piece: no pieces line")
+        << kColumns << cells << QStringList{""}
+        << "\r\nTitle: t Created: c Modified: m Folder: f\r\n\r\n";
+}
+
+void TestNoteTranslate::txtRows()
+{
+    QFETCH(QStringList, columns);
+    QFETCH(QStringList, values);
+    QFETCH(QStringList, pieces);
+    QFETCH(QString, block);
+    PRData data(PRData::Notes, columns);
+    addRecord(data, values, pieces);
+    Run run;
+    QVERIFY(translateInto<CNote2TXTTranslate>(data, run, QStringLiteral(".txt"), 1, true));
+    QCOMPARE(testsupport::readAll(run.documentPath), utf16(block));
 }
 
 void TestNoteTranslate::markedOnly_data()
