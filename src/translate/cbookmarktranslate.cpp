@@ -1,6 +1,7 @@
 #include "cbookmarktranslate.h"
 
 #include "htmltext.h"
+#include "recordcells.h"
 #include "output/chtmlexporter.h"
 #include "stylesheet.h"
 
@@ -38,19 +39,28 @@ QString CBookmarkTranslate::tableStyle() const
     return StyleSheet::build(PAGE_STYLE, QStringLiteral(" "));
 }
 
-static QString bookmarkCell(PRAbstractItem *item)
+// Appends the row's cell; the texts are encoded straight into the row.
+static void appendBookmarkCell(QString &row, const PRAbstractItem *item)
 {
-    const QString address = HtmlText::attribute(item->value(1));
-    const QString title = Utils::htmlEncode(item->value(0));
-    const QString label = Utils::htmlEncode(item->value(2));
-    if (!item->flag(PRAbstractItem::Deleted))
-        return QStringLiteral("<td>%3: <a href='%1'>%2</a></td>").arg(address, title, label);
-    if (!label.isEmpty()) {
-        return QStringLiteral("<td>%4: <img src='image/%3'><a href='%1' class='ad'>%2</a></td>")
-            .arg(address, title, CHtmlExporter::DELETE_FLAG_IMG, label);
+    const QString &title = RecordCells::cell(item, 0);
+    const QString &address = RecordCells::cell(item, 1);
+    const QString &label = RecordCells::cell(item, 2);
+    const bool deleted = item->flag(PRAbstractItem::Deleted);
+    row += QLatin1String("<td>");
+    if (!deleted || !label.isEmpty()) {
+        HtmlText::appendEncoded(row, label);
+        row += QLatin1String(": ");
     }
-    return QStringLiteral("<td><img src='image/%3'><a href='%1' class='ad'>%2</a></td>")
-        .arg(address, title, CHtmlExporter::DELETE_FLAG_IMG);
+    if (deleted) {
+        row += QLatin1String("<img src='image/");
+        row += CHtmlExporter::DELETE_FLAG_IMG;
+        row += QLatin1String("'>");
+    }
+    row += QLatin1String("<a href='");
+    HtmlText::appendAttribute(row, address);
+    row += deleted ? QLatin1String("' class='ad'>") : QLatin1String("'>");
+    HtmlText::appendEncoded(row, title);
+    row += QLatin1String("</a></td>");
 }
 
 bool CBookmarkTranslate::translate(CIDataExporter *target, const QString &title, int itemCount,
@@ -92,6 +102,8 @@ bool CBookmarkTranslate::translate(CIDataExporter *target, const QString &title,
     // Rows go out a block at a time, so the page is never held whole in memory.
     const int blockSize = 1 << 16;
     QString rows;
+    // Room for a block and the longest row likely to overrun it.
+    rows.reserve(blockSize + 4096);
     for (const QString &name : qAsConst(order)) {
         const QList<PRAbstractItem *> records = groups.value(name);
         if (records.isEmpty())
@@ -100,12 +112,14 @@ bool CBookmarkTranslate::translate(CIDataExporter *target, const QString &title,
             const QString shown = name == READING_LIST
                 ? QCoreApplication::translate("DataExport", "Reading List")
                 : name == HISTORY ? QCoreApplication::translate("DataExport", "History") : name;
-            rows += QStringLiteral("<tr class=\"dark\"><td>%1&nbsp;</td></tr>")
-                        .arg(Utils::htmlEncode(shown));
+            rows += QLatin1String("<tr class=\"dark\"><td>");
+            HtmlText::appendEncoded(rows, shown);
+            rows += QLatin1String("&nbsp;</td></tr>");
         }
         for (int i = 0; i < records.size(); ++i) {
-            rows += i % 2 == 0 ? QStringLiteral("<tr>") : QStringLiteral("<tr class=\"grey\">");
-            rows += bookmarkCell(records.at(i)) + QStringLiteral("</tr>");
+            rows += i % 2 == 0 ? QLatin1String("<tr>") : QLatin1String("<tr class=\"grey\">");
+            appendBookmarkCell(rows, records.at(i));
+            rows += QLatin1String("</tr>");
             if (rows.size() >= blockSize) {
                 if (!target->exportData(rows))
                     return false;
