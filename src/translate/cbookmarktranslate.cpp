@@ -12,6 +12,8 @@
 #include <QCoreApplication>
 #include <QMap>
 
+#include <typeinfo>
+
 static const StyleSheet::Rule PAGE_STYLE[] = {
     {"html, div, body, p, form, img, h1, h2, h3, input", "margin:0 auto; padding:0; font:12px/160% Arial, Helvetica, sans-serif; color:#575757;"},
     {"img, input", "border:none;"},
@@ -28,6 +30,8 @@ static const StyleSheet::Rule PAGE_STYLE[] = {
 // The group names the host gives the two special groups.
 static const QString READING_LIST = QStringLiteral("Reading List");
 static const QString HISTORY = QStringLiteral("History");
+// Records whose cells are read into the cache together.
+static const int PRELOAD_RUN = 16;
 
 CBookmarkTranslate::CBookmarkTranslate(PRData *data)
     : CNoteTranslate(data)
@@ -77,8 +81,13 @@ bool CBookmarkTranslate::translate(CIDataExporter *target, const QString &title,
 
     bool deleteImageCopied = false;
     QMap<QString, QList<PRAbstractItem *>> groups;
-    const bool walked = walkRecords(total, itemCount, allItems, [&](int, PRAbstractItem *record) {
-        auto *bookmark = dynamic_cast<PRSafariBookmarkItem *>(record);
+    const bool walked = walkRecords(total, itemCount, allItems, [&](int row, PRAbstractItem *record) {
+        if (row % PRELOAD_RUN == 0)
+            RecordCells::preload(m_data, row, PRELOAD_RUN);
+        // The exact type is checked first: a full dynamic_cast per record costs more.
+        auto *bookmark = typeid(*record) == typeid(PRSafariBookmarkItem)
+            ? static_cast<PRSafariBookmarkItem *>(record)
+            : dynamic_cast<PRSafariBookmarkItem *>(record);
         if (!bookmark)
             return RecordResult::Skipped;
         if (bookmark->flag(PRAbstractItem::Deleted) && !deleteImageCopied) {
@@ -117,6 +126,8 @@ bool CBookmarkTranslate::translate(CIDataExporter *target, const QString &title,
             rows += QLatin1String("&nbsp;</td></tr>");
         }
         for (int i = 0; i < records.size(); ++i) {
+            if (i % PRELOAD_RUN == 0)
+                RecordCells::preload(records, i, PRELOAD_RUN);
             rows += i % 2 == 0 ? QLatin1String("<tr>") : QLatin1String("<tr class=\"grey\">");
             appendBookmarkCell(rows, records.at(i));
             rows += QLatin1String("</tr>");
