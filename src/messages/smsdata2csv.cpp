@@ -41,13 +41,12 @@ QString quoted(QString cell)
     return QLatin1Char('"') + cell + QLatin1Char('"');
 }
 
-// quoted(cell) written into the sink, each inner quote doubled piece by piece.
-void writeQuoted(TextSink &out, QStringView cell)
+// The inside of quoted(cell) written into the sink, each inner quote doubled piece by piece.
+void writeQuotedInside(TextSink &out, QStringView cell)
 {
-    out << '"';
     for (qsizetype quote; (quote = cell.indexOf(QLatin1Char('"'))) >= 0; cell = cell.mid(quote + 1))
         out << cell.left(quote + 1) << '"';
-    out << cell << '"';
+    out << cell;
 }
 
 // The values joined with semicolons; a single value needs no joining.
@@ -164,13 +163,15 @@ void SmsData2CSV::writeRow(TextSink &out, const QVector<SmsCellWriter> &writers,
                            const MsgSession *session, int messageIndex,
                            const QString &attachmentDir)
 {
+    // One piece closes a cell's quotes, puts the tab and opens the next cell's quotes.
+    out << '"';
     for (int i = 0; !kColumns[i].header.isEmpty(); ++i) {
         if (i > 0)
-            out << '\t';
-        const SmsCellWriter writer = writers.at(i);
-        writeQuoted(out, writer ? writer(kColumns[i].header, session, messageIndex, attachmentDir)
-                                : QString());
+            out << QLatin1String("\"\t\"");
+        if (const SmsCellWriter writer = writers.at(i))
+            writeQuotedInside(out, writer(kColumns[i].header, session, messageIndex, attachmentDir));
     }
+    out << '"';
 }
 
 QString SmsData2CSV::row(const MsgSession *session, int messageIndex, const QString &attachmentDir)
@@ -197,7 +198,7 @@ int SmsData2CSV::exportSessions(const QString &path)
         headers.join(QLatin1Char('\t')),
         [&found](TextSink &out, const MsgSession *session, int index,
                  const QString &attachmentDir) {
-            out << '\r' << '\n';
+            out << QLatin1String("\r\n");
             writeRow(out, found, session, index, attachmentDir);
         });
 }
