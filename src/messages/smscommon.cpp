@@ -89,12 +89,6 @@ QDateTime SmsCommon::messageTime(const MsgItem *item)
 
 namespace {
 
-void putDigits(QChar *out, int value, int count)
-{
-    for (int i = count - 1; i >= 0; --i, value /= 10)
-        out[i] = QLatin1Char(char('0' + value % 10));
-}
-
 qint64 floorDivision(qint64 value, qint64 divisor)
 {
     return value / divisor - (value % divisor < 0 ? 1 : 0);
@@ -116,6 +110,12 @@ void civilDate(qint64 days, int *year, int *month, int *day)
 }
 
 } // namespace
+
+void SmsCommon::putDigits(QChar *out, int value, int count)
+{
+    for (int i = count - 1; i >= 0; --i, value /= 10)
+        out[i] = QLatin1Char(char('0' + value % 10));
+}
 
 bool SmsCommon::spellTime(const MsgItem *item, QChar *out)
 {

@@ -36,6 +36,8 @@ public:
     // The same 19 characters written at out; false where only Qt's formatting gives the text
     // (an invalid time, a year outside 1000 to 9999), and then out is left as it was.
     static bool spellTime(const MsgItem *item, QChar *out);
+    // value in count decimal digits at out, with leading zeros.
+    static void putDigits(QChar *out, int value, int count);
     static const MsgHandle *participant(const MsgSession *session, const MsgItem *item);
     static QString participantLabel(const MsgHandle *handle);
     // The translated notice of a kind 4 or 5 message with "%1" filled by name; else empty.
