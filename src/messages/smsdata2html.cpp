@@ -97,11 +97,14 @@ QString resourcePictures()
     return QCoreApplication::applicationDirPath() + QLatin1String("/Resource/Emoji_files");
 }
 
-// The text escaped, its emoji as pictures taken from the page's own image folder.
-QString withEmojiPictures(const QString &text)
+// The text escaped, its emoji as pictures taken from the page's own image folder; pictures
+// names the application's picture folder.
+QString withEmojiPictures(const QString &text, const QString &pictures)
 {
+    if (text.isEmpty())
+        return QString();
     QString html = EmojiHelper::getInstance()->emojiImageName(text, QStringLiteral("#000000"), false);
-    return html.replace(resourcePictures(), QLatin1String("image"));
+    return html.replace(pictures, QLatin1String("image"));
 }
 
 QString styleSheet()
@@ -236,6 +239,7 @@ int SmsData2HTML::exportSessions(const QString &path)
         return 0;
     }
 
+    m_resourcePictures = resourcePictures();
     const QString imageDir = path + QLatin1String("/image/");
     if (!QDir(imageDir).exists() && QDir().mkpath(imageDir))
         startFilling(imageDir);
@@ -479,9 +483,9 @@ void SmsData2HTML::writeTextBubble(TextSink &out, const QString &heading, const 
                          "WORD-WRAP: break-word\">");
     // The message's own text is the bold heading; its emoji are pictures like the body's.
     if (!heading.isEmpty())
-        out << QLatin1String("<span style=\" font-weight:800;\">") << withEmojiPictures(heading)
+        out << QLatin1String("<span style=\" font-weight:800;\">") << withEmojiPictures(heading, m_resourcePictures)
             << QLatin1String("</span><br />");
-    out << withEmojiPictures(body) << QLatin1String("&nbsp;</td>");
+    out << withEmojiPictures(body, m_resourcePictures) << QLatin1String("&nbsp;</td>");
     closeBubble(out, false, sender);
 }
 

@@ -63,6 +63,8 @@ private:
     bool reportProgress(int total, int current);
 
     int m_pictureCounter = 0;
+    // The application's picture folder, the emoji pictures' source.
+    QString m_resourcePictures;
     std::future<void> m_pictures;
     void *m_writerContext = nullptr;
     ProgressCallback m_writerCallback = nullptr;
