@@ -1,6 +1,7 @@
 #include "cnote2csvtranslate.h"
 
 #include "csvtext.h"
+#include "recordcells.h"
 
 #include "frame/host/prdata.h"
 #include "frame/host/utils.h"
@@ -39,7 +40,6 @@ bool CNote2CSVTranslate::translate(CIDataExporter *target, const QString &, int 
                                     [&](int, PRAbstractItem *record) {
         line.resize(0);
         pieces.clear();
-        const QStringList &values = record->values();
         int cells = 0;
         for (int column = 0; column < columns; ++column) {
             if (PRNoteItem *note = noteBody(record, column)) {
@@ -48,8 +48,7 @@ bool CNote2CSVTranslate::translate(CIDataExporter *target, const QString &, int 
             }
             if (cells++ > 0)
                 line += CELL_SEPARATOR;
-            CsvText::appendEncoded(line, column < values.size() ? QStringView(values.at(column))
-                                                                : QStringView());
+            CsvText::appendEncoded(line, RecordCells::cell(record, column));
         }
         // The pieces form one cell; a single piece needs no joined copy.
         const QString piecesText = pieces.size() == 1 ? pieces.first()

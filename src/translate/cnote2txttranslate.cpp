@@ -1,6 +1,7 @@
 #include "cnote2txttranslate.h"
 
 #include "htmltext.h"
+#include "recordcells.h"
 
 #include "frame/host/prdata.h"
 #include "frame/host/utils.h"
@@ -39,7 +40,6 @@ bool CNote2TXTTranslate::translate(CIDataExporter *target, const QString &, int 
         block.resize(0);
         pieces.clear();
         block += LINE_END;
-        const QStringList &values = record->values();
         int parts = 0;
         for (int column = 0; column < columns; ++column) {
             if (PRNoteItem *note = noteBody(record, column)) {
@@ -49,8 +49,7 @@ bool CNote2TXTTranslate::translate(CIDataExporter *target, const QString &, int 
             if (parts++ > 0)
                 block += PART_SEPARATOR;
             block += names.at(column);
-            HtmlText::appendEncoded(block, column < values.size() ? QStringView(values.at(column))
-                                                                  : QStringView());
+            HtmlText::appendEncoded(block, RecordCells::cell(record, column));
         }
         block += LINE_END;
         // Joined by spaces, the pieces are empty only when there is no piece or one empty one.

@@ -1,38 +1,23 @@
 #include "csvtext.h"
 
-namespace {
-
-// The units that make a cell need quotes (tab, line feed, carriage return, quote, comma), one
-// bit each; they all lie below 64.
-constexpr quint64 kSpecial = (quint64(1) << '\t') | (quint64(1) << '\n') | (quint64(1) << '\r')
-    | (quint64(1) << '"') | (quint64(1) << ',');
-
-bool special(char16_t unit)
-{
-    return unit < 64 && ((kSpecial >> unit) & 1) != 0;
-}
-
-} // namespace
+#include "unitscan.h"
 
 void CsvText::appendEncoded(QString &out, QStringView text)
 {
     const QChar *units = text.data();
     const qsizetype size = text.size();
-    qsizetype first = 0;
-    while (first < size && !special(units[first].unicode()))
-        ++first;
-    if (first == size) {
+    // A tab, a line break, a quote or a comma makes the cell quoted.
+    if (UnitScan::nextOf<'\t', '\n', '\r', '"', ','>(units, 0, size) == size) {
         out.append(units, int(size));
         return;
     }
     out += QLatin1Char('"');
+    // Each run ends with a quote, which then starts the next run: written twice.
     qsizetype run = 0;
-    for (qsizetype i = first; i < size; ++i) {
-        if (units[i] != QLatin1Char('"'))
-            continue;
-        // The run ends with the quote, which then starts the next run: written twice.
-        out.append(units + run, int(i + 1 - run));
-        run = i;
+    for (qsizetype quote = text.indexOf(QLatin1Char('"')); quote >= 0;
+         quote = text.indexOf(QLatin1Char('"'), quote + 1)) {
+        out.append(units + run, int(quote + 1 - run));
+        run = quote;
     }
     out.append(units + run, int(size - run));
     out += QLatin1Char('"');

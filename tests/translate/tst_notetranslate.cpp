@@ -150,10 +150,8 @@ private slots:
     void cleanup();
     void csvDocument();
     void txtDocument();
-    void csvRows_data();
-    void csvRows();
-    void txtRows_data();
-    void txtRows();
+    void records_data();
+    void records();
     void markedOnly_data();
     void markedOnly();
     void emptySetWritesNothing();
@@ -216,75 +214,62 @@ void TestNoteTranslate::txtDocument()
                  "\r\none two\r\n\r\n")));
 }
 
-void TestNoteTranslate::csvRows_data()
+void TestNoteTranslate::records_data()
 {
-    QTest::addColumn<QStringList>("values");
-    QTest::addColumn<QStringList>("pieces");
-    QTest::addColumn<QString>("row");
-    const QStringList cells{QStringLiteral("t"), QStringLiteral("c"), QStringLiteral("m"),
-                            QStringLiteral("f"), QStringLiteral("ignored")};
-    QTest::newRow("quotes at the edges")
-        << QStringList{"\"a\"", "b\"", "", "x,y", "body"} << QStringList()
-        << "\"\"\"a\"\"\"\t\"b\"\"\"\t\t\"x,y\"\tbody\n";
-    QTest::newRow("record shorter than the columns") << QStringList{"only"} << QStringList()
-                                                     << "only\t\t\t\t\n";
-    QTest::newRow("piece with a tab") << cells << QStringList{"a\tb"} << "t\tc\tm\tf\t\"a\tb\"\n";
-    QTest::newRow("line breaks quoted") << QStringList{"a\nb", "c\rd", "", "", ""}
-                                        << QStringList() << "\"a\nb\"\t\"c\rd\"\t\t\t\n";
-    QTest::newRow("pieces joined, the first empty") << cells << QStringList{"", "x"}
-                                                    << "t\tc\tm\tf\t x\n";
-    QTest::newRow("one empty piece: no body cell") << cells << QStringList{""} << "t\tc\tm\tf\n";
-    QTest::newRow("piece quoted after its entities")
-        << cells << QStringList{"say \"hi\"\r"}
-        << "t\tc\tm\tf\t\"say &quot;hi&quot;\r\"\n";
-}
-
-void TestNoteTranslate::csvRows()
-{
-    QFETCH(QStringList, values);
-    QFETCH(QStringList, pieces);
-    QFETCH(QString, row);
-    PRData data(PRData::Notes, kColumns);
-    addRecord(data, values, pieces);
-    Run run;
-    QVERIFY(translateInto<CNote2CSVTranslate>(data, run, QStringLiteral(".csv"), 1, true));
-    QCOMPARE(testsupport::readAll(run.documentPath),
-             utf16(QStringLiteral("Title\tCreated\tModified\tFolder\tBody\n") + row));
-}
-
-void TestNoteTranslate::txtRows_data()
-{
+    QTest::addColumn<QString>("suffix");
     QTest::addColumn<QStringList>("columns");
     QTest::addColumn<QStringList>("values");
     QTest::addColumn<QStringList>("pieces");
-    QTest::addColumn<QString>("block");
+    QTest::addColumn<QString>("document");
     const QStringList cells{QStringLiteral("t"), QStringLiteral("c"), QStringLiteral("m"),
                             QStringLiteral("f"), QStringLiteral("ignored")};
-    QTest::newRow("record shorter than the columns")
-        << kColumns << QStringList{"only"} << QStringList()
+    const QString header = QStringLiteral("Title\tCreated\tModified\tFolder\tBody\n");
+    QTest::newRow("csv: quotes at the edges")
+        << ".csv" << kColumns << QStringList{"\"a\"", "b\"", "", "x,y", "body"} << QStringList()
+        << header + "\"\"\"a\"\"\"\t\"b\"\"\"\t\t\"x,y\"\tbody\n";
+    QTest::newRow("csv: record shorter than the columns")
+        << ".csv" << kColumns << QStringList{"only"} << QStringList() << header + "only\t\t\t\t\n";
+    QTest::newRow("csv: piece with a tab")
+        << ".csv" << kColumns << cells << QStringList{"a\tb"} << header + "t\tc\tm\tf\t\"a\tb\"\n";
+    QTest::newRow("csv: line breaks quoted")
+        << ".csv" << kColumns << QStringList{"a\nb", "c\rd", "", "", ""} << QStringList()
+        << header + "\"a\nb\"\t\"c\rd\"\t\t\t\n";
+    QTest::newRow("csv: pieces joined, the first empty")
+        << ".csv" << kColumns << cells << QStringList{"", "x"} << header + "t\tc\tm\tf\t x\n";
+    QTest::newRow("csv: one empty piece, no body cell")
+        << ".csv" << kColumns << cells << QStringList{""} << header + "t\tc\tm\tf\n";
+    QTest::newRow("csv: piece quoted after its entities")
+        << ".csv" << kColumns << cells << QStringList{"say \"hi\"\r"}
+        << header + "t\tc\tm\tf\t\"say &quot;hi&quot;\r\"\n";
+    QTest::newRow("txt: record shorter than the columns")
+        << ".txt" << kColumns << QStringList{"only"} << QStringList()
         << "\r\nTitle: only Created:  Modified:  Folder:  Body: \r\n\r\n";
-    QTest::newRow("encoded names and values")
-        << QStringList{"a<b", "c\"d"} << QStringList{"&", "x>"} << QStringList()
+    QTest::newRow("txt: encoded names and values")
+        << ".txt" << QStringList{"a<b", "c\"d"} << QStringList{"&", "x>"} << QStringList()
         << "\r\na&lt;b: &amp; c&quot;d: x&gt;\r\n\r\n";
-    QTest::newRow("pieces joined, the first empty")
-        << kColumns << cells << QStringList{"", "x"}
+    QTest::newRow("txt: pieces joined, the first empty")
+        << ".txt" << kColumns << cells << QStringList{"", "x"}
         << "\r\nTitle: t Created: c Modified: m Folder: f\r\n x\r\n\r\n";
-    QTest::newRow("one empty piece: no pieces line")
-        << kColumns << cells << QStringList{""}
+    QTest::newRow("txt: one empty piece, no pieces line")
+        << ".txt" << kColumns << cells << QStringList{""}
         << "\r\nTitle: t Created: c Modified: m Folder: f\r\n\r\n";
 }
 
-void TestNoteTranslate::txtRows()
+void TestNoteTranslate::records()
 {
+    QFETCH(QString, suffix);
     QFETCH(QStringList, columns);
     QFETCH(QStringList, values);
     QFETCH(QStringList, pieces);
-    QFETCH(QString, block);
+    QFETCH(QString, document);
     PRData data(PRData::Notes, columns);
     addRecord(data, values, pieces);
     Run run;
-    QVERIFY(translateInto<CNote2TXTTranslate>(data, run, QStringLiteral(".txt"), 1, true));
-    QCOMPARE(testsupport::readAll(run.documentPath), utf16(block));
+    if (suffix == QLatin1String(".csv"))
+        QVERIFY(translateInto<CNote2CSVTranslate>(data, run, suffix, 1, true));
+    else
+        QVERIFY(translateInto<CNote2TXTTranslate>(data, run, suffix, 1, true));
+    QCOMPARE(testsupport::readAll(run.documentPath), utf16(document));
 }
 
 void TestNoteTranslate::markedOnly_data()

@@ -17,52 +17,30 @@ QString Utils::csvEncode(const QString &text)
     return QLatin1Char('"') + cell + QLatin1Char('"');
 }
 
-namespace {
-
-// The units htmlEncode replaces (& < > "), one bit each; they all lie below 64.
-constexpr quint64 kHtmlSpecial = (quint64(1) << '&') | (quint64(1) << '<') | (quint64(1) << '>')
-    | (quint64(1) << '"');
-
-bool isHtmlSpecial(ushort unit)
-{
-    return unit < 64 && ((kHtmlSpecial >> unit) & 1) != 0;
-}
-
-QLatin1String htmlEntity(ushort unit)
-{
-    switch (unit) {
-    case '&': return QLatin1String("&amp;");
-    case '<': return QLatin1String("&lt;");
-    case '>': return QLatin1String("&gt;");
-    default: return QLatin1String("&quot;");
-    }
-}
-
-} // namespace
-
 QString Utils::htmlEncode(const QString &text)
 {
-    const QChar *units = text.constData();
-    const int size = text.size();
-    int first = 0;
-    while (first < size && !isHtmlSpecial(units[first].unicode()))
-        ++first;
     // Most texts hold nothing to encode and are handed back as they are, without a copy.
-    if (size > 0 && first == size)
+    bool plain = !text.isEmpty();
+    for (const QChar c : text) {
+        const ushort unit = c.unicode();
+        if (unit == '&' || unit == '<' || unit == '>' || unit == '"') {
+            plain = false;
+            break;
+        }
+    }
+    if (plain)
         return text;
     QString out;
-    out.reserve(size + size / 8);
-    // The text between two entities is copied as one run.
-    int run = 0;
-    for (int i = first; i < size; ++i) {
-        const ushort unit = units[i].unicode();
-        if (!isHtmlSpecial(unit))
-            continue;
-        out.append(units + run, i - run);
-        out += htmlEntity(unit);
-        run = i + 1;
+    out.reserve(text.size() + text.size() / 8);
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case '&': out += QLatin1String("&amp;"); break;
+        case '<': out += QLatin1String("&lt;"); break;
+        case '>': out += QLatin1String("&gt;"); break;
+        case '"': out += QLatin1String("&quot;"); break;
+        default: out += c;
+        }
     }
-    out.append(units + run, size - run);
     return out;
 }
 

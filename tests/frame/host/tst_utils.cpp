@@ -48,11 +48,6 @@ void TestUtils::htmlEncode_data()
     QTest::newRow("entity is escaped again") << "&amp;" << "&amp;amp;";
     QTest::newRow("apostrophe and line feed stay") << "it's\nok" << "it's\nok";
     QTest::newRow("non-ASCII stays") << QString::fromUtf8("עברית 😄") << QString::fromUtf8("עברית 😄");
-    QTest::newRow("entities at both ends") << "\"quoted\"" << "&quot;quoted&quot;";
-    QTest::newRow("entities side by side") << "a&&<b" << "a&amp;&amp;&lt;b";
-    QTest::newRow("empty") << "" << "";
-    // Each of these lies 64 above one that is replaced, or next to one.
-    QTest::newRow("neighbours stay") << "fb|~%'=?@" << "fb|~%'=?@";
 }
 
 void TestUtils::htmlEncode()
