@@ -122,7 +122,7 @@ void TextSink::startText()
         writeUtf16(&mark, 1);
 }
 
-TextSink &TextSink::operator<<(QStringView text)
+TextSink &TextSink::writeText(QStringView text)
 {
     if (text.isEmpty())
         return *this;

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <cstring>
 #include <memory>
 
 class QIODevice;
@@ -33,7 +34,20 @@ public:
     // U+FEFF goes in front of the first text written after this.
     void setGenerateByteOrderMark(bool generate);
 
-    TextSink &operator<<(QStringView text);
+    TextSink &operator<<(QStringView text)
+    {
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+        // The common UTF-16LE case stays inline: the text's units are already its bytes.
+        const qsizetype bytes = text.size() * 2;
+        if (m_encoding == Utf16LE && !m_codec && !m_byteOrderMark
+            && m_used + bytes <= m_block.size()) {
+            std::memcpy(m_block.data() + m_used, text.data(), size_t(bytes));
+            m_used += bytes;
+            return *this;
+        }
+#endif
+        return writeText(text);
+    }
     TextSink &operator<<(const QString &text) { return *this << QStringView(text); }
     TextSink &operator<<(const QStringRef &text) { return *this << QStringView(text); }
     TextSink &operator<<(QLatin1String text);
@@ -51,6 +65,7 @@ public:
     void resetStatus() { m_failed = false; }
 
 private:
+    TextSink &writeText(QStringView text);
     void writeUtf8(const char16_t *units, qsizetype size);
     void writeUtf16(const char16_t *units, qsizetype size);
     void writeEncoded(QStringView text);
