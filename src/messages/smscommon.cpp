@@ -59,6 +59,16 @@ bool encodePng(const QImage &image, QByteArray &bytes)
     return buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "PNG");
 }
 
+// Asks for the memory of the text's first units ahead of their use.
+void prefetch(const QString &text)
+{
+#if defined(__GNUC__)
+    __builtin_prefetch(text.constData());
+#else
+    Q_UNUSED(text);
+#endif
+}
+
 } // namespace
 
 QList<int> SmsCommon::visitingOrder(const MsgSession *session)
@@ -430,8 +440,12 @@ int SmsCommon::writeSessionFile(const QString &path, const QList<const MsgSessio
         // sessions before left it (gone, or holding their files), so it need not be made,
         // looked into and removed again for every session.
         bool attaches = false;
-        for (int index : order)
-            attaches = attaches || !session->messages.at(index)->attachments.isEmpty();
+        for (int index : order) {
+            const MsgItem *item = session->messages.at(index);
+            attaches = attaches || !item->attachments.isEmpty();
+            // Every row reads its text: asking for all of them now overlaps the waits for memory.
+            prefetch(item->text);
+        }
         const bool visitFolder = attaches || !folderSettled;
         if (visitFolder && !QFileInfo::exists(attachmentDir))
             QDir().mkpath(attachmentDir);
