@@ -169,7 +169,7 @@ TextSink &TextSink::operator<<(QChar c)
     return *this << QStringView(&unit, 1);
 }
 
-TextSink &TextSink::operator<<(char c)
+TextSink &TextSink::writeChar(char c)
 {
     if (m_codec || m_pendingHigh || m_encoding != Utf8 || uchar(c) >= 0x80 || m_byteOrderMark)
         return *this << QChar(QLatin1Char(c));
@@ -190,6 +190,52 @@ TextSink &TextSink::operator<<(qint64 number)
     if (number < 0)
         digits[--at] = '-';
     return *this << QLatin1String(digits + at, int(sizeof digits) - at);
+}
+
+TextSink &TextSink::writeEnclosed(QStringView text, char quote)
+{
+    // Longer texts and other encodings go piece by piece through the general writers.
+    constexpr qsizetype kInPlace = 4096;
+    if (!plainUtf8() || text.size() > kInPlace || uchar(quote) >= 0x80) {
+        *this << quote;
+        for (qsizetype at; (at = text.indexOf(QLatin1Char(quote))) >= 0; text = text.mid(at + 1))
+            *this << text.left(at + 1) << quote;
+        return *this << text << quote;
+    }
+    const auto *units = reinterpret_cast<const char16_t *>(text.data());
+    const char16_t *const end = units + text.size();
+    // Three bytes per unit covers a doubled quote and any character; two for the enclosing.
+    char *out = room(text.size() * kMaxBytesPerUnit + 2);
+    char *const start = out;
+    *out++ = quote;
+    while (units < end) {
+        const char16_t unit = *units++;
+        if (unit < 0x80) {
+            *out++ = char(unit);
+            if (unit == char16_t(quote))
+                *out++ = quote;
+        } else if (unit < 0x800) {
+            *out++ = char(0xC0 | (unit >> 6));
+            *out++ = char(0x80 | (unit & 0x3F));
+        } else if (isHigh(unit) && units < end && isLow(*units)) {
+            const uint code = 0x10000 + ((uint(unit) - 0xD800) << 10) + (uint(*units) - 0xDC00);
+            ++units;
+            *out++ = char(0xF0 | (code >> 18));
+            *out++ = char(0x80 | ((code >> 12) & 0x3F));
+            *out++ = char(0x80 | ((code >> 6) & 0x3F));
+            *out++ = char(0x80 | (code & 0x3F));
+        } else if (isHigh(unit) || isLow(unit)) {
+            // A surrogate without its partner: the closing quote follows, never a low half.
+            *out++ = kReplacement;
+        } else {
+            *out++ = char(0xE0 | (unit >> 12));
+            *out++ = char(0x80 | ((unit >> 6) & 0x3F));
+            *out++ = char(0x80 | (unit & 0x3F));
+        }
+    }
+    *out++ = quote;
+    m_used += out - start;
+    return *this;
 }
 
 void TextSink::writeUtf8(const char16_t *units, qsizetype size)

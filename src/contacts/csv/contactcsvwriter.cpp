@@ -6,10 +6,11 @@
 #include <QFile>
 #include <QLocale>
 
+#include <algorithm>
+
 namespace {
 
 const QChar kQuote(QLatin1Char('"'));
-const QChar kComma(QLatin1Char(','));
 const QChar kLineFeed(QLatin1Char('\n'));
 
 } // namespace
@@ -98,22 +99,13 @@ QStringList ContactCsvWriter::headerList()
 
 void ContactCsvWriter::writeRow(TextSink &out, const IosContact *contact)
 {
-    for (int i = 0; i < m_headers.size(); ++i) {
+    const int columns = m_headers.size();
+    for (int i = 0; i < columns; ++i) {
         if (i > 0)
             out << ',';
         const ColumnWriter writer = m_columnWriters.at(i);
-        const QString cell = writer ? writer(m_headers.at(i), contact, this) : QString();
-        writeEnclosed(out, cell);
+        out.writeEnclosed(writer ? writer(m_headers.at(i), contact, this) : QString());
     }
-}
-
-void ContactCsvWriter::writeEnclosed(TextSink &out, QStringView cell)
-{
-    out << '"';
-    // Each inner quote doubled, written piece by piece instead of into a copy.
-    for (qsizetype quote; (quote = cell.indexOf(kQuote)) >= 0; cell = cell.mid(quote + 1))
-        out << cell.left(quote + 1) << '"';
-    out << cell << '"';
 }
 
 ColumnWriter ContactCsvWriter::findWriter(const QString &header) const
@@ -129,19 +121,33 @@ ColumnWriter ContactCsvWriter::findWriter(const QString &header) const
     return nullptr;
 }
 
+namespace {
+
+// True when the text holds a character that only an enclosed field keeps as it is.
+bool needsEnclosing(const QString &text)
+{
+    for (const QChar c : text) {
+        const ushort unit = c.unicode();
+        // Every such character is ',' or below; most text is above it.
+        if (unit <= ',' && (unit == ',' || unit == '\n' || unit == '"' || unit == '\r'))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 QString ContactCsvWriter::quoteCell(const QString &text)
 {
     // A quote or a carriage return needs the enclosing too: other readers take doubled quotes
     // in a bare cell literally and end the row at a bare carriage return.
-    for (const QChar c : text) {
-        if (c == kComma || c == kLineFeed || c == kQuote || c == QLatin1Char('\r'))
-            return enclosedField(text);
-    }
-    return text;
+    return needsEnclosing(text) ? enclosedField(text) : text;
 }
 
 QString ContactCsvWriter::escapeCell(const QString &text)
 {
+    if (!text.contains(kQuote))
+        return escapeLineFeeds(text);
     QString cell = text;
     cell.replace(kQuote, QLatin1String("\"\"\"\""));
     return escapeLineFeeds(cell);
@@ -149,22 +155,45 @@ QString ContactCsvWriter::escapeCell(const QString &text)
 
 QString ContactCsvWriter::escapeLineFeeds(const QString &text)
 {
+    // Most values hold no line feed: they are handed back shared, without a copy.
+    if (!text.contains(kLineFeed))
+        return text;
+    static const QString escaped = QStringLiteral("\\n");
     QString cell = text;
-    cell.replace(kLineFeed, QLatin1String("\\n"));
+    cell.replace(kLineFeed, escaped);
     return cell;
 }
 
 QString ContactCsvWriter::enclosedField(const QString &text)
 {
-    QString cell = text;
-    cell.replace(kQuote, QLatin1String("\"\""));
-    return kQuote + cell + kQuote;
+    const QChar *units = text.constData();
+    const int size = text.size();
+    const int quotes = int(std::count(units, units + size, kQuote));
+    QString cell(size + quotes + 2, Qt::Uninitialized);
+    QChar *out = cell.data();
+    *out++ = kQuote;
+    for (int i = 0; i < size; ++i) {
+        *out++ = units[i];
+        if (units[i] == kQuote)
+            *out++ = kQuote;
+    }
+    *out = kQuote;
+    return cell;
 }
 
 QString ContactCsvWriter::formatDate(const QDateTime &dateTime)
 {
     if (!dateTime.isValid())
         return QString();
-    // The C locale keeps the digits ASCII whatever the user's locale.
-    return QLocale::c().toString(dateTime.date(), QStringLiteral("MM/dd/yyyy"));
+    int year, month, day;
+    dateTime.date().getDate(&year, &month, &day);
+    // Other years keep the locale's own sign and padding.
+    if (year < 1 || year > 9999)
+        return QLocale::c().toString(dateTime.date(), QStringLiteral("MM/dd/yyyy"));
+    const char16_t digits[10] = {
+        char16_t('0' + month / 10), char16_t('0' + month % 10), u'/',
+        char16_t('0' + day / 10), char16_t('0' + day % 10), u'/',
+        char16_t('0' + year / 1000), char16_t('0' + year / 100 % 10),
+        char16_t('0' + year / 10 % 10), char16_t('0' + year % 10)};
+    return QString(reinterpret_cast<const QChar *>(digits), 10);
 }

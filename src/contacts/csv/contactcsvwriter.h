@@ -64,8 +64,6 @@ protected:
     // One data row: by default every cell enclosed as one RFC 4180 field, a column without a
     // writer giving an empty field.
     virtual void writeRow(TextSink &out, const IosContact *contact);
-    // The same field as enclosedField, written without a string of its own.
-    static void writeEnclosed(TextSink &out, QStringView cell);
 
     // The writer for a header: the map entry for the header itself, else the first key in
     // ascending order that contains the header's first word; null when none does.

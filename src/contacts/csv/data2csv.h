@@ -15,6 +15,17 @@ public:
     // The first group name, in ascending order, that maps to the id; empty when none does.
     QString groupName(qint64 id);
 
+    // What an expanded header names: its entry number (0 for none) and its sub-field, as a
+    // place in the layout's list of sub-field words (-1 for none).
+    struct HeaderParts {
+        int entry = 0;
+        int field = -1;
+    };
+    // Read once per export for the running export's own columns, so no cell parses its header.
+    const HeaderParts &headerParts(const QString &header);
+    // The contact's group ids in ascending order, sorted once per contact.
+    const QList<qint64> &sortedGroupIds(const IosContact *contact);
+
 protected:
     QStringList headerList() override;
     void writeRow(TextSink &out, const IosContact *contact) override;
@@ -23,4 +34,9 @@ private:
     static ColumnWriterMap s_columnWriters;
     QHash<qint64, QString> m_groupNames;
     bool m_groupNamesBuilt = false;
+    QVector<HeaderParts> m_headerParts;
+    HeaderParts m_otherParts;
+    int m_column = -1;
+    const IosContact *m_groupContact = nullptr;
+    QList<qint64> m_groupIds;
 };
