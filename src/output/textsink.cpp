@@ -5,6 +5,10 @@
 
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Large enough that a block costs one system call per 64 KB, small enough to stay in cache.
@@ -192,7 +196,7 @@ TextSink &TextSink::operator<<(qint64 number)
     return *this << QLatin1String(digits + at, int(sizeof digits) - at);
 }
 
-TextSink &TextSink::writeEnclosed(QStringView text, char quote)
+TextSink &TextSink::writeEnclosedText(QStringView text, char quote)
 {
     // Longer texts and other encodings go piece by piece through the general writers.
     constexpr qsizetype kInPlace = 4096;
@@ -265,6 +269,21 @@ void TextSink::writeUtf8(const char16_t *units, qsizetype size)
         char *out = room(slice * kMaxBytesPerUnit + 4);
         char *const start = out;
         while (units < sliceEnd) {
+#ifdef __SSE2__
+            // Sixteen ASCII units a step, narrowed to bytes in two instructions.
+            if (sliceEnd - units >= 16) {
+                const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units));
+                const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + 8));
+                const __m128i nonAscii = _mm_and_si128(_mm_or_si128(low, high),
+                                                       _mm_set1_epi16(short(0xFF80)));
+                if (_mm_movemask_epi8(_mm_cmpeq_epi16(nonAscii, _mm_setzero_si128())) == 0xFFFF) {
+                    _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_packus_epi16(low, high));
+                    out += 16;
+                    units += 16;
+                    continue;
+                }
+            }
+#endif
             if (sliceEnd - units >= 4 && isAsciiQuad(units)) {
                 out[0] = char(units[0]);
                 out[1] = char(units[1]);

@@ -54,7 +54,18 @@ public:
 
     // The text enclosed in `quote`, each `quote` inside written twice: one CSV field, written
     // in a single pass without a quoted copy.
-    TextSink &writeEnclosed(QStringView text, char quote = '"');
+    TextSink &writeEnclosed(QStringView text, char quote = '"')
+    {
+        // Empty fields are the most common in wide layouts: two bytes, written inline.
+        if (text.isEmpty() && plainUtf8() && uchar(quote) < 0x80 && m_used + 2 <= m_block.size()) {
+            char *out = m_block.data() + m_used;
+            out[0] = quote;
+            out[1] = quote;
+            m_used += 2;
+            return *this;
+        }
+        return writeEnclosedText(text, quote);
+    }
 
     // Hands everything pending to the device; false once any write has failed.
     bool flush();
@@ -64,6 +75,7 @@ public:
 
 private:
     TextSink &writeChar(char c);
+    TextSink &writeEnclosedText(QStringView text, char quote);
     void writeUtf8(const char16_t *units, qsizetype size);
     void writeUtf16(const char16_t *units, qsizetype size);
     void writeEncoded(QStringView text);

@@ -8,6 +8,10 @@
 
 #include <algorithm>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 const QChar kQuote(QLatin1Char('"'));
@@ -51,10 +55,10 @@ int ContactCsvWriter::exportContacts(const QString &path)
     out << QChar(0xFEFF);
 
     m_headers = headerList();
-    m_columnWriters.clear();
-    m_columnWriters.reserve(m_headers.size());
+    m_columns.clear();
+    m_columns.reserve(size_t(m_headers.size()));
     for (const QString &header : qAsConst(m_headers))
-        m_columnWriters.append(findWriter(header));
+        m_columns.push_back({&header, findWriter(header)});
 
     for (int i = 0; i < m_headers.size(); ++i) {
         if (i > 0)
@@ -99,12 +103,12 @@ QStringList ContactCsvWriter::headerList()
 
 void ContactCsvWriter::writeRow(TextSink &out, const IosContact *contact)
 {
-    const int columns = m_headers.size();
-    for (int i = 0; i < columns; ++i) {
-        if (i > 0)
+    bool first = true;
+    for (const Column &column : m_columns) {
+        if (!first)
             out << ',';
-        const ColumnWriter writer = m_columnWriters.at(i);
-        out.writeEnclosed(writer ? writer(m_headers.at(i), contact, this) : QString());
+        first = false;
+        out.writeEnclosed(column.writer ? column.writer(*column.header, contact, this) : QString());
     }
 }
 
@@ -123,16 +127,35 @@ ColumnWriter ContactCsvWriter::findWriter(const QString &header) const
 
 namespace {
 
-// True when the text holds a character that only an enclosed field keeps as it is.
-bool needsEnclosing(const QString &text)
+// True when the text holds any of `wanted`. Cells are short and many: the scan is inline, eight
+// units a step.
+template <ushort... wanted>
+bool holdsAny(const QString &text)
 {
-    for (const QChar c : text) {
-        const ushort unit = c.unicode();
-        // Every such character is ',' or below; most text is above it.
-        if (unit <= ',' && (unit == ',' || unit == '\n' || unit == '"' || unit == '\r'))
+    const auto *units = reinterpret_cast<const ushort *>(text.constData());
+    const int size = text.size();
+    int i = 0;
+#ifdef __SSE2__
+    for (; i + 8 <= size; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + i));
+        __m128i hit = _mm_setzero_si128();
+        ((hit = _mm_or_si128(hit, _mm_cmpeq_epi16(v, _mm_set1_epi16(short(wanted))))), ...);
+        if (_mm_movemask_epi8(hit))
+            return true;
+    }
+#endif
+    for (; i < size; ++i) {
+        const ushort unit = units[i];
+        if (((unit == wanted) || ...))
             return true;
     }
     return false;
+}
+
+// A character that only an enclosed field keeps as it is.
+bool needsEnclosing(const QString &text)
+{
+    return holdsAny<',', '\n', '"', '\r'>(text);
 }
 
 } // namespace
@@ -146,7 +169,7 @@ QString ContactCsvWriter::quoteCell(const QString &text)
 
 QString ContactCsvWriter::escapeCell(const QString &text)
 {
-    if (!text.contains(kQuote))
+    if (!holdsAny<'"'>(text))
         return escapeLineFeeds(text);
     QString cell = text;
     cell.replace(kQuote, QLatin1String("\"\"\"\""));
@@ -156,7 +179,7 @@ QString ContactCsvWriter::escapeCell(const QString &text)
 QString ContactCsvWriter::escapeLineFeeds(const QString &text)
 {
     // Most values hold no line feed: they are handed back shared, without a copy.
-    if (!text.contains(kLineFeed))
+    if (!holdsAny<'\n'>(text))
         return text;
     static const QString escaped = QStringLiteral("\\n");
     QString cell = text;

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <vector>
+
 class QDateTime;
 class TextSink;
 
@@ -69,9 +71,13 @@ protected:
     // ascending order that contains the header's first word; null when none does.
     ColumnWriter findWriter(const QString &header) const;
 
-    // Columns of the running export, and the writer of each (resolved once per export).
+    // Columns of the running export: each header with its writer, resolved once per export.
+    struct Column {
+        const QString *header;
+        ColumnWriter writer;
+    };
     QStringList m_headers;
-    QVector<ColumnWriter> m_columnWriters;
+    std::vector<Column> m_columns;
 
     const CsvColumn *m_table;
     const ColumnWriterMap &m_writers;

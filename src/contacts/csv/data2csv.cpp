@@ -100,14 +100,6 @@ int subField(const QString &header)
     return found == std::end(kSubFields) ? -1 : int(found - std::begin(kSubFields));
 }
 
-Data2CSV::HeaderParts partsOf(const QString &header)
-{
-    Data2CSV::HeaderParts parts;
-    parts.entry = entryNumber(header);
-    parts.field = subField(header);
-    return parts;
-}
-
 const Data2CSV::HeaderParts &headerParts(DataExporter *exporter, const QString &header)
 {
     return static_cast<Data2CSV *>(exporter)->headerParts(header);
@@ -209,7 +201,7 @@ QString groupCell(const QString &header, const IosContact *contact, DataExporter
     const int number = writer->headerParts(header).entry;
     if (number < 1 || number > contact->groupIds.size())
         return QString();
-    return quote(writer->groupName(writer->sortedGroupIds(contact).at(number - 1)));
+    return quote(writer->groupName(writer->sortedGroupIds(contact)[size_t(number - 1)]));
 }
 
 } // namespace
@@ -236,18 +228,18 @@ QString Data2CSV::groupName(qint64 id)
     return m_groupNames.value(id);
 }
 
-const Data2CSV::HeaderParts &Data2CSV::headerParts(const QString &header)
+Data2CSV::HeaderParts Data2CSV::partsOf(const QString &header)
 {
-    if (m_column >= 0 && m_column < m_headerParts.size() && &header == &m_headers.at(m_column))
-        return m_headerParts.at(m_column);
-    m_otherParts = partsOf(header);
-    return m_otherParts;
+    HeaderParts parts;
+    parts.entry = entryNumber(header);
+    parts.field = subField(header);
+    return parts;
 }
 
-const QList<qint64> &Data2CSV::sortedGroupIds(const IosContact *contact)
+const std::vector<qint64> &Data2CSV::sortedGroupIds(const IosContact *contact)
 {
     if (contact != m_groupContact) {
-        m_groupIds = ContactGroups::sortedIds(*contact);
+        ContactGroups::sortedIds(*contact, m_groupIds);
         m_groupContact = contact;
     }
     return m_groupIds;
@@ -312,12 +304,13 @@ QStringList Data2CSV::headerList()
 
 void Data2CSV::writeRow(TextSink &out, const IosContact *contact)
 {
-    const int columns = m_headers.size();
+    const int columns = int(m_columns.size());
     for (m_column = 0; m_column < columns; ++m_column) {
         if (m_column > 0)
             out << ',';
-        if (const ColumnWriter writer = m_columnWriters.at(m_column))
-            out << writer(m_headers.at(m_column), contact, this);
+        const Column &column = m_columns[size_t(m_column)];
+        if (column.writer)
+            out << column.writer(*column.header, contact, this);
     }
     m_column = -1;
 }

@@ -4,6 +4,8 @@
 
 #include <QHash>
 
+#include <vector>
+
 // The generic contact CSV: one column per member, repeated numbered column groups for the
 // list-valued members, as many groups as the longest such list among the contacts.
 class Data2CSV : public ContactCsvWriter
@@ -22,15 +24,24 @@ public:
         int field = -1;
     };
     // Read once per export for the running export's own columns, so no cell parses its header.
-    const HeaderParts &headerParts(const QString &header);
+    const HeaderParts &headerParts(const QString &header)
+    {
+        if (m_column >= 0 && m_column < m_headerParts.size()
+            && size_t(m_column) < m_columns.size() && &header == m_columns[size_t(m_column)].header)
+            return m_headerParts.at(m_column);
+        m_otherParts = partsOf(header);
+        return m_otherParts;
+    }
     // The contact's group ids in ascending order, sorted once per contact.
-    const QList<qint64> &sortedGroupIds(const IosContact *contact);
+    const std::vector<qint64> &sortedGroupIds(const IosContact *contact);
 
 protected:
     QStringList headerList() override;
     void writeRow(TextSink &out, const IosContact *contact) override;
 
 private:
+    static HeaderParts partsOf(const QString &header);
+
     static ColumnWriterMap s_columnWriters;
     QHash<qint64, QString> m_groupNames;
     bool m_groupNamesBuilt = false;
@@ -38,5 +49,5 @@ private:
     HeaderParts m_otherParts;
     int m_column = -1;
     const IosContact *m_groupContact = nullptr;
-    QList<qint64> m_groupIds;
+    std::vector<qint64> m_groupIds;
 };

@@ -2,6 +2,8 @@
 
 #include "fixedcolumns.h"
 
+#include <array>
+
 using namespace fixedcolumns;
 
 namespace {
@@ -88,13 +90,32 @@ QString oneLineValue(const IosContactSimpleProperty *property)
     return ContactCsvWriter::escapeLineFeeds(valueOf(property));
 }
 
+// True when the label is exactly two words between blanks and the first is `first`.
+bool twoWordsStartingWith(QStringView label, QLatin1String first)
+{
+    const QChar blank(QLatin1Char(' '));
+    int words = 0;
+    for (qsizetype at = 0; at < label.size();) {
+        if (label.at(at) == blank) {
+            ++at;
+            continue;
+        }
+        qsizetype end = label.indexOf(blank, at);
+        if (end < 0)
+            end = label.size();
+        if (++words > 2 || (words == 1 && label.mid(at, end - at) != first))
+            return false;
+        at = end;
+    }
+    return words == 2;
+}
+
 // A fax is a phone whose label is two words, the first naming the place ("work fax").
 template <const char *label>
 QString fax(const QString &, const IosContact *contact, DataExporter *)
 {
     for (const IosContactSimpleProperty *phone : contact->phones) {
-        const QStringList words = phone->label.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        if (words.size() == 2 && words.first() == QLatin1String(label))
+        if (twoWordsStartingWith(phone->label, QLatin1String(label)))
             return oneLineValue(phone);
     }
     return QString();
@@ -128,17 +149,24 @@ const IosContactSimpleProperty *emailSlot(const IosContact *contact, int slot)
 
     const IosContactSimpleProperty *firstWork = labelled(emails, QLatin1String(kWork));
     const IosContactSimpleProperty *firstOther = labelled(emails, QLatin1String(kOther));
-    QVector<const IosContactSimpleProperty *> left;
+    // Only the first three left over can be taken: positions run from 0 to 2.
+    std::array<const IosContactSimpleProperty *, 3> left{};
+    int leftCount = 0;
+    const auto leave = [&](const IosContactSimpleProperty *email) {
+        if (leftCount < int(left.size()))
+            left[size_t(leftCount)] = email;
+        ++leftCount;
+    };
     int position = 0;
     if (slot == 1) {
         for (const IosContactSimpleProperty *email : emails) {
             if (email != firstWork && email != firstOther)
-                left.append(email);
+                leave(email);
         }
     } else if (slot == 2) {
         for (const IosContactSimpleProperty *email : emails) {
             if (!hasLabel(email, kHome) && email != firstOther)
-                left.append(email);
+                leave(email);
         }
         position = 1;
     } else {
@@ -147,11 +175,11 @@ const IosContactSimpleProperty *emailSlot(const IosContact *contact, int slot)
             if (hasLabel(email, kHome) || (hasLabel(email, kWork) && k == 0))
                 k = 1;
             else
-                left.append(email);
+                leave(email);
         }
         position = 2 - k;
     }
-    return position < left.size() ? left.at(position) : nullptr;
+    return position < leftCount ? left[size_t(position)] : nullptr;
 }
 
 template <int slot>
