@@ -34,7 +34,10 @@ public:
     void setGenerateByteOrderMark(bool generate);
 
     TextSink &operator<<(QStringView text);
-    TextSink &operator<<(const QString &text) { return *this << QStringView(text); }
+    TextSink &operator<<(const QString &text)
+    {
+        return text.isEmpty() ? *this : *this << QStringView(text);
+    }
     TextSink &operator<<(const QStringRef &text) { return *this << QStringView(text); }
     TextSink &operator<<(QLatin1String text);
     TextSink &operator<<(QChar c);
