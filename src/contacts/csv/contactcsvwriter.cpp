@@ -8,10 +8,6 @@
 
 #include <algorithm>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-
 namespace {
 
 const QChar kQuote(QLatin1Char('"'));
@@ -125,48 +121,6 @@ ColumnWriter ContactCsvWriter::findWriter(const QString &header) const
     return nullptr;
 }
 
-namespace {
-
-// True when the text holds any of `wanted`. Cells are short and many: the scan is inline, eight
-// units a step.
-template <ushort... wanted>
-bool holdsAny(const QString &text)
-{
-    const auto *units = reinterpret_cast<const ushort *>(text.constData());
-    const int size = text.size();
-    int i = 0;
-#ifdef __SSE2__
-    for (; i + 8 <= size; i += 8) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + i));
-        __m128i hit = _mm_setzero_si128();
-        ((hit = _mm_or_si128(hit, _mm_cmpeq_epi16(v, _mm_set1_epi16(short(wanted))))), ...);
-        if (_mm_movemask_epi8(hit))
-            return true;
-    }
-#endif
-    for (; i < size; ++i) {
-        const ushort unit = units[i];
-        if (((unit == wanted) || ...))
-            return true;
-    }
-    return false;
-}
-
-// A character that only an enclosed field keeps as it is.
-bool needsEnclosing(const QString &text)
-{
-    return holdsAny<',', '\n', '"', '\r'>(text);
-}
-
-} // namespace
-
-QString ContactCsvWriter::quoteCell(const QString &text)
-{
-    // A quote or a carriage return needs the enclosing too: other readers take doubled quotes
-    // in a bare cell literally and end the row at a bare carriage return.
-    return needsEnclosing(text) ? enclosedField(text) : text;
-}
-
 QString ContactCsvWriter::escapeCell(const QString &text)
 {
     if (!holdsAny<'"'>(text))
@@ -176,11 +130,8 @@ QString ContactCsvWriter::escapeCell(const QString &text)
     return escapeLineFeeds(cell);
 }
 
-QString ContactCsvWriter::escapeLineFeeds(const QString &text)
+QString ContactCsvWriter::lineFeedsEscaped(const QString &text)
 {
-    // Most values hold no line feed: they are handed back shared, without a copy.
-    if (!holdsAny<'\n'>(text))
-        return text;
     static const QString escaped = QStringLiteral("\\n");
     QString cell = text;
     cell.replace(kLineFeed, escaped);

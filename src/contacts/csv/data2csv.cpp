@@ -130,7 +130,7 @@ QString simpleEntryCell(const QVector<IosContactSimpleProperty *> &list, const Q
     if (!property)
         return QString();
     if (parts.field == TypeField)
-        return quote(propertyLabel(*property));
+        return quote(shownLabel(*property));
     if (parts.field == ValueField)
         return quote(property->value);
     return QString();
@@ -158,7 +158,7 @@ QString addressCell(const QString &header, const IosContact *contact, DataExport
     if (!address)
         return QString();
     if (parts.field == TypeField)
-        return quote(propertyLabel(*address));
+        return quote(shownLabel(*address));
     for (const auto &addressField : kAddressFields) {
         if (parts.field == addressField.field)
             return quote(address->*addressField.member);
@@ -173,7 +173,7 @@ QString dateCell(const QString &header, const IosContact *contact, DataExporter 
     if (!date)
         return QString();
     if (parts.field == TypeField)
-        return quote(propertyLabel(*date));
+        return quote(shownLabel(*date));
     if (parts.field == ValueField)
         return quote(ContactCsvWriter::formatDate(date->date));
     return QString();

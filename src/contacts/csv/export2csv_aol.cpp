@@ -207,17 +207,14 @@ Export2csv_Aol::Export2csv_Aol(const QList<const IosContact *> &contacts,
 
 Export2csv_Aol::~Export2csv_Aol() = default;
 
-const Export2csv_Aol::Picks &Export2csv_Aol::picks(const IosContact *contact)
+void Export2csv_Aol::pick(const IosContact *contact)
 {
-    if (contact != m_picked) {
-        m_picks.phones = phoneSlots(contact);
-        m_picks.homeEmail = homeEntry(contact->emails);
-        m_picks.workEmail = workEntry(contact->emails);
-        m_picks.homeAddress = homeEntry(contact->addresses);
-        m_picks.businessAddress = workEntry(contact->addresses);
-        m_picked = contact;
-    }
-    return m_picks;
+    m_picks.phones = phoneSlots(contact);
+    m_picks.homeEmail = homeEntry(contact->emails);
+    m_picks.workEmail = workEntry(contact->emails);
+    m_picks.homeAddress = homeEntry(contact->addresses);
+    m_picks.businessAddress = workEntry(contact->addresses);
+    m_picked = contact;
 }
 
 QStringList Export2csv_Aol::headerList()

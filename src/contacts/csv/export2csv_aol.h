@@ -23,12 +23,19 @@ public:
         const IosContactAddress *businessAddress = nullptr;
     };
     // Picked once per contact, not once per column.
-    const Picks &picks(const IosContact *contact);
+    const Picks &picks(const IosContact *contact)
+    {
+        if (contact != m_picked)
+            pick(contact);
+        return m_picks;
+    }
 
 protected:
     QStringList headerList() override;
 
 private:
+    void pick(const IosContact *contact);
+
     static ColumnWriterMap s_columnWriters;
     Picks m_picks;
     const IosContact *m_picked = nullptr;

@@ -78,10 +78,32 @@ const CsvColumn kColumns[] = {
     {QString(), nullptr}
 };
 
-template <const char *label, QString IosContactAddress::*member>
-QString address(const QString &, const IosContact *contact, DataExporter *)
+// The labels the picks are kept for, in the order of Picks' arrays.
+constexpr const char *kPhoneLabels[] = {kHome, kWork, kMobile, kMain, kPager};
+constexpr const char *kFaxPlaces[] = {kHome, kWork};
+constexpr const char *kAddressLabels[] = {kHome, kWork, kOther};
+
+template <std::size_t size>
+constexpr int placeOf(const char *const (&labels)[size], const char *label)
 {
-    const IosContactAddress *picked = labelled(contact->addresses, QLatin1String(label));
+    for (std::size_t i = 0; i < size; ++i) {
+        if (labels[i] == label)
+            return int(i);
+    }
+    return -1;
+}
+
+const Export2CSV_HotMail::Picks &picksOf(const IosContact *contact, DataExporter *exporter)
+{
+    return static_cast<Export2CSV_HotMail *>(exporter)->picks(contact);
+}
+
+template <const char *label, QString IosContactAddress::*member>
+QString address(const QString &, const IosContact *contact, DataExporter *exporter)
+{
+    constexpr int place = placeOf(kAddressLabels, label);
+    static_assert(place >= 0, "an address column without a pick");
+    const IosContactAddress *picked = picksOf(contact, exporter).addresses[place];
     return picked ? ContactCsvWriter::escapeLineFeeds(picked->*member) : QString();
 }
 
@@ -111,20 +133,29 @@ bool twoWordsStartingWith(QStringView label, QLatin1String first)
 }
 
 // A fax is a phone whose label is two words, the first naming the place ("work fax").
-template <const char *label>
-QString fax(const QString &, const IosContact *contact, DataExporter *)
+const IosContactSimpleProperty *faxAt(const IosContact *contact, const char *place)
 {
     for (const IosContactSimpleProperty *phone : contact->phones) {
-        if (twoWordsStartingWith(phone->label, QLatin1String(label)))
-            return oneLineValue(phone);
+        if (twoWordsStartingWith(phone->label, QLatin1String(place)))
+            return phone;
     }
-    return QString();
+    return nullptr;
+}
+
+template <const char *label>
+QString fax(const QString &, const IosContact *contact, DataExporter *exporter)
+{
+    constexpr int place = placeOf(kFaxPlaces, label);
+    static_assert(place >= 0, "a fax column without a pick");
+    return oneLineValue(picksOf(contact, exporter).faxes[place]);
 }
 
 template <const char *label, int n>
-QString phone(const QString &, const IosContact *contact, DataExporter *)
+QString phone(const QString &, const IosContact *contact, DataExporter *exporter)
 {
-    return oneLineValue(labelled(contact->phones, QLatin1String(label), n));
+    constexpr int place = placeOf(kPhoneLabels, label);
+    static_assert(place >= 0 && n >= 1 && n <= 2, "a phone column without a pick");
+    return oneLineValue(picksOf(contact, exporter).phones[place][n - 1]);
 }
 
 QString anniversary(const QString &, const IosContact *contact, DataExporter *)
@@ -183,9 +214,9 @@ const IosContactSimpleProperty *emailSlot(const IosContact *contact, int slot)
 }
 
 template <int slot>
-QString email(const QString &, const IosContact *contact, DataExporter *)
+QString email(const QString &, const IosContact *contact, DataExporter *exporter)
 {
-    return oneLineValue(emailSlot(contact, slot));
+    return oneLineValue(picksOf(contact, exporter).emails[slot - 1]);
 }
 
 QString spouse(const QString &, const IosContact *contact, DataExporter *)
@@ -209,3 +240,26 @@ Export2CSV_HotMail::Export2CSV_HotMail(const QList<const IosContact *> &contacts
 }
 
 Export2CSV_HotMail::~Export2CSV_HotMail() = default;
+
+void Export2CSV_HotMail::pick(const IosContact *contact)
+{
+    for (std::size_t i = 0; i < m_picks.phones.size(); ++i) {
+        const QLatin1String label(kPhoneLabels[i]);
+        m_picks.phones[i] = {labelled(contact->phones, label, 1),
+                             labelled(contact->phones, label, 2)};
+    }
+    for (std::size_t i = 0; i < m_picks.faxes.size(); ++i)
+        m_picks.faxes[i] = faxAt(contact, kFaxPlaces[i]);
+    for (std::size_t i = 0; i < m_picks.emails.size(); ++i)
+        m_picks.emails[i] = emailSlot(contact, int(i) + 1);
+    for (std::size_t i = 0; i < m_picks.addresses.size(); ++i)
+        m_picks.addresses[i] = labelled(contact->addresses, QLatin1String(kAddressLabels[i]));
+    m_picked = contact;
+}
+
+QStringList Export2CSV_HotMail::headerList()
+{
+    // Contacts may have changed since the last export: nothing picked is kept across exports.
+    m_picked = nullptr;
+    return ContactCsvWriter::headerList();
+}
