@@ -146,12 +146,22 @@ TextSink &TextSink::operator<<(QLatin1String text)
     if (text.isEmpty())
         return *this;
     startText();
+    const auto *bytes = reinterpret_cast<const uchar *>(text.data());
+    const qsizetype size = text.size();
+    if (!m_codec && m_encoding == Utf16LE && size <= kBlockSize / 2) {
+        // Each Latin-1 byte is the low byte of its UTF-16 unit.
+        char *out = room(size * 2);
+        for (qsizetype i = 0; i < size; ++i) {
+            out[2 * i] = char(bytes[i]);
+            out[2 * i + 1] = 0;
+        }
+        m_used += size * 2;
+        return *this;
+    }
     if (m_codec || m_pendingHigh || m_encoding != Utf8) {
         // Rare paths: widen and take the general encoder.
         return *this << QStringView(QString(text));
     }
-    const auto *bytes = reinterpret_cast<const uchar *>(text.data());
-    const qsizetype size = text.size();
     char *out = room(size * 2);
     char *start = out;
     for (qsizetype i = 0; i < size; ++i) {
@@ -175,6 +185,13 @@ TextSink &TextSink::operator<<(QChar c)
 
 TextSink &TextSink::writeChar(char c)
 {
+    if (!m_codec && m_encoding == Utf16LE && !m_byteOrderMark && uchar(c) < 0x80) {
+        char *out = room(2);
+        out[0] = c;
+        out[1] = 0;
+        m_used += 2;
+        return *this;
+    }
     if (m_codec || m_pendingHigh || m_encoding != Utf8 || uchar(c) >= 0x80 || m_byteOrderMark)
         return *this << QChar(QLatin1Char(c));
     *room(1) = c;

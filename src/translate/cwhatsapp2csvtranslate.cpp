@@ -1,8 +1,8 @@
 #include "cwhatsapp2csvtranslate.h"
 
 #include "chatmessageparts.h"
+#include "recordcells.h"
 #include "frame/host/prwhatsappitem.h"
-#include "frame/host/utils.h"
 #include "output/cidataexporter.h"
 
 #include <QCoreApplication>
@@ -17,6 +17,36 @@ static const char *const HEADER_CELLS[] = {
     QT_TRANSLATE_NOOP("DataExport", "Type"),
     QT_TRANSLATE_NOOP("DataExport", "Content"),
 };
+
+// Utils::csvEncode (text) appended to out without a string of its own: the text as it is, or
+// quoted with its quotes doubled when it holds a comma, quote, tab or line break.
+static void appendCsvEncoded(QString &out, QStringView text)
+{
+    const QChar *units = text.data();
+    const qsizetype size = text.size();
+    qsizetype special = 0;
+    while (special < size) {
+        const char16_t unit = units[special].unicode();
+        if (unit == ',' || unit == '"' || unit == '\n' || unit == '\r' || unit == '\t')
+            break;
+        ++special;
+    }
+    if (special == size) {
+        out.append(units, int(size));
+        return;
+    }
+    out += QLatin1Char('"');
+    qsizetype run = 0;
+    for (qsizetype i = special; i < size; ++i) {
+        if (units[i] != QLatin1Char('"'))
+            continue;
+        // The quote ends the run and is written again to be doubled.
+        out.append(units + run, int(i + 1 - run));
+        run = i;
+    }
+    out.append(units + run, int(size - run));
+    out += QLatin1Char('"');
+}
 
 CWhatsapp2CSVTranslate::CWhatsapp2CSVTranslate(PRData *data)
     : CWhatsappTranslate(data)
@@ -43,15 +73,25 @@ bool CWhatsapp2CSVTranslate::translateDataAfter(CIDataExporter *)
 
 bool CWhatsapp2CSVTranslate::translateDataItem(CIDataExporter *target, PRWhatsappItem *item)
 {
-    const QStringList prefix = {Utils::csvEncode(item->value(0)), Utils::csvEncode(item->value(1)),
-                                Utils::csvEncode(item->value(2))};
-    const auto entries = ChatMessageParts::textEntries(target, item, m_attachmentCounter);
-    for (const ChatMessageParts::TextEntry &entry : entries) {
-        const QStringList row = prefix
-            + QStringList{Utils::csvEncode(entry.date), Utils::csvEncode(entry.type),
-                          Utils::csvEncode(entry.body)};
-        if (!target->exportData(row.join(QLatin1Char('\t')) + QLatin1Char('\n')))
-            return false;
+    QString prefix;
+    for (int column = 0; column < 3; ++column) {
+        appendCsvEncoded(prefix, RecordCells::cell(item, column));
+        prefix += QLatin1Char('\t');
     }
-    return true;
+    // One row's text, its room kept from row to row.
+    QString row;
+    return ChatMessageParts::writeTextEntries(
+        target, item, m_attachmentCounter, [&](const ChatMessageParts::TextEntry &entry) {
+            row.resize(0);
+            row.reserve(prefix.size() + entry.date.size() + entry.type.size()
+                        + entry.body.size() + 16);
+            row += prefix;
+            appendCsvEncoded(row, entry.date);
+            row += QLatin1Char('\t');
+            appendCsvEncoded(row, entry.type);
+            row += QLatin1Char('\t');
+            appendCsvEncoded(row, entry.body);
+            row += QLatin1Char('\n');
+            return target->exportData(row);
+        });
 }

@@ -131,6 +131,15 @@ void TextSinkTest::markOnlyBeforeText()
     sink << 'a' << QLatin1String("\xE9") << qint64(-1203) << QChar(0x4E2D);
     QVERIFY(sink.flush());
     QCOMPARE(bytes, QByteArray("\xEF\xBB\xBF" "a\xC3\xA9-1203\xE4\xB8\xAD"));
+
+    QByteArray wide;
+    QBuffer wideBuffer(&wide);
+    wideBuffer.open(QIODevice::WriteOnly);
+    TextSink wideSink(&wideBuffer, TextSink::Utf16LE);
+    wideSink.setGenerateByteOrderMark(true);
+    wideSink << 'a' << QLatin1String("\xE9z") << qint64(-12) << QChar(0x4E2D) << '\t';
+    QVERIFY(wideSink.flush());
+    QCOMPARE(wide, QByteArray("\xFF\xFE" "a\0\xE9\0z\0-\0" "1\0" "2\0\x2D\x4E\t\0", 18));
 }
 
 void TextSinkTest::enclosedField_data()
