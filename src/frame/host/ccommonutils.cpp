@@ -64,5 +64,27 @@ QString CCommonUtils::getMessagesName(int dataType)
 
 QString CCommonUtils::datetimeToMinute(const QDateTime &dateTime, bool)
 {
-    return QLocale::c().toString(dateTime, QStringLiteral("yyyy-MM-dd hh:mm"));
+    // Four-digit years are spelled directly: the same ASCII digits as the C locale's format.
+    const QDate date = dateTime.date();
+    if (!dateTime.isValid() || date.year() < 1000 || date.year() > 9999)
+        return QLocale::c().toString(dateTime, QStringLiteral("yyyy-MM-dd hh:mm"));
+    const QTime time = dateTime.time();
+    QString text(16, Qt::Uninitialized);
+    QChar *out = text.data();
+    const auto digits = [&out](int value, int count) {
+        for (int i = count - 1; i >= 0; --i, value /= 10)
+            out[i] = QLatin1Char(char('0' + value % 10));
+        out += count;
+    };
+    const auto mark = [&out](char c) { *out++ = QLatin1Char(c); };
+    digits(date.year(), 4);
+    mark('-');
+    digits(date.month(), 2);
+    mark('-');
+    digits(date.day(), 2);
+    mark(' ');
+    digits(time.hour(), 2);
+    mark(':');
+    digits(time.minute(), 2);
+    return text;
 }

@@ -214,6 +214,11 @@ void TestCCommonUtils::datetimeToMinute_data()
     QTest::newRow("24-hour clock") << QDateTime(QDate(2001, 12, 3), QTime(23, 5)) << "2001-12-03 23:05";
     QTest::newRow("midnight") << QDateTime(QDate(1999, 2, 1), QTime(0, 0)) << "1999-02-01 00:00";
     QTest::newRow("null") << QDateTime() << "";
+    QTest::newRow("first four-digit year") << QDateTime(QDate(1000, 1, 1), QTime(0, 0)) << "1000-01-01 00:00";
+    QTest::newRow("last four-digit year") << QDateTime(QDate(9999, 12, 31), QTime(23, 59, 30))
+                                          << "9999-12-31 23:59";
+    QTest::newRow("three-digit year") << QDateTime(QDate(999, 5, 6), QTime(7, 8)) << "0999-05-06 07:08";
+    QTest::newRow("five-digit year") << QDateTime(QDate(10000, 1, 2), QTime(3, 4)) << "10000-01-02 03:04";
 }
 
 void TestCCommonUtils::datetimeToMinute()
