@@ -5,6 +5,10 @@
 
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Large enough that a block costs one system call per 64 KB, small enough to stay in cache.
@@ -236,6 +240,19 @@ void TextSink::writeUtf8(const char16_t *units, qsizetype size)
         char *out = room(slice * kMaxBytesPerUnit + 4);
         char *const start = out;
         while (units < sliceEnd) {
+#ifdef __SSE2__
+            // Eight ASCII units at a time: each one's low byte.
+            if (sliceEnd - units >= 8) {
+                const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units));
+                const __m128i wide = _mm_and_si128(eight, _mm_set1_epi16(short(0xFF80)));
+                if (_mm_movemask_epi8(_mm_cmpeq_epi16(wide, _mm_setzero_si128())) == 0xFFFF) {
+                    _mm_storel_epi64(reinterpret_cast<__m128i *>(out), _mm_packus_epi16(eight, eight));
+                    out += 8;
+                    units += 8;
+                    continue;
+                }
+            }
+#endif
             if (sliceEnd - units >= 4 && isAsciiQuad(units)) {
                 out[0] = char(units[0]);
                 out[1] = char(units[1]);
