@@ -1,6 +1,7 @@
 #include "cwhatsapp2csvtranslate.h"
 
 #include "chatmessageparts.h"
+#include "csvtext.h"
 #include "recordcells.h"
 #include "frame/host/prwhatsappitem.h"
 #include "output/cidataexporter.h"
@@ -17,36 +18,6 @@ static const char *const HEADER_CELLS[] = {
     QT_TRANSLATE_NOOP("DataExport", "Type"),
     QT_TRANSLATE_NOOP("DataExport", "Content"),
 };
-
-// Utils::csvEncode (text) appended to out without a string of its own: the text as it is, or
-// quoted with its quotes doubled when it holds a comma, quote, tab or line break.
-static void appendCsvEncoded(QString &out, QStringView text)
-{
-    const QChar *units = text.data();
-    const qsizetype size = text.size();
-    qsizetype special = 0;
-    while (special < size) {
-        const char16_t unit = units[special].unicode();
-        if (unit == ',' || unit == '"' || unit == '\n' || unit == '\r' || unit == '\t')
-            break;
-        ++special;
-    }
-    if (special == size) {
-        out.append(units, int(size));
-        return;
-    }
-    out += QLatin1Char('"');
-    qsizetype run = 0;
-    for (qsizetype i = special; i < size; ++i) {
-        if (units[i] != QLatin1Char('"'))
-            continue;
-        // The quote ends the run and is written again to be doubled.
-        out.append(units + run, int(i + 1 - run));
-        run = i;
-    }
-    out.append(units + run, int(size - run));
-    out += QLatin1Char('"');
-}
 
 CWhatsapp2CSVTranslate::CWhatsapp2CSVTranslate(PRData *data)
     : CWhatsappTranslate(data)
@@ -75,7 +46,7 @@ bool CWhatsapp2CSVTranslate::translateDataItem(CIDataExporter *target, PRWhatsap
 {
     QString prefix;
     for (int column = 0; column < 3; ++column) {
-        appendCsvEncoded(prefix, RecordCells::cell(item, column));
+        CsvText::appendEncoded(prefix, RecordCells::cell(item, column));
         prefix += QLatin1Char('\t');
     }
     // One row's text, its room kept from row to row.
@@ -86,11 +57,11 @@ bool CWhatsapp2CSVTranslate::translateDataItem(CIDataExporter *target, PRWhatsap
             row.reserve(prefix.size() + entry.date.size() + entry.type.size()
                         + entry.body.size() + 16);
             row += prefix;
-            appendCsvEncoded(row, entry.date);
+            CsvText::appendEncoded(row, entry.date);
             row += QLatin1Char('\t');
-            appendCsvEncoded(row, entry.type);
+            CsvText::appendEncoded(row, entry.type);
             row += QLatin1Char('\t');
-            appendCsvEncoded(row, entry.body);
+            CsvText::appendEncoded(row, entry.body);
             row += QLatin1Char('\n');
             return target->exportData(row);
         });

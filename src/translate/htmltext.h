@@ -9,6 +9,8 @@ class HtmlText
 {
 public:
     static QString attribute(const QString &text);
+    // Utils::htmlEncode (text); a text with nothing to encode is handed back without a copy.
+    static QString encoded(const QString &text);
 
     // Appends text to out encoded as Utils::htmlEncode encodes it, in one pass.
     static void appendEncoded(QString &out, QStringView text);

@@ -54,6 +54,7 @@ void TestHtmlText::encoding()
     QFETCH(QString, attribute);
 
     QCOMPARE(HtmlText::attribute(text), attribute);
+    QCOMPARE(HtmlText::encoded(text), encoded);
     // Appending keeps what the text held before.
     QString out = QStringLiteral("x>");
     HtmlText::appendEncoded(out, text);
@@ -67,6 +68,7 @@ void TestHtmlText::plainTextSharesItsData()
 {
     const QString text = QStringLiteral("nothing to encode here at all");
     QCOMPARE(HtmlText::attribute(text).constData(), text.constData());
+    QCOMPARE(HtmlText::encoded(text).constData(), text.constData());
 }
 
 QTEST_MAIN(TestHtmlText)
