@@ -86,6 +86,12 @@ void TextSinkTest::sameBytesAsTextStream_data()
     QTest::newRow("larger than a block") << QStringList{long_, QStringLiteral("end")};
     QTest::newRow("pairs over block edges") << QStringList{pairs, pairs};
     QTest::newRow("empty pieces") << QStringList{QString(), QStringLiteral("a"), QString()};
+    // Runs of ASCII shorter and longer than the eight units taken at once, then wider units.
+    QStringList runs;
+    for (int length : {1, 7, 8, 9, 15, 16, 17, 33})
+        runs << QString(length, QLatin1Char('a' + length % 26)) + unit(0x7F) + unit(0x80) + unit(0xE9)
+                + unit(0x4E2D) + QString::fromUtf8("\xF0\x9F\x98\x80");
+    QTest::newRow("ascii runs before wider units") << runs;
 }
 
 void TextSinkTest::sameBytesAsTextStream()
@@ -108,6 +114,8 @@ void TextSinkTest::handWorkedBytes_data()
     QTest::newRow("euro") << QString(QChar(0x20AC)) << QByteArray("\xE2\x82\xAC");
     QTest::newRow("face") << QString::fromUtf16(u"\U0001F600") << QByteArray("\xF0\x9F\x98\x80");
     QTest::newRow("lone low") << (QString(QChar(0xDC00)) + 'z') << QByteArray("?z");
+    QTest::newRow("wide unit after eight") << QString::fromUtf8("abcdefgh\u00e9ijklmnopq\u0100")
+                                           << QByteArray("abcdefgh\xC3\xA9ijklmnopq\xC4\x80");
 }
 
 void TextSinkTest::handWorkedBytes()
