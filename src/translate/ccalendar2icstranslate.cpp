@@ -402,14 +402,19 @@ QString CCalendar2iCSTranslate::getRepeateInfoByWeek(const QDateTime &start, con
     if (days >= 0) {
         const QDate first = start.date();
         const QDate last = end.date();
-        const int day = weekday != 0 ? weekday : first.dayOfWeek();
-        // Weeks begin on Monday, iCalendar's default week start.
-        const QDate monday = first.addDays(1 - first.dayOfWeek());
-        const qint64 periods = monday.daysTo(last) / (qint64(interval) * 7) + 1;
-        const qint64 count = countOccurrences(first, last, periods, 1,
-                                              [&](qint64 k, QVector<QDate> &dates) {
-            dates << monday.addDays(k * interval * 7 + day - 1);
-        });
+        // Days after the Monday of the start's week (iCalendar's default week start): the k-th
+        // occurrence lies k intervals of weeks and the rule's weekday after it.
+        const qint64 startOffset = first.dayOfWeek() - 1;
+        const qint64 endOffset = startOffset + first.daysTo(last);
+        const qint64 dayOffset = (weekday != 0 ? weekday : first.dayOfWeek()) - 1;
+        const qint64 step = qint64(interval) * 7;
+        // The occurrences of the later weeks up to the end, the first week's when it lies from
+        // the start to the end, and the start itself when the rule does not produce it.
+        qint64 count = dayOffset <= endOffset ? (endOffset - dayOffset) / step : 0;
+        if (dayOffset >= startOffset && dayOffset <= endOffset)
+            ++count;
+        if (dayOffset != startOffset)
+            ++count;
         appendPart(rule, ";COUNT=", count);
     }
     if (interval > 1)
