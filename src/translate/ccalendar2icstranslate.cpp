@@ -161,6 +161,21 @@ qint64 countOccurrences(const QDate &start, const QDate &end, qint64 periods, qi
     return count + (startProduced ? 0 : 1);
 }
 
+// QStringRef::toInt: the few plain digits a rule's numbers hold are read directly, anything
+// else as Qt reads it.
+int ruleNumber(const QStringRef &text)
+{
+    if (text.isEmpty() || text.size() > 9)
+        return text.toInt();
+    int value = 0;
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return text.toInt();
+        value = value * 10 + (c.unicode() - '0');
+    }
+    return value;
+}
+
 // One "name=number" part of a rule, the number in decimal.
 void appendPart(QString &rule, const char *name, qint64 number)
 {
@@ -351,7 +366,11 @@ CCalendar2iCSTranslate::RuleDetails CCalendar2iCSTranslate::parseDetails(const Q
 
 QString CCalendar2iCSTranslate::translateRepeate(PRCalendarItem *item)
 {
-    const QString rule = item->sortValue(Rule).toString();
+    // Most events do not repeat: no value to convert at all.
+    const QVariant ruleValue = item->sortValue(Rule);
+    if (!ruleValue.isValid())
+        return QString();
+    const QString rule = ruleValue.toString();
     if (rule.isEmpty())
         return QString();
     // The first three of the parts between stars, read in place.
@@ -361,8 +380,8 @@ QString CCalendar2iCSTranslate::translateRepeate(PRCalendarItem *item)
         return QString();
     const int thirdStar = rule.indexOf(QLatin1Char('*'), secondStar + 1);
     // An interval below 1 means every period.
-    const int interval = qMax(1, rule.leftRef(firstStar).toInt());
-    const int frequency = rule.midRef(firstStar + 1, secondStar - firstStar - 1).toInt();
+    const int interval = qMax(1, ruleNumber(rule.leftRef(firstStar)));
+    const int frequency = ruleNumber(rule.midRef(firstStar + 1, secondStar - firstStar - 1));
     const QString details = rule.mid(secondStar + 1,
                                      thirdStar < 0 ? -1 : thirdStar - secondStar - 1);
     // Counted in the clock the event's own lines are written in.
