@@ -29,6 +29,8 @@ const PropertyRow kProperties[] = {
 };
 
 const QString CRLF = QStringLiteral("\r\n");
+const QString EVENT_BEGIN = QStringLiteral("BEGIN:VEVENT\r\n");
+const QString EVENT_END = QStringLiteral("END:VEVENT\r\n");
 
 const char *const kHeader[] = {"BEGIN:VCALENDAR", "PRODID:-//lumetrix//Corvanta//EN",
                                "VERSION:2.0"};
@@ -247,17 +249,17 @@ void CCalendar2iCSTranslate::exportCalendarToIcs(CIDataExporter *target, PRCalen
 {
     QString &event = m_event;
     event.resize(0);
-    event += QLatin1String("BEGIN:VEVENT\r\n");
+    event += EVENT_BEGIN;
     QString prefix;
     QString value;
     for (const int column : qAsConst(m_columnOrder)) {
         if (getDataTypeValue(item, column, prefix, value) && !value.isEmpty()) {
             event += prefix;
             event += value;
-            event += QLatin1String("\r\n");
+            event += CRLF;
         }
     }
-    event += QLatin1String("END:VEVENT\r\n");
+    event += EVENT_END;
     target->exportData(event, m_scratch);
 }
 
@@ -273,11 +275,11 @@ bool CCalendar2iCSTranslate::getDataTypeValue(PRCalendarItem *item, int column, 
     if (column < 0 || column >= m_prefixes.size() || m_prefixes.at(column).isNull())
         return false;
     prefix = m_prefixes.at(column);
-    value = item->value(column);
+    // Columns whose line shows another text than the cell's take no copy of the cell first.
     switch (column) {
     case Start:
     case End:
-        value = stamp(eventTime(item, column), m_day);
+        stamp(eventTime(item, column), m_day, value);
         break;
     case Rule:
         value = translateRepeate(item);
@@ -289,9 +291,10 @@ bool CCalendar2iCSTranslate::getDataTypeValue(PRCalendarItem *item, int column, 
     case Title:
     case Location:
     case Notes:
-        value = escapeLineBreaks(value);
+        value = escapeLineBreaks(item->value(column));
         break;
     default:
+        value = item->value(column);
         break;
     }
     return true;
@@ -308,33 +311,36 @@ QString CCalendar2iCSTranslate::translateAlarm(int minutes)
     return m_alarm;
 }
 
-// Four-digit years are spelled directly: the same ASCII as the C locale's format.
-QString CCalendar2iCSTranslate::stamp(const QDateTime &time, StampDay &day)
+// Four-digit years are spelled directly: the same ASCII as the C locale's format, written over
+// the text's own room when it has it.
+void CCalendar2iCSTranslate::stamp(const QDateTime &time, StampDay &day, QString &out)
 {
-    if (!time.isValid())
-        return QString();
+    if (!time.isValid()) {
+        out.clear();
+        return;
+    }
     const QDate date = time.date();
     if (date.toJulianDay() != day.julianDay) {
         date.getDate(&day.year, &day.month, &day.day);
         day.julianDay = date.toJulianDay();
     }
     if (day.year < 1 || day.year > 9999) {
-        return QLocale::c()
-            .toString(time, QStringLiteral("yyyyMMdd hhmmss"))
-            .trimmed()
-            .replace(QLatin1Char(' '), QLatin1Char('T'));
+        out = QLocale::c()
+                  .toString(time, QStringLiteral("yyyyMMdd hhmmss"))
+                  .trimmed()
+                  .replace(QLatin1Char(' '), QLatin1Char('T'));
+        return;
     }
     const QTime clock = time.time();
-    QString text(15, Qt::Uninitialized);
-    QChar *out = text.data();
-    putDigits(out, day.year, 4);
-    putDigits(out + 4, day.month, 2);
-    putDigits(out + 6, day.day, 2);
-    out[8] = QLatin1Char('T');
-    putDigits(out + 9, clock.hour(), 2);
-    putDigits(out + 11, clock.minute(), 2);
-    putDigits(out + 13, clock.second(), 2);
-    return text;
+    out.resize(15);
+    QChar *digits = out.data();
+    putDigits(digits, day.year, 4);
+    putDigits(digits + 4, day.month, 2);
+    putDigits(digits + 6, day.day, 2);
+    digits[8] = QLatin1Char('T');
+    putDigits(digits + 9, clock.hour(), 2);
+    putDigits(digits + 11, clock.minute(), 2);
+    putDigits(digits + 13, clock.second(), 2);
 }
 
 CCalendar2iCSTranslate::RuleDetails CCalendar2iCSTranslate::parseDetails(const QString &details)
