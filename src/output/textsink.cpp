@@ -42,6 +42,8 @@ TextSink::TextSink(QIODevice *device, Encoding encoding)
     , m_encoding(encoding)
 {
     m_block.resize(kBlockSize);
+    m_data = m_block.data();
+    m_capacity = m_block.size();
 }
 
 TextSink::~TextSink()
@@ -86,10 +88,13 @@ char *TextSink::room(qsizetype bytes)
 {
     if (m_used + bytes > m_block.size()) {
         writeBlock();
-        if (bytes > m_block.size())
+        if (bytes > m_block.size()) {
             m_block.resize(bytes);
+            m_data = m_block.data();
+            m_capacity = m_block.size();
+        }
     }
-    return m_block.data() + m_used;
+    return m_data + m_used;
 }
 
 void TextSink::writeBlock()
