@@ -9,8 +9,8 @@
 namespace {
 
 struct GenericForm {
-    static QString escape(const QString &text) { return vcardEscape(text); }
-    static QString parameters() { return QString(); }
+    static void escape(QString &lines, QStringView text) { appendVcardEscaped(lines, text); }
+    static QLatin1String parameters() { return QLatin1String(); }
 };
 
 QString writeOrganisation(const QString &, const IosContact *, DataExporter *);
@@ -54,35 +54,60 @@ const VCardToken kTypeWords[] = {
     {"EMAIL", "home", "internet"},
 };
 
-const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
-
-// A label holding a colon is quoted: unquoted, the colon would end the parameters there.
-QString typeParameter(const QString &type)
+// ";TYPE=type", the type being a table word or else the label escaped. A label holding a colon
+// is quoted: unquoted, the colon would end the parameters there.
+void appendTypeParameter(QString &lines, const QString &propertyName, const QString &label)
 {
-    if (type.contains(QLatin1Char(':')))
-        return QLatin1String("TYPE=\"") + type + QLatin1Char('"');
-    return QLatin1String("TYPE=") + type;
+    if (const VCardToken *row = findToken(kTypeWords, propertyName, label)) {
+        lines += QLatin1String(";TYPE=");
+        lines += QLatin1String(row->word);
+        return;
+    }
+    const bool quoted = label.contains(QLatin1Char(':'));
+    lines += quoted ? QLatin1String(";TYPE=\"") : QLatin1String(";TYPE=");
+    appendVcardEscaped(lines, label);
+    if (quoted)
+        lines += QLatin1Char('"');
 }
 
-QString typeParameter(const QString &propertyName, const IosContactProperty &property)
+// The room a TYPE parameter may take.
+qsizetype typeRoom(const IosContactProperty &property)
 {
-    return typeParameter(vcardTypeFor(propertyName, propertyLabel(property)));
+    return 8 + escapedRoom(property.customLabel.isEmpty() ? property.label : property.customLabel);
 }
 
 QString writeOrganisation(const QString &name, const IosContact *contact, DataExporter *)
 {
     if (contact->company.isEmpty() && contact->department.isEmpty())
         return QString();
-    return contentLine(name, vcardEscape(contact->company) + QLatin1Char(';')
-                                 + vcardEscape(contact->department));
+    QString lines;
+    reserveMore(lines, name.size() + 3 + escapedRoom(contact->company)
+                           + escapedRoom(contact->department));
+    startLine(lines, name);
+    appendVcardEscaped(lines, contact->company);
+    lines += QLatin1Char(';');
+    appendVcardEscaped(lines, contact->department);
+    lines += QLatin1Char('\n');
+    return lines;
 }
 
 // One "NAME;TYPE=type:value" line per entry of a list of simple properties.
 QString writeSimpleList(const QString &name, const QVector<IosContactSimpleProperty *> &list)
 {
     QString lines;
+    if (list.isEmpty())
+        return lines;
+    qsizetype room = 0;
     for (const IosContactSimpleProperty *property : list)
-        lines += contentLine(name, vcardEscape(property->value), typeParameter(name, *property));
+        room += name.size() + 2 + typeRoom(*property) + escapedRoom(property->value);
+    reserveMore(lines, room);
+    for (const IosContactSimpleProperty *property : list) {
+        lines += name;
+        appendTypeParameter(lines, name, propertyLabel(*property));
+        lines += QLatin1Char(':');
+        appendVcardEscaped(lines, property->value);
+        lines += QLatin1Char('\n');
+    }
     return lines;
 }
 
@@ -109,28 +134,54 @@ QString writeRelatedNames(const QString &name, const IosContact *contact, DataEx
 QString writeAddresses(const QString &name, const IosContact *contact, DataExporter *)
 {
     QString lines;
-    for (const IosContactAddress *address : contact->addresses)
-        lines += contentLine(name, addressValue(*address, vcardEscape),
-                             typeParameter(name, *address));
+    for (const IosContactAddress *address : contact->addresses) {
+        reserveMore(lines, name.size() + 8 + typeRoom(*address) + escapedRoom(address->street)
+                               + escapedRoom(address->city) + escapedRoom(address->state)
+                               + escapedRoom(address->postalCode)
+                               + escapedRoom(address->country));
+        lines += name;
+        appendTypeParameter(lines, name, propertyLabel(*address));
+        lines += QLatin1Char(':');
+        appendAddress(lines, *address, appendVcardEscaped);
+        lines += QLatin1Char('\n');
+    }
     return lines;
 }
 
 QString writeIms(const QString &name, const IosContact *contact, DataExporter *)
 {
     QString lines;
-    for (const IosContactIM *im : contact->ims)
-        lines += contentLine(name,
-                             vcardEscape(im->service) + QLatin1Char(';') + vcardEscape(im->userName),
-                             typeParameter(propertyLabel(*im)));
+    for (const IosContactIM *im : contact->ims) {
+        // The label stands as it is, neither mapped nor escaped.
+        const QString label = propertyLabel(*im);
+        const bool quoted = label.contains(QLatin1Char(':'));
+        reserveMore(lines, name.size() + 12 + escapedRoom(label) + escapedRoom(im->service)
+                               + escapedRoom(im->userName));
+        lines += name;
+        lines += quoted ? QLatin1String(";TYPE=\"") : QLatin1String(";TYPE=");
+        appendRaw(lines, label);
+        if (quoted)
+            lines += QLatin1Char('"');
+        lines += QLatin1Char(':');
+        appendVcardEscaped(lines, im->service);
+        lines += QLatin1Char(';');
+        appendVcardEscaped(lines, im->userName);
+        lines += QLatin1Char('\n');
+    }
     return lines;
 }
 
 QString writeDates(const QString &name, const IosContact *contact, DataExporter *)
 {
     QString lines;
-    for (const IosContactDate *date : contact->dates)
-        lines += contentLine(name, vcardDate(date->date, kDateFormat),
-                             typeParameter(name, *date));
+    for (const IosContactDate *date : contact->dates) {
+        reserveMore(lines, name.size() + 12 + typeRoom(*date));
+        lines += name;
+        appendTypeParameter(lines, name, propertyLabel(*date));
+        lines += QLatin1Char(':');
+        appendVcardDate(lines, date->date, VCardDateForm::Hyphens);
+        lines += QLatin1Char('\n');
+    }
     return lines;
 }
 
@@ -138,16 +189,28 @@ QString writePhoto(const QString &name, const IosContact *contact, DataExporter 
 {
     if (contact->photo.isEmpty())
         return QString();
-    return contentLine(name, QString::fromLatin1(contact->photo.toBase64()),
-                       QStringLiteral("TYPE=JPEG;ENCODING=BASE64"));
+    const QByteArray data = contact->photo.toBase64();
+    QString lines;
+    reserveMore(lines, name.size() + 30 + data.size());
+    startLine(lines, name, QLatin1String("TYPE=JPEG;ENCODING=BASE64"));
+    lines += QLatin1String(data);
+    lines += QLatin1Char('\n');
+    return lines;
 }
 
 QString writeCategories(const QString &name, const IosContact *contact, DataExporter *exporter)
 {
-    const QMap<QString, qint64> groups = exporter->getMapGroupId();
+    if (contact->groupIds.isEmpty())
+        return QString();
+    const QMap<QString, qint64> &groups = exporter->groups();
     QString lines;
-    for (qint64 id : ContactGroups::sortedIds(*contact))
-        lines += contentLine(name, vcardEscape(groups.key(id)));
+    for (qint64 id : ContactGroups::sortedIds(*contact)) {
+        const QString group = groups.key(id);
+        reserveMore(lines, name.size() + 2 + escapedRoom(group));
+        startLine(lines, name);
+        appendVcardEscaped(lines, group);
+        lines += QLatin1Char('\n');
+    }
     return lines;
 }
 
@@ -156,16 +219,9 @@ QString writeCategories(const QString &name, const IosContact *contact, DataExpo
 Export2VCARD::Export2VCARD(const QList<const IosContact *> &contacts,
                            const QMap<QString, qint64> &groupIds)
     : VCardExporter(contacts, groupIds, VCardFileForm{false, true, false},
-                    [](const IosContact *contact, DataExporter *exporter) {
-                        return static_cast<Export2VCARD *>(exporter)->buildCard(contact);
-                    })
+                    VCardCardForm{QLatin1String("BEGIN:VCARD\r\nVERSION:3.0\r\n"),
+                                  vcardPropertyTable, QLatin1String("END:VCARD\r\n")})
 {
-}
-
-QString Export2VCARD::buildCard(const IosContact *contact)
-{
-    return QLatin1String("BEGIN:VCARD\r\nVERSION:3.0\r\n")
-        + writeProperties(vcardPropertyTable, contact, this) + QLatin1String("END:VCARD\r\n");
 }
 
 QString vcardTypeFor(const QString &propertyName, const QString &label)

@@ -8,8 +8,8 @@
 namespace {
 
 struct GmailForm {
-    static QString escape(const QString &text) { return gmailEscape(text); }
-    static QString parameters() { return QString(); }
+    static void escape(QString &lines, QStringView text) { appendGmailEscaped(lines, text); }
+    static QLatin1String parameters() { return QLatin1String(); }
 };
 
 QString writeOrganisation(const QString &, const IosContact *, DataExporter *);
@@ -97,40 +97,86 @@ const VCardToken kBracketedWords[] = {
     {"", "other fax", "OtherFAX"},
 };
 
-// One item group: the property line with its "itemN." prefix, then its X-ABLabel line.
-QString writeGroup(const QString &line, const QString &label, DataExporter *exporter)
+// The X-ABLabel text of a grouped label.
+QLatin1String customLabelWord(const QString &propertyName, const QString &label)
+{
+    const VCardToken *row = findToken(kCustomLabels, propertyName, label);
+    return row ? QLatin1String(row->word) : QLatin1String();
+}
+
+// Opens the next item group: "itemN." in front of the property line to come.
+int startGroup(QString &lines, DataExporter *exporter)
 {
     const int item = exporter->getExtendItemCount() + 1;
     exporter->setExtendItemCount(item);
-    const QString group = QLatin1String("item") + QString::number(item) + QLatin1Char('.');
-    return group + line + contentLine(group + QLatin1String("X-ABLabel"), label);
+    lines += QLatin1String("item");
+    appendNumber(lines, item);
+    lines += QLatin1Char('.');
+    return item;
+}
+
+// Closes the group with its "itemN.X-ABLabel:label" line.
+void endGroup(QString &lines, int item, const QString &propertyName, const QString &label)
+{
+    lines += QLatin1String("item");
+    appendNumber(lines, item);
+    lines += QLatin1String(".X-ABLabel:");
+    const QLatin1String word = customLabelWord(propertyName, label);
+    if (word.size())
+        lines += word;
+    else
+        appendRaw(lines, label);
+    lines += QLatin1Char('\n');
+}
+
+// The room an item group may take besides its property line.
+qsizetype groupRoom(const QString &label)
+{
+    return 48 + escapedRoom(label);
 }
 
 QString writeOrganisation(const QString &name, const IosContact *contact, DataExporter *)
 {
     if (contact->company.isEmpty() && contact->department.isEmpty())
         return QString();
-    return contentLine(name, gmailEscape(contact->company) + QLatin1Char(' ')
-                                 + gmailEscape(contact->department));
+    QString lines;
+    reserveMore(lines, name.size() + 3 + escapedRoom(contact->company)
+                           + escapedRoom(contact->department));
+    startLine(lines, name);
+    appendGmailEscaped(lines, contact->company);
+    lines += QLatin1Char(' ');
+    appendGmailEscaped(lines, contact->department);
+    lines += QLatin1Char('\n');
+    return lines;
 }
 
 // A line with its standard TYPE, or else grouped under its own label.
-QString writeTyped(const QString &name, const IosContactProperty &property, const QString &value,
-                   const QString &groupedParameters, DataExporter *exporter)
+void writeTyped(QString &lines, const QString &name, const IosContactProperty &property,
+                const QString &value, QLatin1String groupedParameters, DataExporter *exporter)
 {
     const QString label = propertyLabel(property);
-    const QString type = gmailTypeFor(name, label);
-    if (!type.isEmpty())
-        return contentLine(name, value, QLatin1String("TYPE=") + type);
-    return writeGroup(contentLine(name, value, groupedParameters),
-                      gmailCustomLabelFor(name, label), exporter);
+    reserveMore(lines, name.size() + 24 + escapedRoom(value) + groupRoom(label));
+    if (const VCardToken *row = findToken(kTypeWords, name, label)) {
+        lines += name;
+        lines += QLatin1String(";TYPE=");
+        lines += QLatin1String(row->word);
+        lines += QLatin1Char(':');
+        appendGmailEscaped(lines, value);
+        lines += QLatin1Char('\n');
+        return;
+    }
+    const int item = startGroup(lines, exporter);
+    startLine(lines, name, groupedParameters);
+    appendGmailEscaped(lines, value);
+    lines += QLatin1Char('\n');
+    endGroup(lines, item, name, label);
 }
 
 QString writePhones(const QString &name, const IosContact *contact, DataExporter *exporter)
 {
     QString lines;
     for (const IosContactSimpleProperty *phone : contact->phones)
-        lines += writeTyped(name, *phone, gmailEscape(phone->value), QString(), exporter);
+        writeTyped(lines, name, *phone, phone->value, QLatin1String(), exporter);
     return lines;
 }
 
@@ -138,8 +184,7 @@ QString writeEmails(const QString &name, const IosContact *contact, DataExporter
 {
     QString lines;
     for (const IosContactSimpleProperty *email : contact->emails)
-        lines += writeTyped(name, *email, gmailEscape(email->value),
-                            QStringLiteral("TYPE=INTERNET"), exporter);
+        writeTyped(lines, name, *email, email->value, QLatin1String("TYPE=INTERNET"), exporter);
     return lines;
 }
 
@@ -148,12 +193,18 @@ QString writeAddresses(const QString &name, const IosContact *contact, DataExpor
     QString lines;
     for (const IosContactAddress *address : contact->addresses) {
         const QString label = propertyLabel(*address);
-        const QString type = gmailTypeFor(name, label);
-        const QString value = addressValue(*address, gmailEscape);
+        reserveMore(lines, name.size() + 24 + groupRoom(label) + escapedRoom(address->street)
+                               + escapedRoom(address->city) + escapedRoom(address->state)
+                               + escapedRoom(address->postalCode)
+                               + escapedRoom(address->country));
         // Addresses carry their TYPE as a bare word.
-        lines += type.isEmpty() ? writeGroup(contentLine(name, value),
-                                             gmailCustomLabelFor(name, label), exporter)
-                                : contentLine(name, value, type);
+        const VCardToken *row = findToken(kTypeWords, name, label);
+        const int item = row ? 0 : startGroup(lines, exporter);
+        startLine(lines, name, row ? QLatin1String(row->word) : QLatin1String());
+        appendAddress(lines, *address, appendGmailEscaped);
+        lines += QLatin1Char('\n');
+        if (!row)
+            endGroup(lines, item, name, label);
     }
     return lines;
 }
@@ -162,7 +213,7 @@ QString writeUrls(const QString &name, const IosContact *contact, DataExporter *
 {
     QString lines;
     for (const IosContactSimpleProperty *url : contact->urls)
-        lines += writeTyped(name, *url, gmailEscape(url->value), QString(), exporter);
+        writeTyped(lines, name, *url, url->value, QLatin1String(), exporter);
     return lines;
 }
 
@@ -170,9 +221,15 @@ QString writeIms(const QString &name, const IosContact *contact, DataExporter *)
 {
     QString lines;
     for (const IosContactIM *im : contact->ims) {
-        const QString type = gmailTypeFor(name, im->service);
-        if (!type.isEmpty())
-            lines += contentLine(name + type, gmailEscape(im->userName));
+        const VCardToken *row = findToken(kTypeWords, name, im->service);
+        if (!row)
+            continue;
+        reserveMore(lines, name.size() + 12 + escapedRoom(im->userName));
+        lines += name;
+        lines += QLatin1String(row->word);
+        lines += QLatin1Char(':');
+        appendGmailEscaped(lines, im->userName);
+        lines += QLatin1Char('\n');
     }
     return lines;
 }
@@ -180,18 +237,30 @@ QString writeIms(const QString &name, const IosContact *contact, DataExporter *)
 QString writeDates(const QString &name, const IosContact *contact, DataExporter *exporter)
 {
     QString lines;
-    for (const IosContactDate *date : contact->dates)
-        lines += writeGroup(contentLine(name, vcardDate(date->date, QStringLiteral("yyyy-MM-dd"))),
-                            gmailCustomLabelFor(name, propertyLabel(*date)), exporter);
+    for (const IosContactDate *date : contact->dates) {
+        const QString label = propertyLabel(*date);
+        reserveMore(lines, name.size() + 12 + groupRoom(label));
+        const int item = startGroup(lines, exporter);
+        startLine(lines, name);
+        appendVcardDate(lines, date->date, VCardDateForm::Hyphens);
+        lines += QLatin1Char('\n');
+        endGroup(lines, item, name, label);
+    }
     return lines;
 }
 
 QString writeRelatedNames(const QString &name, const IosContact *contact, DataExporter *exporter)
 {
     QString lines;
-    for (const IosContactSimpleProperty *related : contact->relatedNames)
-        lines += writeGroup(contentLine(name, related->value),
-                            gmailCustomLabelFor(name, propertyLabel(*related)), exporter);
+    for (const IosContactSimpleProperty *related : contact->relatedNames) {
+        const QString label = propertyLabel(*related);
+        reserveMore(lines, name.size() + 2 + escapedRoom(related->value) + groupRoom(label));
+        const int item = startGroup(lines, exporter);
+        startLine(lines, name);
+        appendRaw(lines, related->value);
+        lines += QLatin1Char('\n');
+        endGroup(lines, item, name, label);
+    }
     return lines;
 }
 
@@ -200,35 +269,23 @@ QString writeRelatedNames(const QString &name, const IosContact *contact, DataEx
 Export2VCARD_GMail::Export2VCARD_GMail(const QList<const IosContact *> &contacts,
                                        const QMap<QString, qint64> &groupIds)
     : VCardExporter(contacts, groupIds, VCardFileForm{true, true, true},
-                    [](const IosContact *contact, DataExporter *exporter) {
-                        return static_cast<Export2VCARD_GMail *>(exporter)->buildCard(contact);
-                    })
+                    VCardCardForm{QLatin1String("BEGIN:VCARD\r\nVERSION:3.0\r\n"),
+                                  gmailPropertyTable, QLatin1String("END:VCARD\r\n")})
 {
-}
-
-QString Export2VCARD_GMail::buildCard(const IosContact *contact)
-{
-    setExtendItemCount(0);
-    return QLatin1String("BEGIN:VCARD\r\nVERSION:3.0\r\n")
-        + writeProperties(gmailPropertyTable, contact, this) + QLatin1String("END:VCARD\r\n");
 }
 
 QString gmailEscape(const QString &text)
 {
     // Most values hold nothing to escape and pass through as they are.
-    bool plain = true;
-    for (const QChar c : text) {
+    const bool plain = std::none_of(text.begin(), text.end(), [](QChar c) {
         const ushort unit = c.unicode();
-        if (unit == ';' || unit == ',' || unit == '\n' || unit == '\r') {
-            plain = false;
-            break;
-        }
-    }
+        return unit == ';' || unit == ',' || unit == '\n' || unit == '\r';
+    });
     if (plain)
         return text;
-    QString escaped = escapeLineBreaks(text);
-    escaped.replace(QLatin1Char(';'), QLatin1String("\\;"));
-    escaped.replace(QLatin1Char(','), QLatin1String("\\,"));
+    QString escaped;
+    reserveMore(escaped, escapedRoom(text));
+    appendGmailEscaped(escaped, text);
     return escaped;
 }
 
@@ -240,8 +297,8 @@ QString gmailTypeFor(const QString &propertyName, const QString &label)
 
 QString gmailCustomLabelFor(const QString &propertyName, const QString &label)
 {
-    const VCardToken *row = findToken(kCustomLabels, propertyName, label);
-    return row ? QString::fromLatin1(row->word) : label;
+    const QLatin1String word = customLabelWord(propertyName, label);
+    return word.size() ? QString(word) : label;
 }
 
 QString gmailServiceFor(const QString &type)

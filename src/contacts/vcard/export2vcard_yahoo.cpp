@@ -4,11 +4,11 @@
 
 namespace {
 
-const QString kCharset = QStringLiteral("CHARSET=utf-8");
+const QLatin1String kCharset("CHARSET=utf-8");
 
 struct YahooForm {
-    static QString escape(const QString &text) { return vcardEscape(text); }
-    static QString parameters() { return kCharset; }
+    static void escape(QString &lines, QStringView text) { appendVcardEscaped(lines, text); }
+    static QLatin1String parameters() { return kCharset; }
 };
 
 QString writeBirthday(const QString &, const IosContact *, DataExporter *);
@@ -61,19 +61,47 @@ const VCardToken kTypeWords[] = {
     {"ADR", "other", "HOME"},
 };
 
-const QString kPref = QStringLiteral("PREF;");
-
-// "TYPE;[PREF;]CHARSET=utf-8": the first line of a list row carries the PREF mark.
-QString preferredParameters(const QString &type, bool first)
+// The TYPE word of a label; a label not listed takes the word of "other".
+QLatin1String typeWord(const QString &propertyName, const QString &label)
 {
-    return type + QLatin1Char(';') + (first ? kPref : QString()) + kCharset;
+    const VCardToken *other = nullptr;
+    for (const VCardToken &row : kTypeWords) {
+        if (propertyName != QLatin1String(row.property))
+            continue;
+        if (label == QLatin1String(row.label))
+            return QLatin1String(row.word);
+        if (qstrcmp(row.label, "other") == 0)
+            other = &row;
+    }
+    return other ? QLatin1String(other->word) : QLatin1String();
+}
+
+// "NAME;TYPE;[PREF;]CHARSET=utf-8:" + the value escaped: the first line of a list row carries
+// the PREF mark.
+void writePreferred(QString &lines, const QString &name, const IosContactSimpleProperty &property,
+                    bool first)
+{
+    reserveMore(lines, name.size() + 32 + escapedRoom(property.value));
+    lines += name;
+    lines += QLatin1Char(';');
+    lines += typeWord(name, propertyLabel(property));
+    lines += first ? QLatin1String(";PREF;") : QLatin1String(";");
+    lines += kCharset;
+    lines += QLatin1Char(':');
+    appendVcardEscaped(lines, property.value);
+    lines += QLatin1Char('\n');
 }
 
 QString writeBirthday(const QString &name, const IosContact *contact, DataExporter *)
 {
-    return contact->birthday.isValid()
-        ? contentLine(name, vcardDate(contact->birthday, QStringLiteral("yyyyMMdd")), kCharset)
-        : QString();
+    if (!contact->birthday.isValid())
+        return QString();
+    QString lines;
+    reserveMore(lines, name.size() + 24);
+    startLine(lines, name, kCharset);
+    appendVcardDate(lines, contact->birthday, VCardDateForm::Digits);
+    lines += QLatin1Char('\n');
+    return lines;
 }
 
 QString writeOrganisation(const QString &name, const IosContact *contact, DataExporter *)
@@ -81,7 +109,7 @@ QString writeOrganisation(const QString &name, const IosContact *contact, DataEx
     // The Yahoo form has no place for the department.
     if (contact->company.isEmpty() && contact->department.isEmpty())
         return QString();
-    return contentLine(name, vcardEscape(contact->company), kCharset);
+    return escapedLine(name, contact->company, appendVcardEscaped, kCharset);
 }
 
 QString writePhones(const QString &name, const IosContact *contact, DataExporter *)
@@ -89,8 +117,7 @@ QString writePhones(const QString &name, const IosContact *contact, DataExporter
     QString lines;
     bool first = true;
     for (const IosContactSimpleProperty *phone : contact->phones) {
-        lines += contentLine(name, vcardEscape(phone->value),
-                             preferredParameters(yahooTypeFor(name, propertyLabel(*phone)), first));
+        writePreferred(lines, name, *phone, first);
         first = false;
     }
     return lines;
@@ -104,8 +131,7 @@ QString writeEmails(const QString &name, const IosContact *contact, DataExporter
         // Yahoo refuses addresses without an at sign; they do not take the PREF mark either.
         if (!email->value.contains(QLatin1Char('@')))
             continue;
-        lines += contentLine(name, vcardEscape(email->value),
-                             preferredParameters(yahooTypeFor(name, propertyLabel(*email)), first));
+        writePreferred(lines, name, *email, first);
         first = false;
     }
     return lines;
@@ -114,18 +140,32 @@ QString writeEmails(const QString &name, const IosContact *contact, DataExporter
 QString writeAddresses(const QString &name, const IosContact *contact, DataExporter *)
 {
     QString lines;
-    for (const IosContactAddress *address : contact->addresses)
-        lines += contentLine(name, addressValue(*address, vcardEscape),
-                             yahooTypeFor(name, propertyLabel(*address)) + QLatin1Char(';')
-                                 + kCharset);
+    for (const IosContactAddress *address : contact->addresses) {
+        reserveMore(lines, name.size() + 32 + escapedRoom(address->street)
+                               + escapedRoom(address->city) + escapedRoom(address->state)
+                               + escapedRoom(address->postalCode)
+                               + escapedRoom(address->country));
+        lines += name;
+        lines += QLatin1Char(';');
+        lines += typeWord(name, propertyLabel(*address));
+        lines += QLatin1Char(';');
+        lines += kCharset;
+        lines += QLatin1Char(':');
+        appendAddress(lines, *address, appendVcardEscaped);
+        lines += QLatin1Char('\n');
+    }
     return lines;
 }
 
 QString writeUrls(const QString &name, const IosContact *contact, DataExporter *)
 {
     QString lines;
-    for (const IosContactSimpleProperty *url : contact->urls)
-        lines += contentLine(name, vcardEscape(url->value), kCharset);
+    for (const IosContactSimpleProperty *url : contact->urls) {
+        reserveMore(lines, name.size() + 16 + escapedRoom(url->value));
+        startLine(lines, name, kCharset);
+        appendVcardEscaped(lines, url->value);
+        lines += QLatin1Char('\n');
+    }
     return lines;
 }
 
@@ -135,11 +175,23 @@ QString writeIms(const QString &name, const IosContact *contact, DataExporter *)
     for (const IosContactIM *im : contact->ims) {
         if (propertyLabel(*im).isEmpty())
             continue;
-        const QString service = vcardEscape(im->service);
-        const QString userName = vcardEscape(im->userName);
-        lines += contentLine(name, userName, service + QLatin1Char(';') + kCharset);
-        lines += contentLine(QLatin1String("X-") + service + QLatin1String("-ID"), userName,
-                             kCharset);
+        reserveMore(lines, name.size() + 40 + 2 * escapedRoom(im->service)
+                               + 2 * escapedRoom(im->userName));
+        // "X-IM;service;CHARSET=utf-8:user", then "X-service-ID;CHARSET=utf-8:user".
+        lines += name;
+        lines += QLatin1Char(';');
+        appendVcardEscaped(lines, im->service);
+        lines += QLatin1Char(';');
+        lines += kCharset;
+        lines += QLatin1Char(':');
+        appendVcardEscaped(lines, im->userName);
+        lines += QLatin1String("\nX-");
+        appendVcardEscaped(lines, im->service);
+        lines += QLatin1String("-ID;");
+        lines += kCharset;
+        lines += QLatin1Char(':');
+        appendVcardEscaped(lines, im->userName);
+        lines += QLatin1Char('\n');
     }
     return lines;
 }
@@ -147,8 +199,12 @@ QString writeIms(const QString &name, const IosContact *contact, DataExporter *)
 QString writeDates(const QString &name, const IosContact *contact, DataExporter *)
 {
     QString lines;
-    for (const IosContactDate *date : contact->dates)
-        lines += contentLine(name, vcardDate(date->date, QStringLiteral("yyyy-MM-dd")), kCharset);
+    for (const IosContactDate *date : contact->dates) {
+        reserveMore(lines, name.size() + 28);
+        startLine(lines, name, kCharset);
+        appendVcardDate(lines, date->date, VCardDateForm::Hyphens);
+        lines += QLatin1Char('\n');
+    }
     return lines;
 }
 
@@ -157,31 +213,14 @@ QString writeDates(const QString &name, const IosContact *contact, DataExporter 
 Export2VCARD_Yahoo::Export2VCARD_Yahoo(const QList<const IosContact *> &contacts,
                                        const QMap<QString, qint64> &groupIds)
     : VCardExporter(contacts, groupIds, VCardFileForm{false, false, true},
-                    [](const IosContact *contact, DataExporter *exporter) {
-                        return static_cast<Export2VCARD_Yahoo *>(exporter)->buildCard(contact);
-                    })
+                    VCardCardForm{QLatin1String("BEGIN:VCARD\r\nVERSION:3.0\r\n"
+                                                "SOURCE:Yahoo Contacts (https://contacts.yahoo.com)\r\n"
+                                                "PRODID:-//Yahoo/Contacts/YAB3/2015\r\n"),
+                                  yahooPropertyTable, QLatin1String("END:VCARD\r\n\r\n")})
 {
-}
-
-QString Export2VCARD_Yahoo::buildCard(const IosContact *contact)
-{
-    return QLatin1String("BEGIN:VCARD\r\nVERSION:3.0\r\n"
-                         "SOURCE:Yahoo Contacts (https://contacts.yahoo.com)\r\n"
-                         "PRODID:-//Yahoo/Contacts/YAB3/2015\r\n")
-        + writeProperties(yahooPropertyTable, contact, this)
-        + QLatin1String("END:VCARD\r\n\r\n");
 }
 
 QString yahooTypeFor(const QString &propertyName, const QString &label)
 {
-    const VCardToken *other = nullptr;
-    for (const VCardToken &row : kTypeWords) {
-        if (propertyName != QLatin1String(row.property))
-            continue;
-        if (label == QLatin1String(row.label))
-            return QString::fromLatin1(row.word);
-        if (qstrcmp(row.label, "other") == 0)
-            other = &row;
-    }
-    return other ? QString::fromLatin1(other->word) : QString();
+    return typeWord(propertyName, label);
 }
