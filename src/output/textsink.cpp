@@ -5,6 +5,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Large enough that a block costs one system call per 64 KB, small enough to stay in cache.
@@ -23,6 +27,19 @@ bool isLow(char16_t unit)
 {
     return unit >= 0xDC00 && unit < 0xE000;
 }
+
+#if defined(__SSE2__)
+// Eight ASCII units written as their eight bytes; false, with nothing written, for any other.
+bool writeAsciiEight(const char16_t *units, char *out)
+{
+    const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units));
+    const __m128i high = _mm_and_si128(eight, _mm_set1_epi16(short(0xFF80)));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) != 0xFFFF)
+        return false;
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(out), _mm_packus_epi16(eight, eight));
+    return true;
+}
+#endif
 
 bool isAsciiQuad(const char16_t *units)
 {
@@ -151,6 +168,18 @@ TextSink &TextSink::operator<<(QLatin1String text)
     char *out = room(size * 2);
     char *start = out;
     for (qsizetype i = 0; i < size; ++i) {
+#if defined(__SSE2__)
+        // Sixteen ASCII bytes at a time are their own UTF-8.
+        if (size - i >= 16) {
+            const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + i));
+            if (_mm_movemask_epi8(sixteen) == 0) {
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(out), sixteen);
+                out += 16;
+                i += 15;
+                continue;
+            }
+        }
+#endif
         const uchar c = bytes[i];
         if (c < 0x80) {
             *out++ = char(c);
@@ -219,6 +248,13 @@ void TextSink::writeUtf8(const char16_t *units, qsizetype size)
         char *out = room(slice * kMaxBytesPerUnit + 4);
         char *const start = out;
         while (units < sliceEnd) {
+#if defined(__SSE2__)
+            if (sliceEnd - units >= 8 && writeAsciiEight(units, out)) {
+                out += 8;
+                units += 8;
+                continue;
+            }
+#endif
             if (sliceEnd - units >= 4 && isAsciiQuad(units)) {
                 out[0] = char(units[0]);
                 out[1] = char(units[1]);

@@ -9,7 +9,7 @@
 namespace {
 
 struct GenericForm {
-    static void escape(QString &lines, QStringView text) { appendVcardEscaped(lines, text); }
+    static void escape(VCardLines &lines, QStringView text) { writeVcardEscaped(lines, text); }
     static QLatin1String parameters() { return QLatin1String(); }
 };
 
@@ -56,18 +56,17 @@ const VCardToken kTypeWords[] = {
 
 // ";TYPE=type", the type being a table word or else the label escaped. A label holding a colon
 // is quoted: unquoted, the colon would end the parameters there.
-void appendTypeParameter(QString &lines, const QString &propertyName, const QString &label)
+void writeTypeParameter(VCardLines &lines, const QString &propertyName, const QString &label)
 {
     if (const VCardToken *row = findToken(kTypeWords, propertyName, label)) {
-        lines += QLatin1String(";TYPE=");
-        lines += QLatin1String(row->word);
+        lines << QLatin1String(";TYPE=") << QLatin1String(row->word);
         return;
     }
     const bool quoted = label.contains(QLatin1Char(':'));
-    lines += quoted ? QLatin1String(";TYPE=\"") : QLatin1String(";TYPE=");
-    appendVcardEscaped(lines, label);
+    lines << (quoted ? QLatin1String(";TYPE=\"") : QLatin1String(";TYPE="));
+    writeVcardEscaped(lines, label);
     if (quoted)
-        lines += QLatin1Char('"');
+        lines << '"';
 }
 
 // The room a TYPE parameter may take.
@@ -80,35 +79,31 @@ QString writeOrganisation(const QString &name, const IosContact *contact, DataEx
 {
     if (contact->company.isEmpty() && contact->department.isEmpty())
         return QString();
-    QString lines;
-    reserveMore(lines, name.size() + 3 + escapedRoom(contact->company)
-                           + escapedRoom(contact->department));
+    VCardLines lines(name.size() + 3 + escapedRoom(contact->company)
+                     + escapedRoom(contact->department));
     startLine(lines, name);
-    appendVcardEscaped(lines, contact->company);
-    lines += QLatin1Char(';');
-    appendVcardEscaped(lines, contact->department);
-    lines += QLatin1Char('\n');
-    return lines;
+    writeVcardEscaped(lines, contact->company);
+    lines << ';';
+    writeVcardEscaped(lines, contact->department);
+    lines << '\n';
+    return lines.take();
 }
 
 // One "NAME;TYPE=type:value" line per entry of a list of simple properties.
 QString writeSimpleList(const QString &name, const QVector<IosContactSimpleProperty *> &list)
 {
-    QString lines;
-    if (list.isEmpty())
-        return lines;
     qsizetype room = 0;
     for (const IosContactSimpleProperty *property : list)
         room += name.size() + 2 + typeRoom(*property) + escapedRoom(property->value);
-    reserveMore(lines, room);
+    VCardLines lines(room);
     for (const IosContactSimpleProperty *property : list) {
-        lines += name;
-        appendTypeParameter(lines, name, propertyLabel(*property));
-        lines += QLatin1Char(':');
-        appendVcardEscaped(lines, property->value);
-        lines += QLatin1Char('\n');
+        lines << name;
+        writeTypeParameter(lines, name, propertyLabel(*property));
+        lines << ':';
+        writeVcardEscaped(lines, property->value);
+        lines << '\n';
     }
-    return lines;
+    return lines.take();
 }
 
 QString writePhones(const QString &name, const IosContact *contact, DataExporter *)
@@ -133,56 +128,51 @@ QString writeRelatedNames(const QString &name, const IosContact *contact, DataEx
 
 QString writeAddresses(const QString &name, const IosContact *contact, DataExporter *)
 {
-    QString lines;
+    qsizetype room = 0;
+    for (const IosContactAddress *address : contact->addresses)
+        room += name.size() + 2 + typeRoom(*address) + addressRoom(*address);
+    VCardLines lines(room);
     for (const IosContactAddress *address : contact->addresses) {
-        reserveMore(lines, name.size() + 8 + typeRoom(*address) + escapedRoom(address->street)
-                               + escapedRoom(address->city) + escapedRoom(address->state)
-                               + escapedRoom(address->postalCode)
-                               + escapedRoom(address->country));
-        lines += name;
-        appendTypeParameter(lines, name, propertyLabel(*address));
-        lines += QLatin1Char(':');
-        appendAddress(lines, *address, appendVcardEscaped);
-        lines += QLatin1Char('\n');
+        lines << name;
+        writeTypeParameter(lines, name, propertyLabel(*address));
+        lines << ':';
+        writeAddressValue(lines, *address, writeVcardEscaped);
+        lines << '\n';
     }
-    return lines;
+    return lines.take();
 }
 
 QString writeIms(const QString &name, const IosContact *contact, DataExporter *)
 {
-    QString lines;
+    VCardLines lines;
     for (const IosContactIM *im : contact->ims) {
         // The label stands as it is, neither mapped nor escaped.
         const QString label = propertyLabel(*im);
         const bool quoted = label.contains(QLatin1Char(':'));
-        reserveMore(lines, name.size() + 12 + escapedRoom(label) + escapedRoom(im->service)
-                               + escapedRoom(im->userName));
-        lines += name;
-        lines += quoted ? QLatin1String(";TYPE=\"") : QLatin1String(";TYPE=");
-        appendRaw(lines, label);
+        lines << name << (quoted ? QLatin1String(";TYPE=\"") : QLatin1String(";TYPE="));
+        writeRaw(lines, label);
         if (quoted)
-            lines += QLatin1Char('"');
-        lines += QLatin1Char(':');
-        appendVcardEscaped(lines, im->service);
-        lines += QLatin1Char(';');
-        appendVcardEscaped(lines, im->userName);
-        lines += QLatin1Char('\n');
+            lines << '"';
+        lines << ':';
+        writeVcardEscaped(lines, im->service);
+        lines << ';';
+        writeVcardEscaped(lines, im->userName);
+        lines << '\n';
     }
-    return lines;
+    return lines.take();
 }
 
 QString writeDates(const QString &name, const IosContact *contact, DataExporter *)
 {
-    QString lines;
+    VCardLines lines;
     for (const IosContactDate *date : contact->dates) {
-        reserveMore(lines, name.size() + 12 + typeRoom(*date));
-        lines += name;
-        appendTypeParameter(lines, name, propertyLabel(*date));
-        lines += QLatin1Char(':');
-        appendVcardDate(lines, date->date, VCardDateForm::Hyphens);
-        lines += QLatin1Char('\n');
+        lines << name;
+        writeTypeParameter(lines, name, propertyLabel(*date));
+        lines << ':';
+        writeVcardDate(lines, date->date, VCardDateForm::Hyphens);
+        lines << '\n';
     }
-    return lines;
+    return lines.take();
 }
 
 QString writePhoto(const QString &name, const IosContact *contact, DataExporter *)
@@ -190,12 +180,10 @@ QString writePhoto(const QString &name, const IosContact *contact, DataExporter 
     if (contact->photo.isEmpty())
         return QString();
     const QByteArray data = contact->photo.toBase64();
-    QString lines;
-    reserveMore(lines, name.size() + 30 + data.size());
+    VCardLines lines(name.size() + 30 + data.size());
     startLine(lines, name, QLatin1String("TYPE=JPEG;ENCODING=BASE64"));
-    lines += QLatin1String(data);
-    lines += QLatin1Char('\n');
-    return lines;
+    lines << QLatin1String(data) << '\n';
+    return lines.take();
 }
 
 QString writeCategories(const QString &name, const IosContact *contact, DataExporter *exporter)
@@ -203,15 +191,20 @@ QString writeCategories(const QString &name, const IosContact *contact, DataExpo
     if (contact->groupIds.isEmpty())
         return QString();
     const QMap<QString, qint64> &groups = exporter->groups();
-    QString lines;
-    for (qint64 id : ContactGroups::sortedIds(*contact)) {
-        const QString group = groups.key(id);
-        reserveMore(lines, name.size() + 2 + escapedRoom(group));
+    VCardLines lines;
+    const auto writeGroup = [&](qint64 id) {
         startLine(lines, name);
-        appendVcardEscaped(lines, group);
-        lines += QLatin1Char('\n');
+        writeVcardEscaped(lines, groups.key(id));
+        lines << '\n';
+    };
+    // A single group needs no sorted copy of the set.
+    if (contact->groupIds.size() == 1) {
+        writeGroup(*contact->groupIds.cbegin());
+    } else {
+        for (qint64 id : ContactGroups::sortedIds(*contact))
+            writeGroup(id);
     }
-    return lines;
+    return lines.take();
 }
 
 } // namespace

@@ -8,7 +8,7 @@
 namespace {
 
 struct GmailForm {
-    static void escape(QString &lines, QStringView text) { appendGmailEscaped(lines, text); }
+    static void escape(VCardLines &lines, QStringView text) { writeGmailEscaped(lines, text); }
     static QLatin1String parameters() { return QLatin1String(); }
 };
 
@@ -105,163 +105,147 @@ QLatin1String customLabelWord(const QString &propertyName, const QString &label)
 }
 
 // Opens the next item group: "itemN." in front of the property line to come.
-int startGroup(QString &lines, DataExporter *exporter)
+int startGroup(VCardLines &lines, DataExporter *exporter)
 {
     const int item = exporter->getExtendItemCount() + 1;
     exporter->setExtendItemCount(item);
-    lines += QLatin1String("item");
-    appendNumber(lines, item);
-    lines += QLatin1Char('.');
+    lines << QLatin1String("item") << item << '.';
     return item;
 }
 
 // Closes the group with its "itemN.X-ABLabel:label" line.
-void endGroup(QString &lines, int item, const QString &propertyName, const QString &label)
+void endGroup(VCardLines &lines, int item, const QString &propertyName, const QString &label)
 {
-    lines += QLatin1String("item");
-    appendNumber(lines, item);
-    lines += QLatin1String(".X-ABLabel:");
+    lines << QLatin1String("item") << item << QLatin1String(".X-ABLabel:");
     const QLatin1String word = customLabelWord(propertyName, label);
     if (word.size())
-        lines += word;
+        lines << word;
     else
-        appendRaw(lines, label);
-    lines += QLatin1Char('\n');
-}
-
-// The room an item group may take besides its property line.
-qsizetype groupRoom(const QString &label)
-{
-    return 48 + escapedRoom(label);
+        writeRaw(lines, label);
+    lines << '\n';
 }
 
 QString writeOrganisation(const QString &name, const IosContact *contact, DataExporter *)
 {
     if (contact->company.isEmpty() && contact->department.isEmpty())
         return QString();
-    QString lines;
-    reserveMore(lines, name.size() + 3 + escapedRoom(contact->company)
-                           + escapedRoom(contact->department));
+    VCardLines lines(name.size() + 3 + escapedRoom(contact->company)
+                     + escapedRoom(contact->department));
     startLine(lines, name);
-    appendGmailEscaped(lines, contact->company);
-    lines += QLatin1Char(' ');
-    appendGmailEscaped(lines, contact->department);
-    lines += QLatin1Char('\n');
-    return lines;
+    writeGmailEscaped(lines, contact->company);
+    lines << ' ';
+    writeGmailEscaped(lines, contact->department);
+    lines << '\n';
+    return lines.take();
 }
 
 // A line with its standard TYPE, or else grouped under its own label.
-void writeTyped(QString &lines, const QString &name, const IosContactProperty &property,
+void writeTyped(VCardLines &lines, const QString &name, const IosContactProperty &property,
                 const QString &value, QLatin1String groupedParameters, DataExporter *exporter)
 {
     const QString label = propertyLabel(property);
-    reserveMore(lines, name.size() + 24 + escapedRoom(value) + groupRoom(label));
     if (const VCardToken *row = findToken(kTypeWords, name, label)) {
-        lines += name;
-        lines += QLatin1String(";TYPE=");
-        lines += QLatin1String(row->word);
-        lines += QLatin1Char(':');
-        appendGmailEscaped(lines, value);
-        lines += QLatin1Char('\n');
+        lines << name << QLatin1String(";TYPE=") << QLatin1String(row->word) << ':';
+        writeGmailEscaped(lines, value);
+        lines << '\n';
         return;
     }
     const int item = startGroup(lines, exporter);
     startLine(lines, name, groupedParameters);
-    appendGmailEscaped(lines, value);
-    lines += QLatin1Char('\n');
+    writeGmailEscaped(lines, value);
+    lines << '\n';
     endGroup(lines, item, name, label);
+}
+
+// The room a list of simple properties may take, item groups included.
+qsizetype listRoom(const QString &name, const QVector<IosContactSimpleProperty *> &list)
+{
+    qsizetype room = 0;
+    for (const IosContactSimpleProperty *property : list)
+        room += 2 * name.size() + 48 + escapedRoom(property->value)
+            + escapedRoom(property->customLabel.isEmpty() ? property->label
+                                                          : property->customLabel);
+    return room;
 }
 
 QString writePhones(const QString &name, const IosContact *contact, DataExporter *exporter)
 {
-    QString lines;
+    VCardLines lines(listRoom(name, contact->phones));
     for (const IosContactSimpleProperty *phone : contact->phones)
         writeTyped(lines, name, *phone, phone->value, QLatin1String(), exporter);
-    return lines;
+    return lines.take();
 }
 
 QString writeEmails(const QString &name, const IosContact *contact, DataExporter *exporter)
 {
-    QString lines;
+    VCardLines lines(listRoom(name, contact->emails));
     for (const IosContactSimpleProperty *email : contact->emails)
         writeTyped(lines, name, *email, email->value, QLatin1String("TYPE=INTERNET"), exporter);
-    return lines;
+    return lines.take();
 }
 
 QString writeAddresses(const QString &name, const IosContact *contact, DataExporter *exporter)
 {
-    QString lines;
+    VCardLines lines;
     for (const IosContactAddress *address : contact->addresses) {
         const QString label = propertyLabel(*address);
-        reserveMore(lines, name.size() + 24 + groupRoom(label) + escapedRoom(address->street)
-                               + escapedRoom(address->city) + escapedRoom(address->state)
-                               + escapedRoom(address->postalCode)
-                               + escapedRoom(address->country));
         // Addresses carry their TYPE as a bare word.
         const VCardToken *row = findToken(kTypeWords, name, label);
         const int item = row ? 0 : startGroup(lines, exporter);
         startLine(lines, name, row ? QLatin1String(row->word) : QLatin1String());
-        appendAddress(lines, *address, appendGmailEscaped);
-        lines += QLatin1Char('\n');
+        writeAddressValue(lines, *address, writeGmailEscaped);
+        lines << '\n';
         if (!row)
             endGroup(lines, item, name, label);
     }
-    return lines;
+    return lines.take();
 }
 
 QString writeUrls(const QString &name, const IosContact *contact, DataExporter *exporter)
 {
-    QString lines;
+    VCardLines lines(listRoom(name, contact->urls));
     for (const IosContactSimpleProperty *url : contact->urls)
         writeTyped(lines, name, *url, url->value, QLatin1String(), exporter);
-    return lines;
+    return lines.take();
 }
 
 QString writeIms(const QString &name, const IosContact *contact, DataExporter *)
 {
-    QString lines;
+    VCardLines lines;
     for (const IosContactIM *im : contact->ims) {
-        const VCardToken *row = findToken(kTypeWords, name, im->service);
-        if (!row)
-            continue;
-        reserveMore(lines, name.size() + 12 + escapedRoom(im->userName));
-        lines += name;
-        lines += QLatin1String(row->word);
-        lines += QLatin1Char(':');
-        appendGmailEscaped(lines, im->userName);
-        lines += QLatin1Char('\n');
+        if (const VCardToken *row = findToken(kTypeWords, name, im->service)) {
+            lines << name << QLatin1String(row->word) << ':';
+            writeGmailEscaped(lines, im->userName);
+            lines << '\n';
+        }
     }
-    return lines;
+    return lines.take();
 }
 
 QString writeDates(const QString &name, const IosContact *contact, DataExporter *exporter)
 {
-    QString lines;
+    VCardLines lines;
     for (const IosContactDate *date : contact->dates) {
-        const QString label = propertyLabel(*date);
-        reserveMore(lines, name.size() + 12 + groupRoom(label));
         const int item = startGroup(lines, exporter);
         startLine(lines, name);
-        appendVcardDate(lines, date->date, VCardDateForm::Hyphens);
-        lines += QLatin1Char('\n');
-        endGroup(lines, item, name, label);
+        writeVcardDate(lines, date->date, VCardDateForm::Hyphens);
+        lines << '\n';
+        endGroup(lines, item, name, propertyLabel(*date));
     }
-    return lines;
+    return lines.take();
 }
 
 QString writeRelatedNames(const QString &name, const IosContact *contact, DataExporter *exporter)
 {
-    QString lines;
+    VCardLines lines(listRoom(name, contact->relatedNames));
     for (const IosContactSimpleProperty *related : contact->relatedNames) {
-        const QString label = propertyLabel(*related);
-        reserveMore(lines, name.size() + 2 + escapedRoom(related->value) + groupRoom(label));
         const int item = startGroup(lines, exporter);
         startLine(lines, name);
-        appendRaw(lines, related->value);
-        lines += QLatin1Char('\n');
-        endGroup(lines, item, name, label);
+        writeRaw(lines, related->value);
+        lines << '\n';
+        endGroup(lines, item, name, propertyLabel(*related));
     }
-    return lines;
+    return lines.take();
 }
 
 } // namespace
@@ -276,17 +260,7 @@ Export2VCARD_GMail::Export2VCARD_GMail(const QList<const IosContact *> &contacts
 
 QString gmailEscape(const QString &text)
 {
-    // Most values hold nothing to escape and pass through as they are.
-    const bool plain = std::none_of(text.begin(), text.end(), [](QChar c) {
-        const ushort unit = c.unicode();
-        return unit == ';' || unit == ',' || unit == '\n' || unit == '\r';
-    });
-    if (plain)
-        return text;
-    QString escaped;
-    reserveMore(escaped, escapedRoom(text));
-    appendGmailEscaped(escaped, text);
-    return escaped;
+    return escapedText(text, VCardLines::Separators);
 }
 
 QString gmailTypeFor(const QString &propertyName, const QString &label)

@@ -7,7 +7,7 @@ namespace {
 const QLatin1String kCharset("CHARSET=utf-8");
 
 struct YahooForm {
-    static void escape(QString &lines, QStringView text) { appendVcardEscaped(lines, text); }
+    static void escape(VCardLines &lines, QStringView text) { writeVcardEscaped(lines, text); }
     static QLatin1String parameters() { return kCharset; }
 };
 
@@ -78,30 +78,33 @@ QLatin1String typeWord(const QString &propertyName, const QString &label)
 
 // "NAME;TYPE;[PREF;]CHARSET=utf-8:" + the value escaped: the first line of a list row carries
 // the PREF mark.
-void writePreferred(QString &lines, const QString &name, const IosContactSimpleProperty &property,
-                    bool first)
+void writePreferred(VCardLines &lines, const QString &name,
+                    const IosContactSimpleProperty &property, bool first)
 {
-    reserveMore(lines, name.size() + 32 + escapedRoom(property.value));
-    lines += name;
-    lines += QLatin1Char(';');
-    lines += typeWord(name, propertyLabel(property));
-    lines += first ? QLatin1String(";PREF;") : QLatin1String(";");
-    lines += kCharset;
-    lines += QLatin1Char(':');
-    appendVcardEscaped(lines, property.value);
-    lines += QLatin1Char('\n');
+    lines << name << ';' << typeWord(name, propertyLabel(property))
+          << (first ? QLatin1String(";PREF;") : QLatin1String(";")) << kCharset << ':';
+    writeVcardEscaped(lines, property.value);
+    lines << '\n';
+}
+
+// The room a list of simple properties may take.
+qsizetype listRoom(const QString &name, const QVector<IosContactSimpleProperty *> &list)
+{
+    qsizetype room = 0;
+    for (const IosContactSimpleProperty *property : list)
+        room += name.size() + 32 + escapedRoom(property->value);
+    return room;
 }
 
 QString writeBirthday(const QString &name, const IosContact *contact, DataExporter *)
 {
     if (!contact->birthday.isValid())
         return QString();
-    QString lines;
-    reserveMore(lines, name.size() + 24);
+    VCardLines lines(name.size() + 24);
     startLine(lines, name, kCharset);
-    appendVcardDate(lines, contact->birthday, VCardDateForm::Digits);
-    lines += QLatin1Char('\n');
-    return lines;
+    writeVcardDate(lines, contact->birthday, VCardDateForm::Digits);
+    lines << '\n';
+    return lines.take();
 }
 
 QString writeOrganisation(const QString &name, const IosContact *contact, DataExporter *)
@@ -109,23 +112,23 @@ QString writeOrganisation(const QString &name, const IosContact *contact, DataEx
     // The Yahoo form has no place for the department.
     if (contact->company.isEmpty() && contact->department.isEmpty())
         return QString();
-    return escapedLine(name, contact->company, appendVcardEscaped, kCharset);
+    return escapedLine(name, contact->company, writeVcardEscaped, kCharset);
 }
 
 QString writePhones(const QString &name, const IosContact *contact, DataExporter *)
 {
-    QString lines;
+    VCardLines lines(listRoom(name, contact->phones));
     bool first = true;
     for (const IosContactSimpleProperty *phone : contact->phones) {
         writePreferred(lines, name, *phone, first);
         first = false;
     }
-    return lines;
+    return lines.take();
 }
 
 QString writeEmails(const QString &name, const IosContact *contact, DataExporter *)
 {
-    QString lines;
+    VCardLines lines(listRoom(name, contact->emails));
     bool first = true;
     for (const IosContactSimpleProperty *email : contact->emails) {
         // Yahoo refuses addresses without an at sign; they do not take the PREF mark either.
@@ -134,78 +137,63 @@ QString writeEmails(const QString &name, const IosContact *contact, DataExporter
         writePreferred(lines, name, *email, first);
         first = false;
     }
-    return lines;
+    return lines.take();
 }
 
 QString writeAddresses(const QString &name, const IosContact *contact, DataExporter *)
 {
-    QString lines;
+    qsizetype room = 0;
+    for (const IosContactAddress *address : contact->addresses)
+        room += name.size() + 24 + addressRoom(*address);
+    VCardLines lines(room);
     for (const IosContactAddress *address : contact->addresses) {
-        reserveMore(lines, name.size() + 32 + escapedRoom(address->street)
-                               + escapedRoom(address->city) + escapedRoom(address->state)
-                               + escapedRoom(address->postalCode)
-                               + escapedRoom(address->country));
-        lines += name;
-        lines += QLatin1Char(';');
-        lines += typeWord(name, propertyLabel(*address));
-        lines += QLatin1Char(';');
-        lines += kCharset;
-        lines += QLatin1Char(':');
-        appendAddress(lines, *address, appendVcardEscaped);
-        lines += QLatin1Char('\n');
+        lines << name << ';' << typeWord(name, propertyLabel(*address)) << ';' << kCharset << ':';
+        writeAddressValue(lines, *address, writeVcardEscaped);
+        lines << '\n';
     }
-    return lines;
+    return lines.take();
 }
 
 QString writeUrls(const QString &name, const IosContact *contact, DataExporter *)
 {
-    QString lines;
+    VCardLines lines(listRoom(name, contact->urls));
     for (const IosContactSimpleProperty *url : contact->urls) {
-        reserveMore(lines, name.size() + 16 + escapedRoom(url->value));
         startLine(lines, name, kCharset);
-        appendVcardEscaped(lines, url->value);
-        lines += QLatin1Char('\n');
+        writeVcardEscaped(lines, url->value);
+        lines << '\n';
     }
-    return lines;
+    return lines.take();
 }
 
 QString writeIms(const QString &name, const IosContact *contact, DataExporter *)
 {
-    QString lines;
+    VCardLines lines;
     for (const IosContactIM *im : contact->ims) {
         if (propertyLabel(*im).isEmpty())
             continue;
-        reserveMore(lines, name.size() + 40 + 2 * escapedRoom(im->service)
-                               + 2 * escapedRoom(im->userName));
         // "X-IM;service;CHARSET=utf-8:user", then "X-service-ID;CHARSET=utf-8:user".
-        lines += name;
-        lines += QLatin1Char(';');
-        appendVcardEscaped(lines, im->service);
-        lines += QLatin1Char(';');
-        lines += kCharset;
-        lines += QLatin1Char(':');
-        appendVcardEscaped(lines, im->userName);
-        lines += QLatin1String("\nX-");
-        appendVcardEscaped(lines, im->service);
-        lines += QLatin1String("-ID;");
-        lines += kCharset;
-        lines += QLatin1Char(':');
-        appendVcardEscaped(lines, im->userName);
-        lines += QLatin1Char('\n');
+        lines << name << ';';
+        writeVcardEscaped(lines, im->service);
+        lines << ';' << kCharset << ':';
+        writeVcardEscaped(lines, im->userName);
+        lines << QLatin1String("\nX-");
+        writeVcardEscaped(lines, im->service);
+        lines << QLatin1String("-ID;") << kCharset << ':';
+        writeVcardEscaped(lines, im->userName);
+        lines << '\n';
     }
-    return lines;
+    return lines.take();
 }
 
 QString writeDates(const QString &name, const IosContact *contact, DataExporter *)
 {
-    QString lines;
+    VCardLines lines;
     for (const IosContactDate *date : contact->dates) {
-        reserveMore(lines, name.size() + 28);
         startLine(lines, name, kCharset);
-        appendVcardDate(lines, date->date, VCardDateForm::Hyphens);
-        lines += QLatin1Char('\n');
+        writeVcardDate(lines, date->date, VCardDateForm::Hyphens);
+        lines << '\n';
     }
-    return lines;
+    return lines.take();
 }
 
 } // namespace

@@ -1,9 +1,41 @@
 #include "vcardexporter.h"
 
+#include "vcardlines.h"
+
 #include "output/textsink.h"
 
 #include <QDir>
 #include <QFile>
+
+namespace {
+
+// Lets the card be assembled straight into a sink with the same code as into a string.
+struct SinkAppender {
+    TextSink &sink;
+    template <class Text>
+    SinkAppender &operator+=(const Text &text)
+    {
+        sink << text;
+        return *this;
+    }
+    // A row's lines, whose string the next row is built in once they are written.
+    SinkAppender &operator+=(QString &&lines)
+    {
+        sink << lines;
+        VCardLines::recycle(std::move(lines));
+        return *this;
+    }
+};
+
+// Frees the recycled row string when the export ends, whichever way.
+struct RecycledRows {
+    RecycledRows() = default;
+    RecycledRows(const RecycledRows &) = delete;
+    RecycledRows &operator=(const RecycledRows &) = delete;
+    ~RecycledRows() { VCardLines::releaseRecycled(); }
+};
+
+} // namespace
 
 VCardExporter::VCardExporter(const QList<const IosContact *> &contacts,
                              const QMap<QString, qint64> &groups, const VCardFileForm &form,
@@ -22,6 +54,7 @@ void VCardExporter::setProgressCallback(ProgressCallback callback, void *context
 
 int VCardExporter::exportContacts(const int &fileMode, const QString &path)
 {
+    const RecycledRows recycled;
     switch (fileMode) {
     case 2:
         return exportToOneFile(path);
@@ -48,21 +81,6 @@ void VCardExporter::assembleCard(Out &out, const IosContact *contact)
         out += row->writer(row->name, contact, this);
     out += m_card.footer;
 }
-
-namespace {
-
-// Lets the card be assembled straight into a sink with the same code as into a string.
-struct SinkAppender {
-    TextSink &sink;
-    template <class Text>
-    SinkAppender &operator+=(const Text &text)
-    {
-        sink << text;
-        return *this;
-    }
-};
-
-} // namespace
 
 QString VCardExporter::buildCard(const IosContact *contact)
 {

@@ -4,62 +4,10 @@
 
 namespace {
 
-// The units below 64 that the escapes change: LF, CR, comma and semicolon.
-constexpr quint64 kSeparatorUnits = (quint64(1) << '\n') | (quint64(1) << '\r')
-    | (quint64(1) << ',') | (quint64(1) << ';');
-
-bool isSeparator(char16_t unit)
-{
-    return unit < 64 && ((kSeparatorUnits >> unit) & 1);
-}
-
-bool isLineBreak(char16_t unit)
-{
-    return unit == '\n' || unit == '\r';
-}
-
-// Copies the text piece by piece, each unit that `special` picks replaced by its escape: a
-// backslash doubled (where `special` picks it), a line break (CR LF counted once) as
-// backslash-n, anything else preceded by a backslash.
-template <bool (*special)(char16_t)>
-void appendEscapedBy(QString &lines, QStringView text)
-{
-    const QChar *units = text.data();
-    const qsizetype size = text.size();
-    qsizetype plain = 0;
-    for (qsizetype i = 0; i < size; ++i) {
-        const char16_t unit = units[i].unicode();
-        if (!special(unit))
-            continue;
-        lines.append(units + plain, int(i - plain));
-        lines += QLatin1Char('\\');
-        if (isLineBreak(unit)) {
-            if (unit == '\r' && i + 1 < size && units[i + 1] == QLatin1Char('\n'))
-                ++i;
-            lines += QLatin1Char('n');
-        } else {
-            lines += QChar(unit);
-        }
-        plain = i + 1;
-    }
-    lines.append(units + plain, int(size - plain));
-}
-
-bool isVcardSpecial(char16_t unit)
-{
-    return unit == '\\' || isSeparator(unit);
-}
-
-template <bool (*special)(char16_t)>
-bool holdsAny(const QString &text)
-{
-    return std::any_of(text.begin(), text.end(), [](QChar c) { return special(c.unicode()); });
-}
-
-void appendDigits(char16_t *&out, int number, int digits)
+void writeDigits(char *&out, int number, int digits)
 {
     for (int i = digits - 1; i >= 0; --i) {
-        out[i] = char16_t('0' + number % 10);
+        out[i] = char('0' + number % 10);
         number /= 10;
     }
     out += digits;
@@ -67,105 +15,112 @@ void appendDigits(char16_t *&out, int number, int digits)
 
 } // namespace
 
-QString vcardEscape(const QString &text)
+QString escapedText(const QString &text, VCardLines::Escapes escapes)
 {
     // Most values hold nothing to escape and pass through without a copy.
-    if (!holdsAny<isVcardSpecial>(text))
+    const auto special = [escapes](QChar c) {
+        const ushort unit = c.unicode();
+        if (unit == '\n' || unit == '\r')
+            return true;
+        if (escapes == VCardLines::LineBreaks)
+            return false;
+        return unit == ';' || unit == ','
+            || (unit == '\\' && escapes == VCardLines::SeparatorsAndBackslashes);
+    };
+    if (std::none_of(text.begin(), text.end(), special))
         return text;
-    QString escaped;
-    reserveMore(escaped, escapedRoom(text));
-    appendVcardEscaped(escaped, text);
-    return escaped;
+    VCardLines lines(escapedRoom(text));
+    lines.escaped(text, escapes);
+    return lines.take();
 }
 
-void appendVcardEscaped(QString &lines, QStringView text)
+QString vcardEscape(const QString &text)
 {
-    appendEscapedBy<isVcardSpecial>(lines, text);
+    return escapedText(text, VCardLines::SeparatorsAndBackslashes);
 }
 
-void appendGmailEscaped(QString &lines, QStringView text)
+void writeVcardEscaped(VCardLines &lines, QStringView text)
 {
-    appendEscapedBy<isSeparator>(lines, text);
+    lines.escaped(text, VCardLines::SeparatorsAndBackslashes);
+}
+
+void writeGmailEscaped(VCardLines &lines, QStringView text)
+{
+    lines.escaped(text, VCardLines::Separators);
 }
 
 QString escapeLineBreaks(const QString &text)
 {
-    if (!holdsAny<isLineBreak>(text))
-        return text;
-    QString escaped;
-    reserveMore(escaped, escapedRoom(text));
-    appendRaw(escaped, text);
-    return escaped;
+    return escapedText(text, VCardLines::LineBreaks);
 }
 
-void appendRaw(QString &lines, QStringView text)
+void writeRaw(VCardLines &lines, QStringView text)
 {
-    appendEscapedBy<isLineBreak>(lines, text);
+    lines.escaped(text, VCardLines::LineBreaks);
 }
 
-void reserveMore(QString &lines, qsizetype units)
+void startLine(VCardLines &lines, const QString &name, QLatin1String parameters)
 {
-    lines.reserve(int(lines.size() + units));
-}
-
-void startLine(QString &lines, const QString &name, QLatin1String parameters)
-{
-    lines += name;
-    if (!parameters.isEmpty()) {
-        lines += QLatin1Char(';');
-        lines += parameters;
-    }
-    lines += QLatin1Char(':');
+    lines << name;
+    if (!parameters.isEmpty())
+        lines << ';' << parameters;
+    lines << ':';
 }
 
 QString escapedLine(const QString &name, const QString &text, VCardEscape escape,
                     QLatin1String parameters)
 {
-    QString lines;
-    reserveMore(lines, name.size() + parameters.size() + 3 + escapedRoom(text));
+    VCardLines lines(name.size() + parameters.size() + 3 + escapedRoom(text));
     startLine(lines, name, parameters);
     escape(lines, text);
-    lines += QLatin1Char('\n');
-    return lines;
+    lines << '\n';
+    return lines.take();
 }
 
-void appendFormattedName(QString &lines, const IosContact &contact, VCardEscape escape)
+void writeFormattedNameValue(VCardLines &lines, const IosContact &contact, VCardEscape escape)
 {
     escape(lines, contact.firstName);
-    lines += QLatin1Char(' ');
+    lines << ' ';
     escape(lines, contact.middleName);
-    lines += QLatin1Char(' ');
+    lines << ' ';
     escape(lines, contact.lastName);
 }
 
-void appendStructuredName(QString &lines, const IosContact &contact, VCardEscape escape)
+void writeStructuredNameValue(VCardLines &lines, const IosContact &contact, VCardEscape escape)
 {
     escape(lines, contact.lastName);
-    lines += QLatin1Char(';');
+    lines << ';';
     escape(lines, contact.firstName);
-    lines += QLatin1Char(';');
+    lines << ';';
     escape(lines, contact.middleName);
-    lines += QLatin1Char(';');
+    lines << ';';
     escape(lines, contact.prefix);
-    lines += QLatin1Char(';');
+    lines << ';';
     escape(lines, contact.suffix);
 }
 
-void appendAddress(QString &lines, const IosContactAddress &address, VCardEscape escape)
+void writeAddressValue(VCardLines &lines, const IosContactAddress &address, VCardEscape escape)
 {
-    lines += QLatin1String(";;");
+    lines << QLatin1String(";;");
     escape(lines, address.street);
-    lines += QLatin1Char(';');
+    lines << ';';
     escape(lines, address.city);
-    lines += QLatin1Char(';');
+    lines << ';';
     escape(lines, address.state);
-    lines += QLatin1Char(';');
+    lines << ';';
     escape(lines, address.postalCode);
-    lines += QLatin1Char(';');
+    lines << ';';
     escape(lines, address.country);
 }
 
-void appendVcardDate(QString &lines, const QDateTime &dateTime, VCardDateForm form)
+qsizetype addressRoom(const IosContactAddress &address)
+{
+    return 8 + escapedRoom(address.street) + escapedRoom(address.city)
+        + escapedRoom(address.state) + escapedRoom(address.postalCode)
+        + escapedRoom(address.country);
+}
+
+void writeVcardDate(VCardLines &lines, const QDateTime &dateTime, VCardDateForm form)
 {
     if (!dateTime.isValid())
         return;
@@ -177,44 +132,29 @@ void appendVcardDate(QString &lines, const QDateTime &dateTime, VCardDateForm fo
     const bool hyphens = form == VCardDateForm::Hyphens;
     if (year < 1 || year > 9999) {
         // Years of other lengths are spelled as the C locale spells them.
-        lines += QLocale::c().toString(date, hyphens ? QStringLiteral("yyyy-MM-dd")
+        lines << QLocale::c().toString(date, hyphens ? QStringLiteral("yyyy-MM-dd")
                                                      : QStringLiteral("yyyyMMdd"));
         return;
     }
-    char16_t text[10];
-    char16_t *out = text;
-    appendDigits(out, year, 4);
+    char text[10];
+    char *out = text;
+    writeDigits(out, year, 4);
     if (hyphens)
         *out++ = '-';
-    appendDigits(out, month, 2);
+    writeDigits(out, month, 2);
     if (hyphens)
         *out++ = '-';
-    appendDigits(out, day, 2);
-    lines.append(reinterpret_cast<const QChar *>(text), int(out - text));
-}
-
-void appendNumber(QString &lines, qint64 number)
-{
-    char16_t digits[24];
-    int at = int(std::size(digits));
-    quint64 magnitude = number < 0 ? 0 - quint64(number) : quint64(number);
-    do {
-        digits[--at] = char16_t('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude);
-    if (number < 0)
-        digits[--at] = '-';
-    lines.append(reinterpret_cast<const QChar *>(digits + at), int(std::size(digits)) - at);
+    writeDigits(out, day, 2);
+    lines << QLatin1String(text, int(out - text));
 }
 
 QString writeIsoBirthday(const QString &name, const IosContact *contact, DataExporter *)
 {
     if (!contact->birthday.isValid())
         return QString();
-    QString lines;
-    reserveMore(lines, name.size() + 12);
+    VCardLines lines(name.size() + 12);
     startLine(lines, name);
-    appendVcardDate(lines, contact->birthday, VCardDateForm::Hyphens);
-    lines += QLatin1Char('\n');
-    return lines;
+    writeVcardDate(lines, contact->birthday, VCardDateForm::Hyphens);
+    lines << '\n';
+    return lines.take();
 }

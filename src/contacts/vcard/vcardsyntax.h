@@ -1,5 +1,7 @@
 #pragma once
 
+#include "vcardlines.h"
+
 #include "frame/host/ioscontact.h"
 
 #include <QString>
@@ -12,7 +14,7 @@
 class DataExporter;
 
 // The writing side of vCard line syntax, shared by the generic, Gmail and Yahoo forms. A row
-// writer builds all its lines in one string, each piece appended (and escaped) in place.
+// writer builds all its lines in one VCardLines, each piece written (and escaped) in place.
 
 // A row of a small word table: a property, a label and the word that stands for it.
 struct VCardToken {
@@ -32,23 +34,23 @@ const VCardToken *findToken(const VCardToken (&table)[N], const QString &propert
     return found != std::end(table) ? found : nullptr;
 }
 
-// Appends text to a property's lines with the escapes of one form.
-using VCardEscape = void (*)(QString &lines, QStringView text);
+// Writes a text value with the escapes of one form.
+using VCardEscape = void (*)(VCardLines &lines, QStringView text);
+
+// The text with the escapes of a kind, or the text itself when it holds nothing to escape.
+QString escapedText(const QString &text, VCardLines::Escapes escapes);
 
 // Backslashes doubled, semicolons and commas preceded by a backslash, line breaks as
 // backslash-n. Readers take an unescaped comma as a list separator and keep only the first item.
 QString vcardEscape(const QString &text);
-void appendVcardEscaped(QString &lines, QStringView text);
+void writeVcardEscaped(VCardLines &lines, QStringView text);
 // Line breaks as backslash-n, semicolons and commas escaped; backslashes stay single.
-void appendGmailEscaped(QString &lines, QStringView text);
+void writeGmailEscaped(VCardLines &lines, QStringView text);
 // Every line break (LF, CR LF or a lone CR) as backslash-n: a raw one would end the property and
-// the rest of the card with it.
+// the rest of the card with it. The texts a form writes unescaped are written so.
 QString escapeLineBreaks(const QString &text);
-// The texts a form writes unescaped still keep their property on its one line.
-void appendRaw(QString &lines, QStringView text);
+void writeRaw(VCardLines &lines, QStringView text);
 
-// Room for `units` more UTF-16 units, so a row's lines are built without growing on the way.
-void reserveMore(QString &lines, qsizetype units);
 // The room a text may take once escaped.
 inline qsizetype escapedRoom(const QString &text)
 {
@@ -56,16 +58,16 @@ inline qsizetype escapedRoom(const QString &text)
 }
 
 // "first middle last": the two spaces stay even when a part is empty.
-void appendFormattedName(QString &lines, const IosContact &contact, VCardEscape escape);
+void writeFormattedNameValue(VCardLines &lines, const IosContact &contact, VCardEscape escape);
 // "last;first;middle;prefix;suffix".
-void appendStructuredName(QString &lines, const IosContact &contact, VCardEscape escape);
+void writeStructuredNameValue(VCardLines &lines, const IosContact &contact, VCardEscape escape);
 // ";;street;city;state;postalCode;country": post-office box and extended address stay empty.
-void appendAddress(QString &lines, const IosContactAddress &address, VCardEscape escape);
+void writeAddressValue(VCardLines &lines, const IosContactAddress &address, VCardEscape escape);
+qsizetype addressRoom(const IosContactAddress &address);
 
 // "NAME[;parameters]:", the start of a line; parameters are the form's own ASCII words.
-void startLine(QString &lines, const QString &name, QLatin1String parameters = QLatin1String());
-// One "NAME[;parameters]:" + text line ended by LF, the text escaped by the form. parameters
-// are the form's own words, ASCII without line breaks.
+void startLine(VCardLines &lines, const QString &name, QLatin1String parameters = QLatin1String());
+// One "NAME[;parameters]:" + text line ended by LF, the text escaped by the form.
 QString escapedLine(const QString &name, const QString &text, VCardEscape escape,
                     QLatin1String parameters = QLatin1String());
 
@@ -74,28 +76,25 @@ QString escapedLine(const QString &name, const QString &text, VCardEscape escape
 template <class Form>
 QString writeFormattedName(const QString &name, const IosContact *contact, DataExporter *)
 {
-    QString lines;
-    reserveMore(lines, name.size() + Form::parameters().size() + 4
-                           + escapedRoom(contact->firstName) + escapedRoom(contact->middleName)
-                           + escapedRoom(contact->lastName));
+    VCardLines lines(name.size() + Form::parameters().size() + 4
+                     + escapedRoom(contact->firstName) + escapedRoom(contact->middleName)
+                     + escapedRoom(contact->lastName));
     startLine(lines, name, Form::parameters());
-    appendFormattedName(lines, *contact, Form::escape);
-    lines += QLatin1Char('\n');
-    return lines;
+    writeFormattedNameValue(lines, *contact, Form::escape);
+    lines << '\n';
+    return lines.take();
 }
 
 template <class Form>
 QString writeStructuredName(const QString &name, const IosContact *contact, DataExporter *)
 {
-    QString lines;
-    reserveMore(lines, name.size() + Form::parameters().size() + 8
-                           + escapedRoom(contact->lastName) + escapedRoom(contact->firstName)
-                           + escapedRoom(contact->middleName) + escapedRoom(contact->prefix)
-                           + escapedRoom(contact->suffix));
+    VCardLines lines(name.size() + Form::parameters().size() + 8 + escapedRoom(contact->lastName)
+                     + escapedRoom(contact->firstName) + escapedRoom(contact->middleName)
+                     + escapedRoom(contact->prefix) + escapedRoom(contact->suffix));
     startLine(lines, name, Form::parameters());
-    appendStructuredName(lines, *contact, Form::escape);
-    lines += QLatin1Char('\n');
-    return lines;
+    writeStructuredNameValue(lines, *contact, Form::escape);
+    lines << '\n';
+    return lines.take();
 }
 
 // A single text member, written only when it is not empty.
@@ -114,13 +113,10 @@ QString writeNote(const QString &name, const IosContact *contact, DataExporter *
         : escapedLine(name, contact->notes, Form::escape, Form::parameters());
 }
 
-// Decimal digits in ASCII, whatever the locale.
-void appendNumber(QString &lines, qint64 number);
-
 enum class VCardDateForm { Hyphens, Digits };
 // The date of a date-time as "yyyy-MM-dd" or "yyyyMMdd", ASCII digits whatever the user's
 // locale; nothing when it is invalid.
-void appendVcardDate(QString &lines, const QDateTime &dateTime, VCardDateForm form);
+void writeVcardDate(VCardLines &lines, const QDateTime &dateTime, VCardDateForm form);
 
 // "BDAY:yyyy-MM-dd", the same in the generic and Gmail forms.
 QString writeIsoBirthday(const QString &name, const IosContact *contact, DataExporter *);
