@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <bitset>
+
 // Maps the emoji of a text to the pictures of Resource/Emoji_files.
 class PDEXPORT_EXPORT EmojiHelper
 {
@@ -42,6 +44,8 @@ private:
     QMap<QString, QString> m_lookup;
     // The same keys as m_lookup, packed from their code units, one table per key length.
     QHash<quint64, QString> m_byUnits[4];
+    // The code units some key of m_byUnits begins with: any other position matches nothing.
+    std::bitset<0x10000> m_firstUnits;
 
     static EmojiHelper *m_pSolo;
 };

@@ -1,8 +1,11 @@
 #include "smsdata2csv.h"
 
+#include "output/textsink.h"
 #include "smscommon.h"
 
+#include <QBuffer>
 #include <QStringList>
+#include <QTextCodec>
 
 namespace {
 
@@ -26,7 +29,7 @@ const SmsColumn kColumns[] = {
 // Line breaks would end the row in readers that ignore quoting.
 QString escapeLineBreaks(QString text)
 {
-    if (text.contains(QLatin1Char('\n')))
+    if (SmsCommon::findUnit(text, u'\n') >= 0)
         text.replace(QLatin1Char('\n'), QLatin1String("\\n"));
     return text;
 }
@@ -38,15 +41,12 @@ QString quoted(QString cell)
     return QLatin1Char('"') + cell + QLatin1Char('"');
 }
 
-// quoted(cell) appended to text, without strings of its own.
-void appendQuoted(QString &text, const QString &cell)
+// The inside of quoted(cell) written into the sink, each inner quote doubled piece by piece.
+void writeQuotedInside(TextSink &out, QStringView cell)
 {
-    text += QLatin1Char('"');
-    if (cell.contains(QLatin1Char('"')))
-        text += QString(cell).replace(QLatin1Char('"'), QLatin1String("\"\""));
-    else
-        text += cell;
-    text += QLatin1Char('"');
+    for (qsizetype quote; (quote = SmsCommon::findUnit(cell, u'"')) >= 0; cell = cell.mid(quote + 1))
+        out << cell.left(quote + 1) << '"';
+    out << cell;
 }
 
 // The values joined with semicolons; a single value needs no joining.
@@ -80,19 +80,35 @@ QStringList participantValues(const MsgSession *session, int index,
     return values;
 }
 
+QString participantCell(const MsgSession *session, int index, QString (*value)(const MsgHandle *))
+{
+    const MsgItem *item = messageAt(session, index);
+    if (item->handleId != 0) {
+        // The one participant's value stands alone, without a list to join.
+        const MsgHandle *handle = SmsCommon::participant(session, item);
+        return handle ? escapeLineBreaks(value(handle)) : QString();
+    }
+    return escapeLineBreaks(joined(participantValues(session, index, value)));
+}
+
 QString nameOf(const MsgHandle *handle)
 {
     return handle->displayName;
 }
 
+bool isEmailAddress(const QString &address)
+{
+    return SmsCommon::findUnit(address, u'@') >= 0;
+}
+
 QString phoneOf(const MsgHandle *handle)
 {
-    return handle->address.contains(QLatin1Char('@')) ? QString() : handle->address;
+    return isEmailAddress(handle->address) ? QString() : handle->address;
 }
 
 QString emailOf(const MsgHandle *handle)
 {
-    return handle->address.contains(QLatin1Char('@')) ? handle->address : QString();
+    return isEmailAddress(handle->address) ? handle->address : QString();
 }
 
 QString cellType(const QString &, const MsgSession *session, int index, QString)
@@ -103,17 +119,17 @@ QString cellType(const QString &, const MsgSession *session, int index, QString)
 
 QString cellName(const QString &, const MsgSession *session, int index, QString)
 {
-    return escapeLineBreaks(joined(participantValues(session, index, nameOf)));
+    return participantCell(session, index, nameOf);
 }
 
 QString cellPhone(const QString &, const MsgSession *session, int index, QString)
 {
-    return escapeLineBreaks(joined(participantValues(session, index, phoneOf)));
+    return participantCell(session, index, phoneOf);
 }
 
 QString cellEmail(const QString &, const MsgSession *session, int index, QString)
 {
-    return escapeLineBreaks(joined(participantValues(session, index, emailOf)));
+    return participantCell(session, index, emailOf);
 }
 
 QString cellDate(const QString &, const MsgSession *session, int index, QString)
@@ -148,21 +164,31 @@ void SmsData2CSV::setProgressCallback(ProgressCallback callback, void *context)
     m_writerContext = context;
 }
 
+void SmsData2CSV::writeRow(TextSink &out, const QVector<SmsCellWriter> &writers,
+                           const MsgSession *session, int messageIndex,
+                           const QString &attachmentDir)
+{
+    // One piece closes a cell's quotes, puts the tab and opens the next cell's quotes.
+    out << '"';
+    for (int i = 0; !kColumns[i].header.isEmpty(); ++i) {
+        if (i > 0)
+            out << QLatin1String("\"\t\"");
+        if (const SmsCellWriter writer = writers.at(i))
+            writeQuotedInside(out, writer(kColumns[i].header, session, messageIndex, attachmentDir));
+    }
+    out << '"';
+}
+
 QString SmsData2CSV::row(const MsgSession *session, int messageIndex, const QString &attachmentDir)
 {
-    // Rows are alike in length: each starts with room for the longest so far.
-    thread_local int capacity = 0;
-    QString text;
-    text.reserve(capacity);
-    for (const SmsColumn *column = kColumns; !column->header.isEmpty(); ++column) {
-        if (column != kColumns)
-            text += QLatin1Char('\t');
-        const SmsCellWriter writer = s_writers.value(column->header);
-        appendQuoted(text, writer ? writer(column->header, session, messageIndex, attachmentDir)
-                                  : QString());
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        TextSink out(&buffer, TextSink::Utf16LE);
+        writeRow(out, SmsCommon::columnWriters(kColumns, s_writers), session, messageIndex, attachmentDir);
     }
-    capacity = qMax(capacity, text.size());
-    return text;
+    return QTextCodec::codecForName("UTF-16LE")->toUnicode(bytes);
 }
 
 int SmsData2CSV::exportSessions(const QString &path)
@@ -170,10 +196,14 @@ int SmsData2CSV::exportSessions(const QString &path)
     QStringList headers;
     for (const SmsColumn *column = kColumns; !column->header.isEmpty(); ++column)
         headers.append(quoted(column->header));
+    // Looked up once for the whole file instead of once per cell.
+    const QVector<SmsCellWriter> found = SmsCommon::columnWriters(kColumns, s_writers);
     return SmsCommon::writeSessionFile(
         path, m_sessions, m_writerCallback, m_writerContext, m_stop,
         headers.join(QLatin1Char('\t')),
-        [](const MsgSession *session, int index, const QString &attachmentDir) {
-            return QStringLiteral("\r\n") + row(session, index, attachmentDir);
+        [&found](TextSink &out, const MsgSession *session, int index,
+                 const QString &attachmentDir) {
+            out << QLatin1String("\r\n");
+            writeRow(out, found, session, index, attachmentDir);
         });
 }

@@ -1,6 +1,7 @@
 #include "cbookmarktranslate.h"
 
 #include "htmltext.h"
+#include "recordcells.h"
 #include "output/chtmlexporter.h"
 #include "stylesheet.h"
 
@@ -10,6 +11,8 @@
 
 #include <QCoreApplication>
 #include <QMap>
+
+#include <typeinfo>
 
 static const StyleSheet::Rule PAGE_STYLE[] = {
     {"html, div, body, p, form, img, h1, h2, h3, input", "margin:0 auto; padding:0; font:12px/160% Arial, Helvetica, sans-serif; color:#575757;"},
@@ -27,6 +30,8 @@ static const StyleSheet::Rule PAGE_STYLE[] = {
 // The group names the host gives the two special groups.
 static const QString READING_LIST = QStringLiteral("Reading List");
 static const QString HISTORY = QStringLiteral("History");
+// Records whose cells are read into the cache together.
+static const int PRELOAD_RUN = 16;
 
 CBookmarkTranslate::CBookmarkTranslate(PRData *data)
     : CNoteTranslate(data)
@@ -38,19 +43,28 @@ QString CBookmarkTranslate::tableStyle() const
     return StyleSheet::build(PAGE_STYLE, QStringLiteral(" "));
 }
 
-static QString bookmarkCell(PRAbstractItem *item)
+// Appends the row's cell; the texts are encoded straight into the row.
+static void appendBookmarkCell(QString &row, const PRAbstractItem *item)
 {
-    const QString address = HtmlText::attribute(item->value(1));
-    const QString title = Utils::htmlEncode(item->value(0));
-    const QString label = Utils::htmlEncode(item->value(2));
-    if (!item->flag(PRAbstractItem::Deleted))
-        return QStringLiteral("<td>%3: <a href='%1'>%2</a></td>").arg(address, title, label);
-    if (!label.isEmpty()) {
-        return QStringLiteral("<td>%4: <img src='image/%3'><a href='%1' class='ad'>%2</a></td>")
-            .arg(address, title, CHtmlExporter::DELETE_FLAG_IMG, label);
+    const QString &title = RecordCells::cell(item, 0);
+    const QString &address = RecordCells::cell(item, 1);
+    const QString &label = RecordCells::cell(item, 2);
+    const bool deleted = item->flag(PRAbstractItem::Deleted);
+    row += QLatin1String("<td>");
+    if (!deleted || !label.isEmpty()) {
+        HtmlText::appendEncoded(row, label);
+        row += QLatin1String(": ");
     }
-    return QStringLiteral("<td><img src='image/%3'><a href='%1' class='ad'>%2</a></td>")
-        .arg(address, title, CHtmlExporter::DELETE_FLAG_IMG);
+    if (deleted) {
+        row += QLatin1String("<img src='image/");
+        row += CHtmlExporter::DELETE_FLAG_IMG;
+        row += QLatin1String("'>");
+    }
+    row += QLatin1String("<a href='");
+    HtmlText::appendAttribute(row, address);
+    row += deleted ? QLatin1String("' class='ad'>") : QLatin1String("'>");
+    HtmlText::appendEncoded(row, title);
+    row += QLatin1String("</a></td>");
 }
 
 bool CBookmarkTranslate::translate(CIDataExporter *target, const QString &title, int itemCount,
@@ -67,8 +81,13 @@ bool CBookmarkTranslate::translate(CIDataExporter *target, const QString &title,
 
     bool deleteImageCopied = false;
     QMap<QString, QList<PRAbstractItem *>> groups;
-    const bool walked = walkRecords(total, itemCount, allItems, [&](int, PRAbstractItem *record) {
-        auto *bookmark = dynamic_cast<PRSafariBookmarkItem *>(record);
+    const bool walked = walkRecords(total, itemCount, allItems, [&](int row, PRAbstractItem *record) {
+        if (row % PRELOAD_RUN == 0)
+            RecordCells::preload(m_data, row, PRELOAD_RUN);
+        // The exact type is checked first: a full dynamic_cast per record costs more.
+        auto *bookmark = typeid(*record) == typeid(PRSafariBookmarkItem)
+            ? static_cast<PRSafariBookmarkItem *>(record)
+            : dynamic_cast<PRSafariBookmarkItem *>(record);
         if (!bookmark)
             return RecordResult::Skipped;
         if (bookmark->flag(PRAbstractItem::Deleted) && !deleteImageCopied) {
@@ -92,6 +111,8 @@ bool CBookmarkTranslate::translate(CIDataExporter *target, const QString &title,
     // Rows go out a block at a time, so the page is never held whole in memory.
     const int blockSize = 1 << 16;
     QString rows;
+    // Room for a block and the longest row likely to overrun it.
+    rows.reserve(blockSize + 4096);
     for (const QString &name : qAsConst(order)) {
         const QList<PRAbstractItem *> records = groups.value(name);
         if (records.isEmpty())
@@ -100,12 +121,16 @@ bool CBookmarkTranslate::translate(CIDataExporter *target, const QString &title,
             const QString shown = name == READING_LIST
                 ? QCoreApplication::translate("DataExport", "Reading List")
                 : name == HISTORY ? QCoreApplication::translate("DataExport", "History") : name;
-            rows += QStringLiteral("<tr class=\"dark\"><td>%1&nbsp;</td></tr>")
-                        .arg(Utils::htmlEncode(shown));
+            rows += QLatin1String("<tr class=\"dark\"><td>");
+            HtmlText::appendEncoded(rows, shown);
+            rows += QLatin1String("&nbsp;</td></tr>");
         }
         for (int i = 0; i < records.size(); ++i) {
-            rows += i % 2 == 0 ? QStringLiteral("<tr>") : QStringLiteral("<tr class=\"grey\">");
-            rows += bookmarkCell(records.at(i)) + QStringLiteral("</tr>");
+            if (i % PRELOAD_RUN == 0)
+                RecordCells::preload(records, i, PRELOAD_RUN);
+            rows += i % 2 == 0 ? QLatin1String("<tr>") : QLatin1String("<tr class=\"grey\">");
+            appendBookmarkCell(rows, records.at(i));
+            rows += QLatin1String("</tr>");
             if (rows.size() >= blockSize) {
                 if (!target->exportData(rows))
                     return false;

@@ -65,8 +65,46 @@ int weekdayNumber(const QString &code)
 // A line break would end the property; iCalendar text writes it as backslash-n.
 QString escapeLineBreaks(QString text)
 {
+    // Most texts hold no line break and are handed back without a copy.
+    if (!text.contains(QLatin1Char('\n')))
+        return text;
     text.replace(QLatin1String("\r\n"), QLatin1String("\\n"));
     text.replace(QLatin1Char('\n'), QLatin1String("\\n"));
+    return text;
+}
+
+void putDigits(QChar *out, int value, int count)
+{
+    for (int i = count - 1; i >= 0; --i, value /= 10)
+        out[i] = QLatin1Char(char('0' + value % 10));
+}
+
+// The date-time as "yyyyMMdd hhmmss" in the C locale, the space made a "T"; empty when it is
+// not valid. Four-digit years are spelled directly, giving the same ASCII.
+QString stamp(const QDateTime &time)
+{
+    if (!time.isValid())
+        return QString();
+    int year;
+    int month;
+    int day;
+    time.date().getDate(&year, &month, &day);
+    if (year < 1 || year > 9999) {
+        return QLocale::c()
+            .toString(time, QStringLiteral("yyyyMMdd hhmmss"))
+            .trimmed()
+            .replace(QLatin1Char(' '), QLatin1Char('T'));
+    }
+    const QTime clock = time.time();
+    QString text(15, Qt::Uninitialized);
+    QChar *out = text.data();
+    putDigits(out, year, 4);
+    putDigits(out + 4, month, 2);
+    putDigits(out + 6, day, 2);
+    out[8] = QLatin1Char('T');
+    putDigits(out + 9, clock.hour(), 2);
+    putDigits(out + 11, clock.minute(), 2);
+    putDigits(out + 13, clock.second(), 2);
     return text;
 }
 
@@ -152,6 +190,13 @@ qint64 countOccurrences(const QDate &start, const QDate &end, qint64 periods, qi
     return count + (startProduced ? 0 : 1);
 }
 
+// One "name=number" part of a rule, the number in decimal.
+void appendPart(QString &rule, const char *name, qint64 number)
+{
+    rule += QLatin1String(name);
+    rule += QString::number(number);
+}
+
 qint64 gcd(qint64 a, qint64 b)
 {
     while (b != 0) {
@@ -209,16 +254,23 @@ bool CCalendar2iCSTranslate::translateDataAfter(CIDataExporter *target)
     return target->exportData(QStringLiteral("END:VCALENDAR") + CRLF);
 }
 
+// The event's lines are gathered in one text kept from event to event, so its room is reused.
 void CCalendar2iCSTranslate::exportCalendarToIcs(CIDataExporter *target, PRCalendarItem *item)
 {
-    target->exportData(QStringLiteral("BEGIN:VEVENT") + CRLF);
+    QString &event = m_event;
+    event.resize(0);
+    event += QLatin1String("BEGIN:VEVENT\r\n");
+    QString prefix;
+    QString value;
     for (const int column : qAsConst(m_columnOrder)) {
-        QString prefix;
-        QString value;
-        if (getDataTypeValue(item, column, prefix, value) && !value.isEmpty())
-            target->exportData(prefix + value + CRLF);
+        if (getDataTypeValue(item, column, prefix, value) && !value.isEmpty()) {
+            event += prefix;
+            event += value;
+            event += QLatin1String("\r\n");
+        }
     }
-    target->exportData(QStringLiteral("END:VEVENT") + CRLF);
+    event += QLatin1String("END:VEVENT\r\n");
+    target->exportData(event, m_scratch);
 }
 
 QDateTime CCalendar2iCSTranslate::eventTime(PRCalendarItem *item, int column)
@@ -238,10 +290,7 @@ bool CCalendar2iCSTranslate::getDataTypeValue(PRCalendarItem *item, int column, 
     switch (column) {
     case Start:
     case End:
-        value = QLocale::c()
-                    .toString(eventTime(item, column), QStringLiteral("yyyyMMdd hhmmss"))
-                    .trimmed()
-                    .replace(QLatin1Char(' '), QLatin1Char('T'));
+        value = stamp(eventTime(item, column));
         break;
     case Rule:
         value = translateRepeate(item);
@@ -263,9 +312,13 @@ bool CCalendar2iCSTranslate::getDataTypeValue(PRCalendarItem *item, int column, 
 
 QString CCalendar2iCSTranslate::translateAlarm(int minutes)
 {
-    // The trigger always lies before the start; the duration itself has no sign.
-    QString alarm = joinLines(kAlarm, 5);
-    return alarm.arg(qAbs(qint64(minutes)));
+    // Most events of a calendar share their alarm; the last block is kept for the next event.
+    if (m_alarm.isEmpty() || minutes != m_alarmMinutes) {
+        // The trigger always lies before the start; the duration itself has no sign.
+        m_alarm = joinLines(kAlarm, 5).arg(qAbs(qint64(minutes)));
+        m_alarmMinutes = minutes;
+    }
+    return m_alarm;
 }
 
 CCalendar2iCSTranslate::RuleDetails CCalendar2iCSTranslate::parseDetails(const QString &details)
@@ -300,13 +353,17 @@ QString CCalendar2iCSTranslate::translateRepeate(PRCalendarItem *item)
     const QString rule = item->sortValue(Rule).toString();
     if (rule.isEmpty())
         return QString();
-    const QStringList parts = rule.split(QLatin1Char('*'));
-    if (parts.size() < 3)
+    // The first three of the parts between stars, read in place.
+    const int firstStar = rule.indexOf(QLatin1Char('*'));
+    const int secondStar = firstStar < 0 ? -1 : rule.indexOf(QLatin1Char('*'), firstStar + 1);
+    if (secondStar < 0)
         return QString();
+    const int thirdStar = rule.indexOf(QLatin1Char('*'), secondStar + 1);
     // An interval below 1 means every period.
-    const int interval = qMax(1, parts.at(0).toInt());
-    const int frequency = parts.at(1).toInt();
-    const QString &details = parts.at(2);
+    const int interval = qMax(1, rule.leftRef(firstStar).toInt());
+    const int frequency = rule.midRef(firstStar + 1, secondStar - firstStar - 1).toInt();
+    const QString details = rule.mid(secondStar + 1,
+                                     thirdStar < 0 ? -1 : thirdStar - secondStar - 1);
     // Counted in the clock the event's own lines are written in.
     const QDateTime start = eventTime(item, Start);
     const QDateTime end = item->sortValue(RuleEnd).toDateTime().isValid()
@@ -331,9 +388,9 @@ QString CCalendar2iCSTranslate::getRepeateInfoByDay(int days, int interval)
 {
     QString rule = QStringLiteral("FREQ=DAILY");
     if (days >= 0)
-        rule += QStringLiteral(";COUNT=%1").arg(days / interval + 1);
+        appendPart(rule, ";COUNT=", days / interval + 1);
     if (interval >= 2)
-        rule += QStringLiteral(";INTERVAL=%1").arg(interval);
+        appendPart(rule, ";INTERVAL=", interval);
     return rule;
 }
 
@@ -352,12 +409,14 @@ QString CCalendar2iCSTranslate::getRepeateInfoByWeek(const QDateTime &start, con
                                               [&](qint64 k, QVector<QDate> &dates) {
             dates << monday.addDays(k * interval * 7 + day - 1);
         });
-        rule += QStringLiteral(";COUNT=%1").arg(count);
+        appendPart(rule, ";COUNT=", count);
     }
     if (interval > 1)
-        rule += QStringLiteral(";INTERVAL=%1").arg(interval);
-    if (weekday != 0)
-        rule += QStringLiteral(";BYDAY=%1").arg(weekdayCode(weekday));
+        appendPart(rule, ";INTERVAL=", interval);
+    if (weekday != 0) {
+        rule += QLatin1String(";BYDAY=");
+        rule += weekdayCode(weekday);
+    }
     return rule;
 }
 
@@ -389,16 +448,18 @@ QString CCalendar2iCSTranslate::getRepeateInfoByMonth(const QDateTime &start,
             candidates.removeAll(QDate());
             dates = atSetPos(candidates, setPos);
         });
-        rule += QStringLiteral(";COUNT=%1").arg(count);
+        appendPart(rule, ";COUNT=", count);
     }
     if (interval > 1)
-        rule += QStringLiteral(";INTERVAL=%1").arg(interval);
+        appendPart(rule, ";INTERVAL=", interval);
     if (monthDay != 0)
-        rule += QStringLiteral(";BYMONTHDAY=%1").arg(monthDay);
-    if (weekday != 0)
-        rule += QStringLiteral(";BYDAY=%1").arg(weekdayCode(weekday));
+        appendPart(rule, ";BYMONTHDAY=", monthDay);
+    if (weekday != 0) {
+        rule += QLatin1String(";BYDAY=");
+        rule += weekdayCode(weekday);
+    }
     if (setPos != 0)
-        rule += QStringLiteral(";BYSETPOS=%1").arg(setPos);
+        appendPart(rule, ";BYSETPOS=", setPos);
     return rule;
 }
 
@@ -437,17 +498,19 @@ QString CCalendar2iCSTranslate::getRepeateInfoByYear(const QDateTime &start, con
             }
             dates = atSetPos(candidates, setPos);
         });
-        rule += QStringLiteral(";COUNT=%1").arg(count);
+        appendPart(rule, ";COUNT=", count);
     }
     if (interval > 1)
-        rule += QStringLiteral(";INTERVAL=%1").arg(interval);
+        appendPart(rule, ";INTERVAL=", interval);
     if (monthDay != 0)
-        rule += QStringLiteral(";BYMONTHDAY=%1").arg(monthDay);
-    if (weekday != 0)
-        rule += QStringLiteral(";BYDAY=%1").arg(weekdayCode(weekday));
+        appendPart(rule, ";BYMONTHDAY=", monthDay);
+    if (weekday != 0) {
+        rule += QLatin1String(";BYDAY=");
+        rule += weekdayCode(weekday);
+    }
     if (month != 0)
-        rule += QStringLiteral(";BYMONTH=%1").arg(month);
+        appendPart(rule, ";BYMONTH=", month);
     if (setPos != 0)
-        rule += QStringLiteral(";BYSETPOS=%1").arg(setPos);
+        appendPart(rule, ";BYSETPOS=", setPos);
     return rule;
 }

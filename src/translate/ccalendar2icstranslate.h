@@ -49,4 +49,10 @@ private:
 
     QMap<int, QString> m_prefixes;
     QList<int> m_columnOrder;
+    // Room reused from event to event.
+    QString m_event;
+    QString m_scratch;
+    // The alarm block last written and its minutes.
+    QString m_alarm;
+    int m_alarmMinutes = 0;
 };

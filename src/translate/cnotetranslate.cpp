@@ -4,7 +4,6 @@
 
 #include "frame/host/ccommonutils.h"
 #include "frame/host/prdata.h"
-#include "frame/host/utils.h"
 #include "output/cidataexporter.h"
 
 #include <QCryptographicHash>
@@ -126,7 +125,7 @@ void CNoteTranslate::exportNote(CIDataExporter *target, PRNoteItem *note, QStrin
         if (!piece)
             continue;
         if (piece->kind == NotePiece::Text) {
-            const QString text = Utils::htmlEncode(piece->text);
+            const QString text = HtmlText::encoded(piece->text);
             out << (plain ? text : QStringLiteral("<p>%1</p>").arg(text));
             continue;
         }

@@ -1,6 +1,8 @@
 #include "ctabletranslate.h"
 
+#include "htmltext.h"
 #include "output/chtmlexporter.h"
+#include "recordcells.h"
 #include "stylesheet.h"
 
 #include "frame/host/prdata.h"
@@ -71,7 +73,10 @@ bool CTableTranslate::translate(CIDataExporter *target, const QString &title, in
     bool deletedCopied = false;
     bool lockedCopied = false;
     bool lockedDeletedCopied = false;
-    const bool walked = walkRecords(total, itemCount, allItems, [&](int row, PRAbstractItem *record) {
+    // One row's text, its room kept from row to row.
+    QString html;
+    html.reserve(1024);
+    const bool walked = walkRecords(total, itemCount, allItems, [&](int, PRAbstractItem *record) {
         const bool deleted = record->flag(PRAbstractItem::Deleted);
         const bool locked = record->flag(PRAbstractItem::Locked);
         if (deleted && !deletedCopied) {
@@ -89,31 +94,39 @@ bool CTableTranslate::translate(CIDataExporter *target, const QString &title, in
         }
 
         // Row colours alternate over the written rows only.
-        QString html;
+        html.resize(0);
         if (written % 2 == 0)
-            html = deleted ? QStringLiteral("<tr class=\"rd\">") : QStringLiteral("<tr>");
+            html += deleted ? QLatin1String("<tr class=\"rd\">") : QLatin1String("<tr>");
         else
-            html = deleted ? QStringLiteral("<tr class=\"grey rd\">")
-                           : QStringLiteral("<tr class=\"grey\">");
+            html += deleted ? QLatin1String("<tr class=\"grey rd\">")
+                            : QLatin1String("<tr class=\"grey\">");
         for (int column = 0; column < columns; ++column) {
-            const QString text = Utils::htmlEncode(m_data->value(row, column));
             const bool body = notes && column == NOTE_BODY_COLUMN
                 && dynamic_cast<PRNoteItem *>(record);
             if (deleted && column == 0) {
-                html += QStringLiteral("<td><img src='image/%2'>%1&nbsp;</td>")
-                            .arg(text, CHtmlExporter::DELETE_FLAG_IMG);
+                html += QLatin1String("<td><img src='image/");
+                html += CHtmlExporter::DELETE_FLAG_IMG;
+                html += QLatin1String("'>");
+                HtmlText::appendEncoded(html, RecordCells::cell(record, column));
+                html += QLatin1String("&nbsp;</td>");
             } else if (body && locked) {
-                html += QStringLiteral("<td><img src='image/%2'>&nbsp;%1&nbsp;</td>")
-                            .arg(lockedText, deleted ? LOCKED_DELETED_IMG : LOCKED_IMG);
+                html += QLatin1String("<td><img src='image/");
+                html += deleted ? LOCKED_DELETED_IMG : LOCKED_IMG;
+                html += QLatin1String("'>&nbsp;");
+                html += lockedText;
+                html += QLatin1String("&nbsp;</td>");
             } else if (PRNoteItem *note = body ? noteBody(record, column) : nullptr) {
                 QStringList pieces;
                 exportNote(target, note, pieces, false);
-                html += pieces.join(QString());
+                for (const QString &piece : qAsConst(pieces))
+                    html += piece;
             } else {
-                html += QStringLiteral("<td>%1&nbsp;</td>").arg(text);
+                html += QLatin1String("<td>");
+                HtmlText::appendEncoded(html, RecordCells::cell(record, column));
+                html += QLatin1String("&nbsp;</td>");
             }
         }
-        html += QStringLiteral("</tr>");
+        html += QLatin1String("</tr>");
         if (!target->exportData(html))
             return RecordResult::Failed;
         exportAttachedFile(target, record);

@@ -256,6 +256,33 @@ private slots:
         QVERIFY(page.contains(QStringLiteral("<img src=\"image/%1\"></img>").arg(file).toUtf8()));
     }
 
+    void senderNameEscaped_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("escaped");
+        QTest::newRow("plain") << QStringLiteral("Ann") << QByteArray("Ann");
+        QTest::newRow("every special") << QStringLiteral("<A&\"B\">") << QByteArray("&lt;A&amp;&quot;B&quot;&gt;");
+        QTest::newRow("special at both ends") << QStringLiteral("&x<") << QByteArray("&amp;x&lt;");
+        QTest::newRow("wide letters") << QStringLiteral("Zo\u00eb &\u4e2d") << QByteArray("Zo\xC3\xAB &amp;\xE4\xB8\xAD");
+    }
+
+    void senderNameEscaped()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, escaped);
+        MsgSession session;
+        addHandle(session, 1, QStringLiteral("+15550001"), name);
+        addMessage(session, 1, 0, QStringLiteral("hi"));
+        const QList<const MsgSession *> sessions{&session};
+        QTemporaryDir dir;
+        QCOMPARE(SmsData2HTML(sessions, {}).exportSessions(dir.path()), 0);
+        const QByteArray page = testsupport::readAll(dir.path() + QStringLiteral("/Messages.html"));
+        QVERIFY(page.contains("<div class=\"main-left\"><table><tr><td valign=\"bottom\">\n"
+                              "<div class=\"user\" title=\"" + escaped + "\">\n"
+                              "<div><img src=\"image/user-logo.png\"></img></div>\n"
+                              + escaped + "\n</div></td><td valign=\"bottom\">\n<table class='rm'>"));
+    }
+
     void previewFromFile_data()
     {
         QTest::addColumn<QString>("name");

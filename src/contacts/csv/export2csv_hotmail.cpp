@@ -2,6 +2,8 @@
 
 #include "fixedcolumns.h"
 
+#include <array>
+
 using namespace fixedcolumns;
 
 namespace {
@@ -76,10 +78,32 @@ const CsvColumn kColumns[] = {
     {QString(), nullptr}
 };
 
-template <const char *label, QString IosContactAddress::*member>
-QString address(const QString &, const IosContact *contact, DataExporter *)
+// The labels the picks are kept for, in the order of Picks' arrays.
+constexpr const char *kPhoneLabels[] = {kHome, kWork, kMobile, kMain, kPager};
+constexpr const char *kFaxPlaces[] = {kHome, kWork};
+constexpr const char *kAddressLabels[] = {kHome, kWork, kOther};
+
+template <std::size_t size>
+constexpr int placeOf(const char *const (&labels)[size], const char *label)
 {
-    const IosContactAddress *picked = labelled(contact->addresses, QLatin1String(label));
+    for (std::size_t i = 0; i < size; ++i) {
+        if (labels[i] == label)
+            return int(i);
+    }
+    return -1;
+}
+
+const Export2CSV_HotMail::Picks &picksOf(const IosContact *contact, DataExporter *exporter)
+{
+    return static_cast<Export2CSV_HotMail *>(exporter)->picks(contact);
+}
+
+template <const char *label, QString IosContactAddress::*member>
+QString address(const QString &, const IosContact *contact, DataExporter *exporter)
+{
+    constexpr int place = placeOf(kAddressLabels, label);
+    static_assert(place >= 0, "an address column without a pick");
+    const IosContactAddress *picked = picksOf(contact, exporter).addresses[place];
     return picked ? ContactCsvWriter::escapeLineFeeds(picked->*member) : QString();
 }
 
@@ -88,22 +112,50 @@ QString oneLineValue(const IosContactSimpleProperty *property)
     return ContactCsvWriter::escapeLineFeeds(valueOf(property));
 }
 
+// True when the label is exactly two words between blanks and the first is `first`.
+bool twoWordsStartingWith(QStringView label, QLatin1String first)
+{
+    const QChar blank(QLatin1Char(' '));
+    int words = 0;
+    for (qsizetype at = 0; at < label.size();) {
+        if (label.at(at) == blank) {
+            ++at;
+            continue;
+        }
+        qsizetype end = label.indexOf(blank, at);
+        if (end < 0)
+            end = label.size();
+        if (++words > 2 || (words == 1 && label.mid(at, end - at) != first))
+            return false;
+        at = end;
+    }
+    return words == 2;
+}
+
 // A fax is a phone whose label is two words, the first naming the place ("work fax").
-template <const char *label>
-QString fax(const QString &, const IosContact *contact, DataExporter *)
+const IosContactSimpleProperty *faxAt(const IosContact *contact, const char *place)
 {
     for (const IosContactSimpleProperty *phone : contact->phones) {
-        const QStringList words = phone->label.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        if (words.size() == 2 && words.first() == QLatin1String(label))
-            return oneLineValue(phone);
+        if (twoWordsStartingWith(phone->label, QLatin1String(place)))
+            return phone;
     }
-    return QString();
+    return nullptr;
+}
+
+template <const char *label>
+QString fax(const QString &, const IosContact *contact, DataExporter *exporter)
+{
+    constexpr int place = placeOf(kFaxPlaces, label);
+    static_assert(place >= 0, "a fax column without a pick");
+    return oneLineValue(picksOf(contact, exporter).faxes[place]);
 }
 
 template <const char *label, int n>
-QString phone(const QString &, const IosContact *contact, DataExporter *)
+QString phone(const QString &, const IosContact *contact, DataExporter *exporter)
 {
-    return oneLineValue(labelled(contact->phones, QLatin1String(label), n));
+    constexpr int place = placeOf(kPhoneLabels, label);
+    static_assert(place >= 0 && n >= 1 && n <= 2, "a phone column without a pick");
+    return oneLineValue(picksOf(contact, exporter).phones[place][n - 1]);
 }
 
 QString anniversary(const QString &, const IosContact *contact, DataExporter *)
@@ -128,17 +180,24 @@ const IosContactSimpleProperty *emailSlot(const IosContact *contact, int slot)
 
     const IosContactSimpleProperty *firstWork = labelled(emails, QLatin1String(kWork));
     const IosContactSimpleProperty *firstOther = labelled(emails, QLatin1String(kOther));
-    QVector<const IosContactSimpleProperty *> left;
+    // Only the first three left over can be taken: positions run from 0 to 2.
+    std::array<const IosContactSimpleProperty *, 3> left{};
+    int leftCount = 0;
+    const auto leave = [&](const IosContactSimpleProperty *email) {
+        if (leftCount < int(left.size()))
+            left[size_t(leftCount)] = email;
+        ++leftCount;
+    };
     int position = 0;
     if (slot == 1) {
         for (const IosContactSimpleProperty *email : emails) {
             if (email != firstWork && email != firstOther)
-                left.append(email);
+                leave(email);
         }
     } else if (slot == 2) {
         for (const IosContactSimpleProperty *email : emails) {
             if (!hasLabel(email, kHome) && email != firstOther)
-                left.append(email);
+                leave(email);
         }
         position = 1;
     } else {
@@ -147,17 +206,17 @@ const IosContactSimpleProperty *emailSlot(const IosContact *contact, int slot)
             if (hasLabel(email, kHome) || (hasLabel(email, kWork) && k == 0))
                 k = 1;
             else
-                left.append(email);
+                leave(email);
         }
         position = 2 - k;
     }
-    return position < left.size() ? left.at(position) : nullptr;
+    return position < leftCount ? left[size_t(position)] : nullptr;
 }
 
 template <int slot>
-QString email(const QString &, const IosContact *contact, DataExporter *)
+QString email(const QString &, const IosContact *contact, DataExporter *exporter)
 {
-    return oneLineValue(emailSlot(contact, slot));
+    return oneLineValue(picksOf(contact, exporter).emails[slot - 1]);
 }
 
 QString spouse(const QString &, const IosContact *contact, DataExporter *)
@@ -181,3 +240,26 @@ Export2CSV_HotMail::Export2CSV_HotMail(const QList<const IosContact *> &contacts
 }
 
 Export2CSV_HotMail::~Export2CSV_HotMail() = default;
+
+void Export2CSV_HotMail::pick(const IosContact *contact)
+{
+    for (std::size_t i = 0; i < m_picks.phones.size(); ++i) {
+        const QLatin1String label(kPhoneLabels[i]);
+        m_picks.phones[i] = {labelled(contact->phones, label, 1),
+                             labelled(contact->phones, label, 2)};
+    }
+    for (std::size_t i = 0; i < m_picks.faxes.size(); ++i)
+        m_picks.faxes[i] = faxAt(contact, kFaxPlaces[i]);
+    for (std::size_t i = 0; i < m_picks.emails.size(); ++i)
+        m_picks.emails[i] = emailSlot(contact, int(i) + 1);
+    for (std::size_t i = 0; i < m_picks.addresses.size(); ++i)
+        m_picks.addresses[i] = labelled(contact->addresses, QLatin1String(kAddressLabels[i]));
+    m_picked = contact;
+}
+
+QStringList Export2CSV_HotMail::headerList()
+{
+    // Contacts may have changed since the last export: nothing picked is kept across exports.
+    m_picked = nullptr;
+    return ContactCsvWriter::headerList();
+}

@@ -26,7 +26,35 @@ bool CCommonUtils::copyFile(const QString &srcPath, const QDir &dir, const QStri
     const QFileInfo source(srcPath);
     if (!source.isFile() || name.isEmpty())
         return false;
-    return QFile::copy(srcPath, dir.absoluteFilePath(name));
+    // The same file as QFile::copy leaves, without its temporary file and its sync to disk,
+    // which cost far more than the copy of a small picture: an existing target is left alone,
+    // the copy takes the source's permissions, and a failed copy leaves nothing.
+    QFile in(srcPath);
+    if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return false;
+    QFile out(dir.absoluteFilePath(name));
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
+        return false;
+    QByteArray block(1 << 16, Qt::Uninitialized);
+    bool copied = true;
+    for (;;) {
+        const qint64 read = in.read(block.data(), block.size());
+        if (read <= 0) {
+            copied = read == 0;
+            break;
+        }
+        if (out.write(block.constData(), read) != read) {
+            copied = false;
+            break;
+        }
+    }
+    out.close();
+    if (!copied || out.error() != QFileDevice::NoError) {
+        out.remove();
+        return false;
+    }
+    QFile::setPermissions(out.fileName(), source.permissions());
+    return true;
 }
 
 bool CCommonUtils::rmDir(const QDir &dir, const QString &name)
@@ -64,5 +92,27 @@ QString CCommonUtils::getMessagesName(int dataType)
 
 QString CCommonUtils::datetimeToMinute(const QDateTime &dateTime, bool)
 {
-    return QLocale::c().toString(dateTime, QStringLiteral("yyyy-MM-dd hh:mm"));
+    // Four-digit years are spelled directly: the same ASCII digits as the C locale's format.
+    const QDate date = dateTime.date();
+    if (!dateTime.isValid() || date.year() < 1000 || date.year() > 9999)
+        return QLocale::c().toString(dateTime, QStringLiteral("yyyy-MM-dd hh:mm"));
+    const QTime time = dateTime.time();
+    QString text(16, Qt::Uninitialized);
+    QChar *out = text.data();
+    const auto digits = [&out](int value, int count) {
+        for (int i = count - 1; i >= 0; --i, value /= 10)
+            out[i] = QLatin1Char(char('0' + value % 10));
+        out += count;
+    };
+    const auto mark = [&out](char c) { *out++ = QLatin1Char(c); };
+    digits(date.year(), 4);
+    mark('-');
+    digits(date.month(), 2);
+    mark('-');
+    digits(date.day(), 2);
+    mark(' ');
+    digits(time.hour(), 2);
+    mark(':');
+    digits(time.minute(), 2);
+    return text;
 }
