@@ -23,8 +23,11 @@ void preloadRun(int count, const RecordAt &recordAt)
     }
     for (int i = 0; i < count; ++i) {
         if (const PRAbstractItem *record = recordAt(i)) {
-            for (const QString &value : record->values())
-                sum += value.size();
+            // A unit of each cache line a text spans.
+            for (const QString &value : record->values()) {
+                for (int at = 0; at < value.size(); at += 32)
+                    sum += value.at(at).unicode();
+            }
         }
     }
     // A use of the sum, so the reads stay.

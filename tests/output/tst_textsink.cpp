@@ -17,6 +17,8 @@ private slots:
     void sameBytesAsTextStream();
     void handWorkedBytes_data();
     void handWorkedBytes();
+    void latin1Bytes_data();
+    void latin1Bytes();
     void markOnlyBeforeText();
     void enclosedField_data();
     void enclosedField();
@@ -86,6 +88,12 @@ void TextSinkTest::sameBytesAsTextStream_data()
     QTest::newRow("larger than a block") << QStringList{long_, QStringLiteral("end")};
     QTest::newRow("pairs over block edges") << QStringList{pairs, pairs};
     QTest::newRow("empty pieces") << QStringList{QString(), QStringLiteral("a"), QString()};
+    // Runs of ASCII shorter and longer than the eight units taken at once, then wider units.
+    QStringList runs;
+    for (int length : {1, 7, 8, 9, 15, 16, 17, 33})
+        runs << QString(length, QLatin1Char('a' + length % 26)) + unit(0x7F) + unit(0x80) + unit(0xE9)
+                + unit(0x4E2D) + QString::fromUtf8("\xF0\x9F\x98\x80");
+    QTest::newRow("ascii runs before wider units") << runs;
 }
 
 void TextSinkTest::sameBytesAsTextStream()
@@ -108,6 +116,8 @@ void TextSinkTest::handWorkedBytes_data()
     QTest::newRow("euro") << QString(QChar(0x20AC)) << QByteArray("\xE2\x82\xAC");
     QTest::newRow("face") << QString::fromUtf16(u"\U0001F600") << QByteArray("\xF0\x9F\x98\x80");
     QTest::newRow("lone low") << (QString(QChar(0xDC00)) + 'z') << QByteArray("?z");
+    QTest::newRow("wide unit after eight") << QString::fromUtf8("abcdefgh\u00e9ijklmnopq\u0100")
+                                           << QByteArray("abcdefgh\xC3\xA9ijklmnopq\xC4\x80");
 }
 
 void TextSinkTest::handWorkedBytes()
@@ -116,6 +126,34 @@ void TextSinkTest::handWorkedBytes()
     QFETCH(QByteArray, utf8);
     QCOMPARE(throughSink({text}, "UTF-8", false), utf8);
     QCOMPARE(throughSink({text}, "UTF-8", true), QByteArray("\xEF\xBB\xBF") + utf8);
+}
+
+void TextSinkTest::latin1Bytes_data()
+{
+    QTest::addColumn<QByteArray>("latin1");
+    QTest::addColumn<QByteArray>("utf8");
+    QTest::newRow("sixteen ascii") << QByteArray("0123456789abcdef") << QByteArray("0123456789abcdef");
+    QTest::newRow("e acute after sixteen")
+        << QByteArray("0123456789abcdef\xE9") << QByteArray("0123456789abcdef\xC3\xA9");
+    QTest::newRow("e acute last of sixteen")
+        << QByteArray("0123456789abcde\xE9xyz") << QByteArray("0123456789abcde\xC3\xA9xyz");
+    QTest::newRow("e acute before sixteen")
+        << QByteArray("\xE9" "0123456789abcdefg") << QByteArray("\xC3\xA9" "0123456789abcdefg");
+}
+
+void TextSinkTest::latin1Bytes()
+{
+    QFETCH(QByteArray, latin1);
+    QFETCH(QByteArray, utf8);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        TextSink sink(&buffer);
+        sink << QLatin1String(latin1);
+        QVERIFY(sink.flush());
+    }
+    QCOMPARE(bytes, utf8);
 }
 
 void TextSinkTest::markOnlyBeforeText()

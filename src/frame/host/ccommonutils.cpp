@@ -26,7 +26,35 @@ bool CCommonUtils::copyFile(const QString &srcPath, const QDir &dir, const QStri
     const QFileInfo source(srcPath);
     if (!source.isFile() || name.isEmpty())
         return false;
-    return QFile::copy(srcPath, dir.absoluteFilePath(name));
+    // The same file as QFile::copy leaves, without its temporary file and its sync to disk,
+    // which cost far more than the copy of a small picture: an existing target is left alone,
+    // the copy takes the source's permissions, and a failed copy leaves nothing.
+    QFile in(srcPath);
+    if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return false;
+    QFile out(dir.absoluteFilePath(name));
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
+        return false;
+    QByteArray block(1 << 16, Qt::Uninitialized);
+    bool copied = true;
+    for (;;) {
+        const qint64 read = in.read(block.data(), block.size());
+        if (read <= 0) {
+            copied = read == 0;
+            break;
+        }
+        if (out.write(block.constData(), read) != read) {
+            copied = false;
+            break;
+        }
+    }
+    out.close();
+    if (!copied || out.error() != QFileDevice::NoError) {
+        out.remove();
+        return false;
+    }
+    QFile::setPermissions(out.fileName(), source.permissions());
+    return true;
 }
 
 bool CCommonUtils::rmDir(const QDir &dir, const QString &name)

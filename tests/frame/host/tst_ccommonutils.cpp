@@ -12,6 +12,7 @@ private slots:
     void uniqFileName_data();
     void uniqFileName();
     void uniqFileNameSeriesForOneName();
+    void copyFile_data();
     void copyFile();
     void copyFileRefuses_data();
     void copyFileRefuses();
@@ -81,18 +82,40 @@ void TestCCommonUtils::uniqFileNameSeriesForOneName()
     QCOMPARE(names, (QStringList{"page.html", "page(1).html", "page(2).html", "page(3).html"}));
 }
 
+void TestCCommonUtils::copyFile_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("permissions");
+    const QFileDevice::Permissions readWrite = QFileDevice::ReadOwner | QFileDevice::WriteOwner
+        | QFileDevice::ReadUser | QFileDevice::WriteUser;
+    const QFileDevice::Permissions groupReads = readWrite | QFileDevice::ReadGroup;
+    const QFileDevice::Permissions runnable = readWrite | QFileDevice::ExeOwner
+        | QFileDevice::ExeUser | QFileDevice::ReadOther | QFileDevice::ExeOther;
+    QTest::newRow("small") << QByteArray("\x00\x01payload", 9) << int(readWrite);
+    QTest::newRow("empty") << QByteArray() << int(readWrite);
+    QTest::newRow("one block") << QByteArray(1 << 16, 'b') << int(groupReads);
+    QTest::newRow("past a block") << QByteArray(3 * (1 << 16) + 7, 'c') << int(runnable);
+}
+
+// The copy holds the source's bytes and takes its permissions.
 void TestCCommonUtils::copyFile()
 {
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, permissions);
     QTemporaryDir temp;
     QDir dir(temp.path());
     const QString source = dir.filePath(QStringLiteral("source.bin"));
-    QVERIFY(testsupport::writeAll(source, QByteArray("\x00\x01payload", 9)));
+    QVERIFY(testsupport::writeAll(source, bytes));
+    QVERIFY(QFile::setPermissions(source, QFileDevice::Permissions(permissions)));
     QVERIFY(dir.mkdir(QStringLiteral("out")));
     QDir out(dir.filePath(QStringLiteral("out")));
 
     QVERIFY(CCommonUtils::copyFile(source, out, QString::fromUtf8("copy é.bin")));
-    QCOMPARE(testsupport::readAll(out.filePath(QString::fromUtf8("copy é.bin"))),
-             QByteArray("\x00\x01payload", 9));
+    const QString copy = out.filePath(QString::fromUtf8("copy é.bin"));
+    QCOMPARE(testsupport::readAll(copy), bytes);
+    // The user bits say what this process may do (everything, for root), not the file's mode.
+    const int modeBits = ~int(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+    QCOMPARE(int(QFile::permissions(copy)) & modeBits, permissions & modeBits);
 }
 
 void TestCCommonUtils::copyFileRefuses_data()
