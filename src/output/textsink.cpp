@@ -162,9 +162,20 @@ TextSink &TextSink::operator<<(QLatin1String text)
         // Rare paths: widen and take the general encoder.
         return *this << QStringView(QString(text));
     }
+    // The ASCII run at the front, all of the usual text, is its own UTF-8: copied as it is.
+    qsizetype ascii = 0;
+    for (quint64 eight; ascii + 8 <= size; ascii += 8) {
+        std::memcpy(&eight, bytes + ascii, sizeof eight);
+        if (eight & Q_UINT64_C(0x8080808080808080))
+            break;
+    }
+    while (ascii < size && bytes[ascii] < 0x80)
+        ++ascii;
     char *out = room(size * 2);
     char *start = out;
-    for (qsizetype i = 0; i < size; ++i) {
+    std::memcpy(out, bytes, size_t(ascii));
+    out += ascii;
+    for (qsizetype i = ascii; i < size; ++i) {
         const uchar c = bytes[i];
         if (c < 0x80) {
             *out++ = char(c);
