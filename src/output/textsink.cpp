@@ -162,20 +162,21 @@ TextSink &TextSink::operator<<(QLatin1String text)
         // Rare paths: widen and take the general encoder.
         return *this << QStringView(QString(text));
     }
-    // The ASCII run at the front, all of the usual text, is its own UTF-8: copied as it is.
-    qsizetype ascii = 0;
-    for (quint64 eight; ascii + 8 <= size; ascii += 8) {
-        std::memcpy(&eight, bytes + ascii, sizeof eight);
-        if (eight & Q_UINT64_C(0x8080808080808080))
-            break;
-    }
-    while (ascii < size && bytes[ascii] < 0x80)
-        ++ascii;
     char *out = room(size * 2);
     char *start = out;
-    std::memcpy(out, bytes, size_t(ascii));
-    out += ascii;
-    for (qsizetype i = ascii; i < size; ++i) {
+    for (qsizetype i = 0; i < size; ++i) {
+#ifdef __SSE2__
+        // Sixteen ASCII bytes at a time are their own UTF-8.
+        if (size - i >= 16) {
+            const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + i));
+            if (_mm_movemask_epi8(sixteen) == 0) {
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(out), sixteen);
+                out += 16;
+                i += 15;
+                continue;
+            }
+        }
+#endif
         const uchar c = bytes[i];
         if (c < 0x80) {
             *out++ = char(c);
