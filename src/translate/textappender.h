@@ -25,6 +25,12 @@ public:
             m_at[i] = QLatin1Char(latin1[i]);
         m_at += N - 1;
     }
+    void put(QLatin1String latin1)
+    {
+        for (int i = 0; i < latin1.size(); ++i)
+            m_at[i] = QLatin1Char(latin1.data()[i]);
+        m_at += latin1.size();
+    }
     void put(QStringView text)
     {
         std::memcpy(static_cast<void *>(m_at), text.data(), size_t(text.size()) * sizeof(QChar));
