@@ -12,6 +12,13 @@
 #include <QLocale>
 #include <QStringList>
 #include <QTextStream>
+#include <QtAlgorithms>
+
+#include <limits>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -50,6 +57,16 @@ bool encodePng(const QImage &image, QByteArray &bytes)
     bytes.clear();
     QBuffer buffer(&bytes);
     return buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "PNG");
+}
+
+// Asks for the memory of the text's first units ahead of their use.
+void prefetch(const QString &text)
+{
+#if defined(__GNUC__)
+    __builtin_prefetch(text.constData());
+#else
+    Q_UNUSED(text);
+#endif
 }
 
 } // namespace
@@ -111,6 +128,33 @@ void civilDate(qint64 days, int *year, int *month, int *day)
 
 } // namespace
 
+qsizetype SmsCommon::findUnit(QStringView text, char16_t unit)
+{
+    const auto *begin = reinterpret_cast<const char16_t *>(text.data());
+    const qsizetype size = text.size();
+#ifdef __SSE2__
+    if (size >= 8) {
+        const __m128i pattern = _mm_set1_epi16(short(unit));
+        for (qsizetype at = 0;; at += 8) {
+            // The last block may overlap the one before, whose units held no match.
+            if (at > size - 8)
+                at = size - 8;
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(begin + at));
+            const uint mask = uint(_mm_movemask_epi8(_mm_cmpeq_epi16(block, pattern)));
+            if (mask)
+                return at + qCountTrailingZeroBits(mask) / 2;
+            if (at == size - 8)
+                return -1;
+        }
+    }
+#endif
+    for (qsizetype at = 0; at < size; ++at) {
+        if (begin[at] == unit)
+            return at;
+    }
+    return -1;
+}
+
 void SmsCommon::putDigits(QChar *out, int value, int count)
 {
     for (int i = count - 1; i >= 0; --i, value /= 10)
@@ -129,7 +173,21 @@ bool SmsCommon::spellTime(const MsgItem *item, QChar *out)
         const qint64 total = floorDivision(stored.toMSecsSinceEpoch(), 1000) + DATE_SHIFT_SECONDS;
         const qint64 days = floorDivision(total, 86400);
         seconds = int(total - days * 86400);
-        civilDate(days, &year, &month, &day);
+        // Messages come in runs of the same day: its date is worked out once per run.
+        struct Day {
+            qint64 days = std::numeric_limits<qint64>::min();
+            int year = 0;
+            int month = 0;
+            int day = 0;
+        };
+        thread_local Day last;
+        if (days != last.days) {
+            civilDate(days, &last.year, &last.month, &last.day);
+            last.days = days;
+        }
+        year = last.year;
+        month = last.month;
+        day = last.day;
     } else {
         const QDateTime time = messageTime(item);
         if (!time.isValid())
@@ -274,7 +332,7 @@ QString SmsCommon::assembleContent(const MsgSession *session, int messageIndex,
     if (!isNotice(item) && item->attachments.isEmpty()) {
         // The parts are then the text alone, or nothing.
         const QString &text = item->text.isEmpty() ? item->fallbackText : item->text;
-        if (!text.isEmpty() && !text.contains(kObjectReplacement))
+        if (!text.isEmpty() && findUnit(text, kObjectReplacement.unicode()) < 0)
             return text;
         return style.keepBareText ? text : QString();
     }
@@ -382,8 +440,12 @@ int SmsCommon::writeSessionFile(const QString &path, const QList<const MsgSessio
         // sessions before left it (gone, or holding their files), so it need not be made,
         // looked into and removed again for every session.
         bool attaches = false;
-        for (int index : order)
-            attaches = attaches || !session->messages.at(index)->attachments.isEmpty();
+        for (int index : order) {
+            const MsgItem *item = session->messages.at(index);
+            attaches = attaches || !item->attachments.isEmpty();
+            // Every row reads its text: asking for all of them now overlaps the waits for memory.
+            prefetch(item->text);
+        }
         const bool visitFolder = attaches || !folderSettled;
         if (visitFolder && !QFileInfo::exists(attachmentDir))
             QDir().mkpath(attachmentDir);

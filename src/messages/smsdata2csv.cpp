@@ -29,7 +29,7 @@ const SmsColumn kColumns[] = {
 // Line breaks would end the row in readers that ignore quoting.
 QString escapeLineBreaks(QString text)
 {
-    if (text.contains(QLatin1Char('\n')))
+    if (SmsCommon::findUnit(text, u'\n') >= 0)
         text.replace(QLatin1Char('\n'), QLatin1String("\\n"));
     return text;
 }
@@ -44,7 +44,7 @@ QString quoted(QString cell)
 // The inside of quoted(cell) written into the sink, each inner quote doubled piece by piece.
 void writeQuotedInside(TextSink &out, QStringView cell)
 {
-    for (qsizetype quote; (quote = cell.indexOf(QLatin1Char('"'))) >= 0; cell = cell.mid(quote + 1))
+    for (qsizetype quote; (quote = SmsCommon::findUnit(cell, u'"')) >= 0; cell = cell.mid(quote + 1))
         out << cell.left(quote + 1) << '"';
     out << cell;
 }
@@ -96,14 +96,19 @@ QString nameOf(const MsgHandle *handle)
     return handle->displayName;
 }
 
+bool isEmailAddress(const QString &address)
+{
+    return SmsCommon::findUnit(address, u'@') >= 0;
+}
+
 QString phoneOf(const MsgHandle *handle)
 {
-    return handle->address.contains(QLatin1Char('@')) ? QString() : handle->address;
+    return isEmailAddress(handle->address) ? QString() : handle->address;
 }
 
 QString emailOf(const MsgHandle *handle)
 {
-    return handle->address.contains(QLatin1Char('@')) ? handle->address : QString();
+    return isEmailAddress(handle->address) ? handle->address : QString();
 }
 
 QString cellType(const QString &, const MsgSession *session, int index, QString)

@@ -165,6 +165,18 @@ TextSink &TextSink::operator<<(QLatin1String text)
     char *out = room(size * 2);
     char *start = out;
     for (qsizetype i = 0; i < size; ++i) {
+#ifdef __SSE2__
+        // Sixteen ASCII bytes at a time are their own UTF-8.
+        if (size - i >= 16) {
+            const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + i));
+            if (_mm_movemask_epi8(sixteen) == 0) {
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(out), sixteen);
+                out += 16;
+                i += 15;
+                continue;
+            }
+        }
+#endif
         const uchar c = bytes[i];
         if (c < 0x80) {
             *out++ = char(c);

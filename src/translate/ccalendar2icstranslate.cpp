@@ -79,35 +79,6 @@ void putDigits(QChar *out, int value, int count)
         out[i] = QLatin1Char(char('0' + value % 10));
 }
 
-// The date-time as "yyyyMMdd hhmmss" in the C locale, the space made a "T"; empty when it is
-// not valid. Four-digit years are spelled directly, giving the same ASCII.
-QString stamp(const QDateTime &time)
-{
-    if (!time.isValid())
-        return QString();
-    int year;
-    int month;
-    int day;
-    time.date().getDate(&year, &month, &day);
-    if (year < 1 || year > 9999) {
-        return QLocale::c()
-            .toString(time, QStringLiteral("yyyyMMdd hhmmss"))
-            .trimmed()
-            .replace(QLatin1Char(' '), QLatin1Char('T'));
-    }
-    const QTime clock = time.time();
-    QString text(15, Qt::Uninitialized);
-    QChar *out = text.data();
-    putDigits(out, year, 4);
-    putDigits(out + 4, month, 2);
-    putDigits(out + 6, day, 2);
-    out[8] = QLatin1Char('T');
-    putDigits(out + 9, clock.hour(), 2);
-    putDigits(out + 11, clock.minute(), 2);
-    putDigits(out + 13, clock.second(), 2);
-    return text;
-}
-
 // A day of month as iCalendar counts it: negative from the month's end; null when the month
 // has no such day.
 QDate monthDayDate(int year, int month, int monthDay)
@@ -217,7 +188,9 @@ CCalendar2iCSTranslate::CCalendar2iCSTranslate(PRData *data)
     : CNoteTranslate(data)
 {
     for (const PropertyRow *row = kProperties; row->prefix; ++row) {
-        m_prefixes.insert(row->column, QString::fromLatin1(row->prefix));
+        if (row->column >= m_prefixes.size())
+            m_prefixes.resize(row->column + 1);
+        m_prefixes[row->column] = QString::fromLatin1(row->prefix);
         m_columnOrder << row->column;
     }
 }
@@ -282,15 +255,14 @@ QDateTime CCalendar2iCSTranslate::eventTime(PRCalendarItem *item, int column)
 bool CCalendar2iCSTranslate::getDataTypeValue(PRCalendarItem *item, int column, QString &prefix,
                                               QString &value)
 {
-    const auto found = m_prefixes.constFind(column);
-    if (found == m_prefixes.constEnd())
+    if (column < 0 || column >= m_prefixes.size() || m_prefixes.at(column).isNull())
         return false;
-    prefix = found.value();
+    prefix = m_prefixes.at(column);
     value = item->value(column);
     switch (column) {
     case Start:
     case End:
-        value = stamp(eventTime(item, column));
+        value = stamp(eventTime(item, column), m_day);
         break;
     case Rule:
         value = translateRepeate(item);
@@ -319,6 +291,35 @@ QString CCalendar2iCSTranslate::translateAlarm(int minutes)
         m_alarmMinutes = minutes;
     }
     return m_alarm;
+}
+
+// Four-digit years are spelled directly: the same ASCII as the C locale's format.
+QString CCalendar2iCSTranslate::stamp(const QDateTime &time, StampDay &day)
+{
+    if (!time.isValid())
+        return QString();
+    const QDate date = time.date();
+    if (date.toJulianDay() != day.julianDay) {
+        date.getDate(&day.year, &day.month, &day.day);
+        day.julianDay = date.toJulianDay();
+    }
+    if (day.year < 1 || day.year > 9999) {
+        return QLocale::c()
+            .toString(time, QStringLiteral("yyyyMMdd hhmmss"))
+            .trimmed()
+            .replace(QLatin1Char(' '), QLatin1Char('T'));
+    }
+    const QTime clock = time.time();
+    QString text(15, Qt::Uninitialized);
+    QChar *out = text.data();
+    putDigits(out, day.year, 4);
+    putDigits(out + 4, day.month, 2);
+    putDigits(out + 6, day.day, 2);
+    out[8] = QLatin1Char('T');
+    putDigits(out + 9, clock.hour(), 2);
+    putDigits(out + 11, clock.minute(), 2);
+    putDigits(out + 13, clock.second(), 2);
+    return text;
 }
 
 CCalendar2iCSTranslate::RuleDetails CCalendar2iCSTranslate::parseDetails(const QString &details)

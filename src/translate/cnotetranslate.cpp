@@ -1,6 +1,7 @@
 #include "cnotetranslate.h"
 
 #include "htmltext.h"
+#include "recordcells.h"
 
 #include "frame/host/ccommonutils.h"
 #include "frame/host/prdata.h"
@@ -17,6 +18,8 @@ namespace {
 const int THUMB_WIDTH = 145;
 // Longer "suffixes" are no file-name suffix at all (a dot earlier in a long name).
 const int MAX_SUFFIX_LENGTH = 10;
+// Records whose cells are read into the cache together before they are walked.
+const int PRELOAD_RUN = 16;
 
 // The part after the last dot, without the dot; empty when there is no dot.
 QString suffixOf(const QString &name)
@@ -82,6 +85,8 @@ bool CNoteTranslate::walkRecords(
     int written = 0;
     int remaining = itemCount;
     for (int row = 0; row < n; ++row) {
+        if (row % PRELOAD_RUN == 0)
+            RecordCells::preload(m_data, row, PRELOAD_RUN);
         PRAbstractItem *record = m_data->at(row, true);
         if ((accepts && record && !accepts(record)) || !isWanted(record, allItems))
             continue;

@@ -118,6 +118,13 @@ void TestSmsData2Csv::quotesDoubledAnywhere_data()
     QTest::newRow("two quotes") << QStringLiteral("\"\"") << QStringLiteral("\"\"\"\"\"\"");
     QTest::newRow("at both edges") << QStringLiteral("\"a\"") << QStringLiteral("\"\"\"a\"\"\"");
     QTest::newRow("none") << QStringLiteral("a\tb") << QStringLiteral("\"a\tb\"");
+    QTest::newRow("last of nine") << QStringLiteral("abcdefgh\"") << QStringLiteral("\"abcdefgh\"\"\"");
+    QTest::newRow("eighth and eighteenth")
+        << QStringLiteral("abcdefg\"ijklmnopq\"") << QStringLiteral("\"abcdefg\"\"ijklmnopq\"\"\"");
+    QTest::newRow("first of sixteen")
+        << QStringLiteral("\"bcdefghijklmnop") << QStringLiteral("\"\"\"bcdefghijklmnop\"");
+    QTest::newRow("none in sixteen")
+        << QStringLiteral("abcdefghijklmnop") << QStringLiteral("\"abcdefghijklmnop\"");
     QTest::newRow("beside a pair")
         << (QStringLiteral("\"") + QString::fromUtf16(u"\U0001F600") + QStringLiteral("\""))
         << (QStringLiteral("\"\"\"") + QString::fromUtf16(u"\U0001F600") + QStringLiteral("\"\"\""));

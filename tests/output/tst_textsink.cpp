@@ -17,6 +17,8 @@ private slots:
     void sameBytesAsTextStream();
     void handWorkedBytes_data();
     void handWorkedBytes();
+    void latin1Bytes_data();
+    void latin1Bytes();
     void markOnlyBeforeText();
     void enclosedField_data();
     void enclosedField();
@@ -124,6 +126,34 @@ void TextSinkTest::handWorkedBytes()
     QFETCH(QByteArray, utf8);
     QCOMPARE(throughSink({text}, "UTF-8", false), utf8);
     QCOMPARE(throughSink({text}, "UTF-8", true), QByteArray("\xEF\xBB\xBF") + utf8);
+}
+
+void TextSinkTest::latin1Bytes_data()
+{
+    QTest::addColumn<QByteArray>("latin1");
+    QTest::addColumn<QByteArray>("utf8");
+    QTest::newRow("sixteen ascii") << QByteArray("0123456789abcdef") << QByteArray("0123456789abcdef");
+    QTest::newRow("e acute after sixteen")
+        << QByteArray("0123456789abcdef\xE9") << QByteArray("0123456789abcdef\xC3\xA9");
+    QTest::newRow("e acute last of sixteen")
+        << QByteArray("0123456789abcde\xE9xyz") << QByteArray("0123456789abcde\xC3\xA9xyz");
+    QTest::newRow("e acute before sixteen")
+        << QByteArray("\xE9" "0123456789abcdefg") << QByteArray("\xC3\xA9" "0123456789abcdefg");
+}
+
+void TextSinkTest::latin1Bytes()
+{
+    QFETCH(QByteArray, latin1);
+    QFETCH(QByteArray, utf8);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        TextSink sink(&buffer);
+        sink << QLatin1String(latin1);
+        QVERIFY(sink.flush());
+    }
+    QCOMPARE(bytes, utf8);
 }
 
 void TextSinkTest::markOnlyBeforeText()

@@ -130,6 +130,7 @@ private slots:
     void alarms();
     void allDayKeepsItsClock_data();
     void allDayKeepsItsClock();
+    void startsOfSeveralEvents();
     void filteredCountZeroWritesNothing();
     void unmarkedSkippedAndItemCount();
     void stopLeavesNoDocument();
@@ -225,6 +226,32 @@ void TestCalendar2Ics::allDayKeepsItsClock()
     Output out;
     translate(data, out, 1, true);
     QCOMPARE(out.bytes, onlyEvent("SUMMARY:Event\r\nDTSTART:" + start + "\r\n" + alarm(0)));
+}
+
+void TestCalendar2Ics::startsOfSeveralEvents()
+{
+    // Days change between events and come back; years keep four digits, or more past 9999.
+    const QList<QDateTime> starts{QDateTime(QDate(2026, 1, 31), QTime(23, 30)),
+                                  QDateTime(QDate(2026, 2, 1), QTime(0, 0)),
+                                  QDateTime(QDate(2026, 1, 31), QTime(8, 5, 9)),
+                                  QDateTime(QDate(999, 12, 31), QTime(7, 0)),
+                                  QDateTime(QDate(10000, 1, 1), QTime(9, 30))};
+    PRData data(PRData::Calendar, kColumns);
+    for (const QDateTime &start : starts) {
+        Event event;
+        event.start = start;
+        event.end = QDateTime();
+        addEvent(data, event);
+    }
+    Output out;
+    translate(data, out, starts.size(), true);
+    QByteArray expected = kHeader;
+    for (const char *start : {"20260131T233000", "20260201T000000", "20260131T080509",
+                              "09991231T070000", "100000101T093000"}) {
+        expected += "BEGIN:VEVENT\r\nSUMMARY:Event\r\nDTSTART:" + QByteArray(start) + "\r\n"
+            + alarm(0) + "END:VEVENT\r\n";
+    }
+    QCOMPARE(out.bytes, expected + "END:VCALENDAR\r\n");
 }
 
 void TestCalendar2Ics::filteredCountZeroWritesNothing()
