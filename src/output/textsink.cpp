@@ -42,6 +42,8 @@ TextSink::TextSink(QIODevice *device, Encoding encoding)
     , m_encoding(encoding)
 {
     m_block.resize(kBlockSize);
+    m_data = m_block.data();
+    m_capacity = m_block.size();
 }
 
 TextSink::~TextSink()
@@ -86,10 +88,13 @@ char *TextSink::room(qsizetype bytes)
 {
     if (m_used + bytes > m_block.size()) {
         writeBlock();
-        if (bytes > m_block.size())
+        if (bytes > m_block.size()) {
             m_block.resize(bytes);
+            m_data = m_block.data();
+            m_capacity = m_block.size();
+        }
     }
-    return m_block.data() + m_used;
+    return m_data + m_used;
 }
 
 void TextSink::writeBlock()
@@ -165,6 +170,18 @@ TextSink &TextSink::operator<<(QLatin1String text)
     char *out = room(size * 2);
     char *start = out;
     for (qsizetype i = 0; i < size; ++i) {
+#ifdef __SSE2__
+        // Sixteen ASCII bytes at a time are their own UTF-8.
+        if (size - i >= 16) {
+            const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + i));
+            if (_mm_movemask_epi8(sixteen) == 0) {
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(out), sixteen);
+                out += 16;
+                i += 15;
+                continue;
+            }
+        }
+#endif
         const uchar c = bytes[i];
         if (c < 0x80) {
             *out++ = char(c);
@@ -230,6 +247,21 @@ TextSink &TextSink::writeEnclosedText(QStringView text, char quote)
     char *const start = out;
     *out++ = quote;
     while (units < end) {
+#ifdef __SSE2__
+        // Eight units a step while they are ASCII and hold no quote.
+        if (end - units >= 8) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units));
+            const __m128i plain = _mm_cmpeq_epi16(
+                _mm_and_si128(v, _mm_set1_epi16(short(0xFF80))), _mm_setzero_si128());
+            const __m128i quotes = _mm_cmpeq_epi16(v, _mm_set1_epi16(short(uchar(quote))));
+            if (_mm_movemask_epi8(_mm_andnot_si128(quotes, plain)) == 0xFFFF) {
+                _mm_storel_epi64(reinterpret_cast<__m128i *>(out), _mm_packus_epi16(v, v));
+                out += 8;
+                units += 8;
+                continue;
+            }
+        }
+#endif
         const char16_t unit = *units++;
         if (unit < 0x80) {
             *out++ = char(unit);

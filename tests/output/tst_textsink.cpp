@@ -17,6 +17,8 @@ private slots:
     void sameBytesAsTextStream();
     void handWorkedBytes_data();
     void handWorkedBytes();
+    void latin1Bytes_data();
+    void latin1Bytes();
     void markOnlyBeforeText();
     void enclosedField_data();
     void enclosedField();
@@ -126,6 +128,34 @@ void TextSinkTest::handWorkedBytes()
     QCOMPARE(throughSink({text}, "UTF-8", true), QByteArray("\xEF\xBB\xBF") + utf8);
 }
 
+void TextSinkTest::latin1Bytes_data()
+{
+    QTest::addColumn<QByteArray>("latin1");
+    QTest::addColumn<QByteArray>("utf8");
+    QTest::newRow("sixteen ascii") << QByteArray("0123456789abcdef") << QByteArray("0123456789abcdef");
+    QTest::newRow("e acute after sixteen")
+        << QByteArray("0123456789abcdef\xE9") << QByteArray("0123456789abcdef\xC3\xA9");
+    QTest::newRow("e acute last of sixteen")
+        << QByteArray("0123456789abcde\xE9xyz") << QByteArray("0123456789abcde\xC3\xA9xyz");
+    QTest::newRow("e acute before sixteen")
+        << QByteArray("\xE9" "0123456789abcdefg") << QByteArray("\xC3\xA9" "0123456789abcdefg");
+}
+
+void TextSinkTest::latin1Bytes()
+{
+    QFETCH(QByteArray, latin1);
+    QFETCH(QByteArray, utf8);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        TextSink sink(&buffer);
+        sink << QLatin1String(latin1);
+        QVERIFY(sink.flush());
+    }
+    QCOMPARE(bytes, utf8);
+}
+
 void TextSinkTest::markOnlyBeforeText()
 {
     QCOMPARE(throughSink({}, "UTF-16LE", true), QByteArray());
@@ -139,6 +169,15 @@ void TextSinkTest::markOnlyBeforeText()
     sink << 'a' << QLatin1String("\xE9") << qint64(-1203) << QChar(0x4E2D);
     QVERIFY(sink.flush());
     QCOMPARE(bytes, QByteArray("\xEF\xBB\xBF" "a\xC3\xA9-1203\xE4\xB8\xAD"));
+
+    QByteArray latin;
+    QBuffer latinBuffer(&latin);
+    latinBuffer.open(QIODevice::WriteOnly);
+    TextSink latinSink(&latinBuffer);
+    // Eight-byte steps over the ASCII front, then a Latin-1 letter inside and at the end.
+    latinSink << QLatin1String("<td class=\"mid-c\">\xE9t\xE9") << QLatin1String("abcdefg\xFF");
+    QVERIFY(latinSink.flush());
+    QCOMPARE(latin, QByteArray("<td class=\"mid-c\">\xC3\xA9t\xC3\xA9" "abcdefg\xC3\xBF"));
 
     QByteArray wide;
     QBuffer wideBuffer(&wide);
@@ -177,6 +216,16 @@ void TextSinkTest::enclosedField_data()
     QTest::newRow("high before a quote") << (QString(QChar(0xD83D)) + '"')
                                          << QByteArray("\"?\"\"\"");
     QTest::newRow("lone low") << (QString(QChar(0xDE00)) + 'z') << QByteArray("\"?z\"");
+    QTest::newRow("eight plain units") << QStringLiteral("abcdefgh") << QByteArray("\"abcdefgh\"");
+    QTest::newRow("quote as the eighth unit") << QStringLiteral("abcdefg\"hijklmno")
+                                              << QByteArray("\"abcdefg\"\"hijklmno\"");
+    QTest::newRow("quote as the ninth unit") << QStringLiteral("abcdefgh\"ij")
+                                             << QByteArray("\"abcdefgh\"\"ij\"");
+    QTest::newRow("two bytes after eight plain units")
+        << (QStringLiteral("abcdefgh") + QChar(0xE9)) << QByteArray("\"abcdefgh\xC3\xA9\"");
+    QTest::newRow("pair inside a run of eight")
+        << (QStringLiteral("abc") + QString::fromUtf16(u"\U0001F600") + QStringLiteral("defgh"))
+        << QByteArray("\"abc\xF0\x9F\x98\x80" "defgh\"");
     QTest::newRow("longer than the in-place limit") << longQuoted << longQuotedBytes;
 }
 
