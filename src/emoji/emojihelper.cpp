@@ -549,6 +549,20 @@ void EmojiHelper::fillMap()
             m_firstUnits.set(units[0]);
         }
     }
+    for (const char c : QByteArray("&lt;&gt;&amp;&quot;"))
+        m_entityStarts = m_entityStarts || m_firstUnits.test(uchar(c));
+}
+
+bool EmojiHelper::mayHoldEmoji(QStringView text)
+{
+    fillMap();
+    for (const QChar c : text) {
+        const ushort unit = c.unicode();
+        const bool escaped = unit == '<' || unit == '>' || unit == '&' || unit == '"';
+        if (escaped ? m_entityStarts : m_firstUnits.test(unit))
+            return true;
+    }
+    return false;
 }
 
 EmojiHelper::Match EmojiHelper::lookup(const ushort units[4]) const

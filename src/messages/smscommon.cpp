@@ -14,6 +14,7 @@
 #include <QTextStream>
 #include <QtAlgorithms>
 
+#include <algorithm>
 #include <limits>
 
 #ifdef __SSE2__
@@ -59,13 +60,13 @@ bool encodePng(const QImage &image, QByteArray &bytes)
     return buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "PNG");
 }
 
-// Asks for the memory of the text's first units ahead of their use.
-void prefetch(const QString &text)
+// Asks for the memory at address ahead of its use.
+void prefetch(const void *address)
 {
 #if defined(__GNUC__)
-    __builtin_prefetch(text.constData());
+    __builtin_prefetch(address);
 #else
-    Q_UNUSED(text);
+    Q_UNUSED(address);
 #endif
 }
 
@@ -76,7 +77,16 @@ QList<int> SmsCommon::visitingOrder(const MsgSession *session)
     QList<int> order;
     if (!session)
         return order;
+    order.reserve(session->messages.size());
+    // Messages lie apart in memory: the ones a few steps ahead are asked for early.
+    const int ahead = 8;
     for (int i = session->messages.size() - 1; i >= 0; --i) {
+        if (i >= ahead) {
+            if (const MsgItem *next = session->messages.at(i - ahead)) {
+                prefetch(next);
+                prefetch(&next->selected);
+            }
+        }
         const MsgItem *item = session->messages.at(i);
         if (item && item->selected)
             order.append(i);
@@ -161,11 +171,26 @@ void SmsCommon::putDigits(QChar *out, int value, int count)
         out[i] = QLatin1Char(char('0' + value % 10));
 }
 
+namespace {
+
+// "MM-dd-yyyy" of a four-digit year, or false.
+bool spellDate(QChar *out, int year, int month, int day)
+{
+    // Qt's formatting gives the same ASCII digits for a four-digit year.
+    if (year < 1000 || year > 9999)
+        return false;
+    SmsCommon::putDigits(out, month, 2);
+    out[2] = QLatin1Char('-');
+    SmsCommon::putDigits(out + 3, day, 2);
+    out[5] = QLatin1Char('-');
+    SmsCommon::putDigits(out + 6, year, 4);
+    return true;
+}
+
+} // namespace
+
 bool SmsCommon::spellTime(const MsgItem *item, QChar *out)
 {
-    int year = 0;
-    int month = 0;
-    int day = 0;
     int seconds = 0;
     const QDateTime &stored = item->date;
     if (stored.timeSpec() == Qt::UTC && stored.isValid()) {
@@ -173,36 +198,36 @@ bool SmsCommon::spellTime(const MsgItem *item, QChar *out)
         const qint64 total = floorDivision(stored.toMSecsSinceEpoch(), 1000) + DATE_SHIFT_SECONDS;
         const qint64 days = floorDivision(total, 86400);
         seconds = int(total - days * 86400);
-        // Messages come in runs of the same day: its date is worked out once per run.
+        // Messages come in runs of the same day: its date is spelled once per run.
         struct Day {
             qint64 days = std::numeric_limits<qint64>::min();
-            int year = 0;
-            int month = 0;
-            int day = 0;
+            bool spelled = false;
+            QChar text[10];
         };
         thread_local Day last;
         if (days != last.days) {
-            civilDate(days, &last.year, &last.month, &last.day);
+            int year = 0;
+            int month = 0;
+            int day = 0;
+            civilDate(days, &year, &month, &day);
+            last.spelled = spellDate(last.text, year, month, day);
             last.days = days;
         }
-        year = last.year;
-        month = last.month;
-        day = last.day;
+        if (!last.spelled)
+            return false;
+        std::copy(last.text, last.text + 10, out);
     } else {
         const QDateTime time = messageTime(item);
         if (!time.isValid())
             return false;
+        int year = 0;
+        int month = 0;
+        int day = 0;
         time.date().getDate(&year, &month, &day);
+        if (!spellDate(out, year, month, day))
+            return false;
         seconds = time.time().msecsSinceStartOfDay() / 1000;
     }
-    // Qt's formatting gives the same ASCII digits for a four-digit year.
-    if (year < 1000 || year > 9999)
-        return false;
-    putDigits(out, month, 2);
-    out[2] = QLatin1Char('-');
-    putDigits(out + 3, day, 2);
-    out[5] = QLatin1Char('-');
-    putDigits(out + 6, year, 4);
     out[10] = QLatin1Char(' ');
     putDigits(out + 11, seconds / 3600, 2);
     out[13] = QLatin1Char(':');
@@ -444,7 +469,7 @@ int SmsCommon::writeSessionFile(const QString &path, const QList<const MsgSessio
             const MsgItem *item = session->messages.at(index);
             attaches = attaches || !item->attachments.isEmpty();
             // Every row reads its text: asking for all of them now overlaps the waits for memory.
-            prefetch(item->text);
+            prefetch(item->text.constData());
         }
         const bool visitFolder = attaches || !folderSettled;
         if (visitFolder && !QFileInfo::exists(attachmentDir))

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QTextCodec>
 
+#include <cstring>
+
 namespace {
 
 QString cellType(const QString &, const MsgSession *, int, QString);
@@ -41,13 +43,51 @@ QString quoted(QString cell)
     return QLatin1Char('"') + cell + QLatin1Char('"');
 }
 
-// The inside of quoted(cell) written into the sink, each inner quote doubled piece by piece.
-void writeQuotedInside(TextSink &out, QStringView cell)
+// A row's text gathered in place and handed to the sink in one piece: the cells are short,
+// and one write per row costs less than several per cell.
+class RowBuffer
 {
-    for (qsizetype quote; (quote = SmsCommon::findUnit(cell, u'"')) >= 0; cell = cell.mid(quote + 1))
-        out << cell.left(quote + 1) << '"';
-    out << cell;
-}
+public:
+    explicit RowBuffer(TextSink &out) : m_out(out) {}
+    ~RowBuffer() { flush(); }
+    RowBuffer(const RowBuffer &) = delete;
+    RowBuffer &operator=(const RowBuffer &) = delete;
+
+    void append(QStringView text)
+    {
+        if (text.size() > kCapacity - m_size) {
+            flush();
+            if (text.size() > kCapacity) {
+                m_out << text;
+                return;
+            }
+        }
+        std::memcpy(m_units + m_size, text.data(), size_t(text.size()) * sizeof(char16_t));
+        m_size += text.size();
+    }
+    // The inside of quoted(cell): each double quote written twice.
+    void appendQuotedInside(QStringView cell)
+    {
+        for (qsizetype quote; (quote = SmsCommon::findUnit(cell, u'"')) >= 0;
+             cell = cell.mid(quote + 1)) {
+            append(cell.left(quote + 1));
+            append(u"\"");
+        }
+        append(cell);
+    }
+    void flush()
+    {
+        if (m_size > 0)
+            m_out << QStringView(m_units, m_size);
+        m_size = 0;
+    }
+
+private:
+    static constexpr qsizetype kCapacity = 1024;
+    TextSink &m_out;
+    qsizetype m_size = 0;
+    char16_t m_units[kCapacity];
+};
 
 // The values joined with semicolons; a single value needs no joining.
 QString joined(const QStringList &values)
@@ -134,7 +174,8 @@ QString cellEmail(const QString &, const MsgSession *session, int index, QString
 
 QString cellDate(const QString &, const MsgSession *session, int index, QString)
 {
-    return escapeLineBreaks(SmsCommon::formatTime(messageAt(session, index)));
+    // A spelled time holds digits and separators only: the line-break escape leaves it as it is.
+    return SmsCommon::formatTime(messageAt(session, index));
 }
 
 QString cellContent(const QString &, const MsgSession *session, int index, QString attachmentDir)
@@ -164,19 +205,22 @@ void SmsData2CSV::setProgressCallback(ProgressCallback callback, void *context)
     m_writerContext = context;
 }
 
-void SmsData2CSV::writeRow(TextSink &out, const QVector<SmsCellWriter> &writers,
-                           const MsgSession *session, int messageIndex,
-                           const QString &attachmentDir)
+void SmsData2CSV::writeRow(TextSink &out, QStringView lead,
+                           const QVector<SmsCellWriter> &writers, const MsgSession *session,
+                           int messageIndex, const QString &attachmentDir)
 {
+    RowBuffer row(out);
+    row.append(lead);
     // One piece closes a cell's quotes, puts the tab and opens the next cell's quotes.
-    out << '"';
+    row.append(u"\"");
     for (int i = 0; !kColumns[i].header.isEmpty(); ++i) {
         if (i > 0)
-            out << QLatin1String("\"\t\"");
+            row.append(u"\"\t\"");
         if (const SmsCellWriter writer = writers.at(i))
-            writeQuotedInside(out, writer(kColumns[i].header, session, messageIndex, attachmentDir));
+            row.appendQuotedInside(
+                writer(kColumns[i].header, session, messageIndex, attachmentDir));
     }
-    out << '"';
+    row.append(u"\"");
 }
 
 QString SmsData2CSV::row(const MsgSession *session, int messageIndex, const QString &attachmentDir)
@@ -186,7 +230,8 @@ QString SmsData2CSV::row(const MsgSession *session, int messageIndex, const QStr
     buffer.open(QIODevice::WriteOnly);
     {
         TextSink out(&buffer, TextSink::Utf16LE);
-        writeRow(out, SmsCommon::columnWriters(kColumns, s_writers), session, messageIndex, attachmentDir);
+        writeRow(out, {}, SmsCommon::columnWriters(kColumns, s_writers), session, messageIndex,
+                 attachmentDir);
     }
     return QTextCodec::codecForName("UTF-16LE")->toUnicode(bytes);
 }
@@ -203,7 +248,7 @@ int SmsData2CSV::exportSessions(const QString &path)
         headers.join(QLatin1Char('\t')),
         [&found](TextSink &out, const MsgSession *session, int index,
                  const QString &attachmentDir) {
-            out << QLatin1String("\r\n");
-            writeRow(out, found, session, index, attachmentDir);
+            // Each row begins on a line of its own; the last ends the file without a line end.
+            writeRow(out, u"\r\n", found, session, index, attachmentDir);
         });
 }

@@ -23,7 +23,8 @@ public:
     static QString row(const MsgSession *session, int messageIndex, const QString &attachmentDir);
 
 private:
-    static void writeRow(TextSink &out, const QVector<SmsCellWriter> &writers,
+    // lead goes in front of the row.
+    static void writeRow(TextSink &out, QStringView lead, const QVector<SmsCellWriter> &writers,
                          const MsgSession *session, int messageIndex,
                          const QString &attachmentDir);
 

@@ -240,6 +240,10 @@ int SmsData2HTML::exportSessions(const QString &path)
     }
 
     m_resourcePictures = resourcePictures();
+    // Escaping never makes or breaks the folder's name in a text when it holds none of these.
+    m_plainPictureFolder = true;
+    for (const char c : {'&', ';', '<', '>', '"'})
+        m_plainPictureFolder = m_plainPictureFolder && !m_resourcePictures.contains(QLatin1Char(c));
     const QString imageDir = path + QLatin1String("/image/");
     if (!QDir(imageDir).exists() && QDir().mkpath(imageDir))
         startFilling(imageDir);
@@ -482,11 +486,24 @@ void SmsData2HTML::writeTextBubble(TextSink &out, const QString &heading, const 
     out << QLatin1String("<td class=\"mid-c\" style=\"WORD-BREAK: break-all; "
                          "WORD-WRAP: break-word\">");
     // The message's own text is the bold heading; its emoji are pictures like the body's.
-    if (!heading.isEmpty())
-        out << QLatin1String("<span style=\" font-weight:800;\">") << withEmojiPictures(heading, m_resourcePictures)
-            << QLatin1String("</span><br />");
-    out << withEmojiPictures(body, m_resourcePictures) << QLatin1String("&nbsp;</td>");
+    if (!heading.isEmpty()) {
+        out << QLatin1String("<span style=\" font-weight:800;\">");
+        writeWithEmojiPictures(out, heading);
+        out << QLatin1String("</span><br />");
+    }
+    writeWithEmojiPictures(out, body);
+    out << QLatin1String("&nbsp;</td>");
     closeBubble(out, false, sender);
+}
+
+void SmsData2HTML::writeWithEmojiPictures(TextSink &out, const QString &text) const
+{
+    // Without emoji, and without the picture folder's name to replace, the text is only escaped.
+    if (m_plainPictureFolder && !EmojiHelper::getInstance()->mayHoldEmoji(text)
+        && !text.contains(m_resourcePictures))
+        writeEscaped(out, text);
+    else
+        out << withEmojiPictures(text, m_resourcePictures);
 }
 
 void SmsData2HTML::writeImageBubble(TextSink &out, const QString &source, const QString &caption,

@@ -54,6 +54,8 @@ private:
     QString nextPictureName();
     void writeTextBubble(TextSink &out, const QString &heading, const QString &body,
                          const Sender &sender) const;
+    // The text escaped, its emoji as pictures of the page's image folder.
+    void writeWithEmojiPictures(TextSink &out, const QString &text) const;
     void writeImageBubble(TextSink &out, const QString &source, const QString &caption,
                           const Sender &sender) const;
     void openBubble(TextSink &out, bool bare, const Sender &sender) const;
@@ -65,6 +67,7 @@ private:
     int m_pictureCounter = 0;
     // The application's picture folder, the emoji pictures' source.
     QString m_resourcePictures;
+    bool m_plainPictureFolder = false;
     std::future<void> m_pictures;
     void *m_writerContext = nullptr;
     ProgressCallback m_writerCallback = nullptr;

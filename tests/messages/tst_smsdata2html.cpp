@@ -283,6 +283,34 @@ private slots:
                               + escaped + "\n</div></td><td valign=\"bottom\">\n<table class='rm'>"));
     }
 
+    void textBubbleEscapedWithPictures_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("html");
+        QTest::newRow("plain") << QStringLiteral("see you") << QByteArray("see you");
+        QTest::newRow("markup") << QStringLiteral("a<b & \"c\">")
+                                << QByteArray("a&lt;b &amp; &quot;c&quot;&gt;");
+        QTest::newRow("smiley") << QStringLiteral("ok \U0001F604")
+                                << QByteArray("ok <img src=\"image/smiles_01_01.png\" />");
+        QTest::newRow("picture folder named")
+            << resourcePictures() + QStringLiteral("/a.png") << QByteArray("image/a.png");
+    }
+
+    void textBubbleEscapedWithPictures()
+    {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, html);
+        MsgSession session;
+        addHandle(session, 1, QStringLiteral("+15550001"), QStringLiteral("Ann"));
+        addMessage(session, 1, 0, text);
+        const QList<const MsgSession *> sessions{&session};
+        QTemporaryDir dir;
+        QCOMPARE(SmsData2HTML(sessions, {}).exportSessions(dir.path()), 0);
+        const QByteArray page = testsupport::readAll(dir.path() + QStringLiteral("/Messages.html"));
+        QVERIFY(page.contains("<span style=\" font-weight:800;\">" + html
+                              + "</span><br />&nbsp;</td>"));
+    }
+
     void previewFromFile_data()
     {
         QTest::addColumn<QString>("name");

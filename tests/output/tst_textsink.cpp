@@ -170,6 +170,15 @@ void TextSinkTest::markOnlyBeforeText()
     QVERIFY(sink.flush());
     QCOMPARE(bytes, QByteArray("\xEF\xBB\xBF" "a\xC3\xA9-1203\xE4\xB8\xAD"));
 
+    QByteArray latin;
+    QBuffer latinBuffer(&latin);
+    latinBuffer.open(QIODevice::WriteOnly);
+    TextSink latinSink(&latinBuffer);
+    // Eight-byte steps over the ASCII front, then a Latin-1 letter inside and at the end.
+    latinSink << QLatin1String("<td class=\"mid-c\">\xE9t\xE9") << QLatin1String("abcdefg\xFF");
+    QVERIFY(latinSink.flush());
+    QCOMPARE(latin, QByteArray("<td class=\"mid-c\">\xC3\xA9t\xC3\xA9" "abcdefg\xC3\xBF"));
+
     QByteArray wide;
     QBuffer wideBuffer(&wide);
     wideBuffer.open(QIODevice::WriteOnly);
