@@ -42,6 +42,9 @@ private slots:
     void fixtures_data();
     void fixtures();
 
+    void longFiles_data();
+    void longFiles();
+    void openQuoteTakesTheRestOfALongFile();
     void missingFileGivesMinusOne();
     void importerDispatchesCsvOnly();
     void millionRowsInLinearTime_data();
@@ -288,6 +291,55 @@ void tst_ImportFromCsv::fixtures()
                           groupMap());
     QCOMPARE(importer.import(read, FT_CSV, 0), contacts.size());
     QCOMPARE(describe(read), contacts);
+    qDeleteAll(read);
+}
+
+void tst_ImportFromCsv::longFiles_data()
+{
+    QTest::addColumn<QByteArray>("row");
+    QTest::addColumn<QString>("contact");
+    QTest::addColumn<int>("rows");
+
+    // Files far longer than one read, so that rows of every kind meet the end of a read.
+    QTest::newRow("quoted line feeds and commas")
+        << QByteArray("Ann,Lee,\"one, two\nthree\r\nfour\",mobile,555,Family")
+        << QStringLiteral("firstName=Ann; lastName=Lee; notes=one, two\nthree\r\nfour; "
+                          "phone=mobile||555; groups=1")
+        << 20000;
+    QTest::newRow("mark character at the start of every row")
+        << QByteArray("\xEF\xBB\xBF" "Ann,,,,,") << QStringLiteral("firstName=\xFEFF" "Ann") << 20000;
+    QTest::newRow("two- and four-byte characters")
+        << QByteArray("Zo\xC3\xAB,\xF0\x9F\x98\x80,,,,")
+        << QStringLiteral("firstName=Zo\u00EB; lastName=\U0001F600") << 20000;
+}
+
+void tst_ImportFromCsv::longFiles()
+{
+    QFETCH(QByteArray, row);
+    QFETCH(QString, contact);
+    QFETCH(int, rows);
+    QByteArray bytes = kBom + kOwnHeader;
+    for (int i = 0; i < rows; ++i)
+        bytes += '\n' + row;
+    int result = 0;
+    const QList<IosContact *> read = importBytes(bytes, &result);
+    QCOMPARE(result, rows);
+    QCOMPARE(describe(read), QStringList(QVector<QString>(rows, contact).toList()));
+    qDeleteAll(read);
+}
+
+void tst_ImportFromCsv::openQuoteTakesTheRestOfALongFile()
+{
+    // The group cell opened on the second row is never closed: it runs to the end of the file.
+    QByteArray bytes = kOwnHeader + "\nAnn,,,,,\nBob,Ray,,,,\"";
+    QByteArray rest;
+    for (int i = 0; i < 50000; ++i)
+        rest += "Cy,Day,,,,\n";
+    bytes += rest;
+    int result = 0;
+    const QList<IosContact *> read = importBytes(bytes, &result);
+    QCOMPARE(result, 2);
+    QCOMPARE(describe(read), (QStringList{"firstName=Ann", "firstName=Bob; lastName=Ray"}));
     qDeleteAll(read);
 }
 
