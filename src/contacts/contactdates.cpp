@@ -1,10 +1,31 @@
 #include "contactdates.h"
 
 #include <QHash>
+#include <QSet>
+#include <QStringList>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace ContactDates {
+
+struct DayLookahead::State {
+    std::mutex mutex;
+    std::condition_variable wake;
+    QStringList texts;                // guarded by mutex
+    QHash<qint64, QDateTime> days;    // guarded by mutex
+    std::atomic<bool> stop{false};
+    std::thread worker;
+};
+
+} // namespace ContactDates
 
 namespace {
 
 thread_local QHash<qint64, QDateTime> t_days;
+thread_local ContactDates::DayLookahead::State *t_lookahead = nullptr;
 
 // The number spelled by count ASCII digits at text, or -1.
 int digits(const QChar *text, int count)
@@ -27,6 +48,53 @@ QDate checked(int year, int month, int day)
     return QDate(year, month, day);
 }
 
+// MM/dd/yyyy or dd/MM/yyyy at units, ten characters.
+QDate slashed(const QChar *units, ContactDates::Form form)
+{
+    if (units[2] != QLatin1Char('/') || units[5] != QLatin1Char('/'))
+        return QDate();
+    const int first = digits(units, 2);
+    const int second = digits(units + 3, 2);
+    const int year = digits(units + 6, 4);
+    return form == ContactDates::MonthDayYear ? checked(year, first, second)
+                                              : checked(year, second, first);
+}
+
+bool endsCell(QChar c)
+{
+    return c == QLatin1Char(',') || c == QLatin1Char('\n') || c == QLatin1Char('\r')
+        || c == QLatin1Char('"');
+}
+
+void lookAhead(ContactDates::DayLookahead::State &state)
+{
+    QSet<qint64> made;
+    for (;;) {
+        QString text;
+        {
+            std::unique_lock<std::mutex> lock(state.mutex);
+            state.wake.wait(lock, [&state] { return state.stop || !state.texts.isEmpty(); });
+            if (state.stop)
+                return;
+            text = state.texts.takeFirst();
+        }
+        const QChar *units = text.constData();
+        const int size = text.size();
+        for (int i = 0; i + 10 <= size && !state.stop; ++i) {
+            if (units[i + 2] != QLatin1Char('/') || (i > 0 && !endsCell(units[i - 1]))
+                || (i + 10 < size && !endsCell(units[i + 10])))
+                continue;
+            const QDate date = slashed(units + i, ContactDates::MonthDayYear);
+            if (!date.isValid() || made.contains(date.toJulianDay()))
+                continue;
+            made.insert(date.toJulianDay());
+            const QDateTime start = date.startOfDay();
+            std::lock_guard<std::mutex> lock(state.mutex);
+            state.days.insert(date.toJulianDay(), start);
+        }
+    }
+}
+
 } // namespace
 
 namespace ContactDates {
@@ -40,14 +108,10 @@ QDate fromDigits(const QString &text, Form form)
             return QDate();
         return checked(digits(units, 4), digits(units + 5, 2), digits(units + 8, 2));
     case MonthDayYear:
-    case DayMonthYear: {
-        if (text.size() != 10 || units[2] != QLatin1Char('/') || units[5] != QLatin1Char('/'))
+    case DayMonthYear:
+        if (text.size() != 10)
             return QDate();
-        const int first = digits(units, 2);
-        const int second = digits(units + 3, 2);
-        const int year = digits(units + 6, 4);
-        return form == MonthDayYear ? checked(year, first, second) : checked(year, second, first);
-    }
+        return slashed(units, form);
     case CompactYearMonthDay:
         if (text.size() != 8)
             return QDate();
@@ -63,7 +127,18 @@ QDateTime startOfDay(const QDate &date)
     const auto known = t_days.constFind(date.toJulianDay());
     if (known != t_days.constEnd())
         return known.value();
-    const QDateTime start = date.startOfDay();
+    QDateTime start;
+    bool made = false;
+    if (t_lookahead) {
+        std::lock_guard<std::mutex> lock(t_lookahead->mutex);
+        const auto ahead = t_lookahead->days.constFind(date.toJulianDay());
+        if (ahead != t_lookahead->days.constEnd()) {
+            start = ahead.value();
+            made = true;
+        }
+    }
+    if (!made)
+        start = date.startOfDay();
     t_days.insert(date.toJulianDay(), start);
     return start;
 }
@@ -71,6 +146,39 @@ QDateTime startOfDay(const QDate &date)
 void forgetDays()
 {
     t_days.clear();
+}
+
+DayLookahead::DayLookahead()
+    : m_state(new State)
+{
+    t_lookahead = m_state.get();
+}
+
+DayLookahead::~DayLookahead()
+{
+    if (m_state->worker.joinable()) {
+        {
+            std::lock_guard<std::mutex> lock(m_state->mutex);
+            m_state->stop = true;
+        }
+        m_state->wake.notify_one();
+        m_state->worker.join();
+    }
+    t_lookahead = nullptr;
+}
+
+void DayLookahead::look(const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    // The thread starts with the first text, so a file read in one piece never starts one.
+    if (!m_state->worker.joinable())
+        m_state->worker = std::thread(lookAhead, std::ref(*m_state));
+    {
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        m_state->texts.append(text);
+    }
+    m_state->wake.notify_one();
 }
 
 } // namespace ContactDates

@@ -407,9 +407,16 @@ int importFromCsv::importContacts(QList<IosContact *> &contacts, const DATA_FT &
     QFile file(m_srcFile);
     if (!file.open(QIODevice::ReadOnly))
         return -1;
-    // The file is read and decoded a piece at a time, so its whole text is never held at once.
+    // The file is read and decoded a piece at a time, so its whole text is never held at once;
+    // the piece after the one being read is decoded ahead, for its dates to be worked out.
     TextPieces pieces(file);
     QString text = pieces.next(0);
+    bool more = !pieces.atEnd();
+    QString ahead = more ? pieces.next(0) : QString();
+    ContactDates::DayLookahead days;
+    if (more)
+        days.look(text);
+    days.look(ahead);
 
     int headerEnd = text.indexOf(QLatin1Char('\n'));
     if (headerEnd < 0)
@@ -430,8 +437,7 @@ int importFromCsv::importContacts(QList<IosContact *> &contacts, const DATA_FT &
     if (ownLayout)
         planOwnColumns(headers);
     for (;;) {
-        const bool complete = pieces.atEnd();
-        CsvRowSplitter splitter(text, from, complete);
+        CsvRowSplitter splitter(text, from, !more);
         bool cut = false;
         while (splitter.hasNext()) {
             if (!splitter.scanRow()) {
@@ -455,13 +461,18 @@ int importFromCsv::importContacts(QList<IosContact *> &contacts, const DATA_FT &
                 ++added;
             }
         }
-        if (complete)
+        if (!more)
             break;
-        // A row the piece ends inside is read again with the next piece, which is at least as
-        // long again, so a quote left open to the end of a large file is not rescanned often.
+        // A row the piece ends inside is read again with what follows, at least as long again,
+        // so a quote left open to the end of a large file is not rescanned often.
         const QString rest = cut ? text.mid(splitter.rowStart()) : QString();
-        text = rest + pieces.next(rest.size());
+        while (!pieces.atEnd() && ahead.size() < rest.size())
+            ahead += pieces.next(rest.size() - ahead.size());
+        text = rest + ahead;
         from = 0;
+        more = !pieces.atEnd();
+        ahead = more ? pieces.next(0) : QString();
+        days.look(ahead);
     }
     file.close();
     Log("importFromCsv", 1, "lstlstAllInfo cnt:%d", rows);
