@@ -49,12 +49,12 @@ bool CsvRowSplitter::isSeparator(int pos) const
 
 // Finds the cell at pos and leaves pos on the separator after it, at the end of the text,
 // or at -1 when an opening quote is never closed.
-CsvRowSplitter::Span CsvRowSplitter::scanCell(int &pos) const
+void CsvRowSplitter::scanCell(int &pos, Span &span) const
 {
-    Span span;
+    span.kind = Span::Null;
     const int size = m_text.size();
     if (pos >= size)
-        return span;
+        return;
     const QChar *text = m_text.constData();
 
     if (text[pos] == kQuote) {
@@ -72,18 +72,22 @@ CsvRowSplitter::Span CsvRowSplitter::scanCell(int &pos) const
         }
         if (q >= size) {
             pos = -1;
-            span = {start, size - start, Span::Undoubled};
-            return span;
+            span.start = start;
+            span.length = size - start;
+            span.kind = Span::Undoubled;
+            return;
         }
         pos = q + 1;
         if (pos < size && !isSeparator(pos)) {
             // Text after a closing quote makes the cell unreadable; skip it up to the separator.
             while (pos < size && !isSeparator(pos))
                 ++pos;
-            return span;
+            return;
         }
-        span = {start, q - start, Span::Undoubled};
-        return span;
+        span.start = start;
+        span.length = q - start;
+        span.kind = Span::Undoubled;
+        return;
     }
 
     // Most cells are bare: they end at the first comma or line end.
@@ -102,8 +106,9 @@ CsvRowSplitter::Span CsvRowSplitter::scanCell(int &pos) const
         quoted = quoted || unit == '"';
         ++pos;
     }
-    span = {start, pos - start, quoted ? Span::Undoubled : Span::Plain};
-    return span;
+    span.start = start;
+    span.length = pos - start;
+    span.kind = quoted ? Span::Undoubled : Span::Plain;
 }
 
 bool CsvRowSplitter::scanRow()
@@ -118,11 +123,10 @@ bool CsvRowSplitter::scanRow()
     const int size = m_text.size();
     int pos = m_pos;
     for (;;) {
-        const Span span = scanCell(pos);
-        if (m_cellCount < m_cells.size())
-            m_cells[m_cellCount] = span;
-        else
-            m_cells.append(span);
+        // The cell is written in place: a span handed back by value costs a stall per cell.
+        if (m_cellCount == m_cells.size())
+            m_cells.resize(m_cellCount + 8);
+        scanCell(pos, m_cells[m_cellCount]);
         ++m_cellCount;
         if (!m_complete && (pos < 0 || pos >= size))
             return false; // m_pos stays at the row's start

@@ -45,7 +45,7 @@ private:
 
     int lineEndLength(int pos) const;
     bool isSeparator(int pos) const;
-    Span scanCell(int &pos) const;
+    void scanCell(int &pos, Span &span) const;
     QString shared(const QChar *text, int length) const;
 
     static const int kSharedLength = 12;
