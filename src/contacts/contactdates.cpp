@@ -14,9 +14,15 @@ namespace ContactDates {
 
 struct DayLookahead::State {
     std::mutex mutex;
-    std::condition_variable wake;
-    QStringList texts;                // guarded by mutex
-    QHash<qint64, QDateTime> days;    // guarded by mutex
+    std::condition_variable wake;     // a text or the stop for the second thread
+    std::condition_variable progress; // a day or a whole text done, for a waiting reader
+    // Guarded by mutex:
+    QStringList texts;                // handed over, not yet taken
+    QHash<qint64, QDateTime> days;
+    int handed = 0;                   // texts handed over
+    int done = 0;                     // texts looked through
+    int reading = 0;                  // texts the import has started to read
+    bool waiting = false;             // the import waits for progress
     std::atomic<bool> stop{false};
     std::thread worker;
 };
@@ -162,7 +168,33 @@ void lookAhead(ContactDates::DayLookahead::State &state)
             const QDateTime start = date.startOfDay();
             std::lock_guard<std::mutex> lock(state.mutex);
             state.days.insert(date.toJulianDay(), start);
+            if (state.waiting)
+                state.progress.notify_one();
         }
+        std::lock_guard<std::mutex> lock(state.mutex);
+        ++state.done;
+        if (state.waiting)
+            state.progress.notify_one();
+    }
+}
+
+// The day's start from the second thread: when it has not made it yet but may still, as it has
+// not finished the text being read, the reader waits; two threads making local date-times at
+// once only take turns at the time-zone lock.
+bool madeAhead(ContactDates::DayLookahead::State &state, qint64 day, QDateTime &start)
+{
+    std::unique_lock<std::mutex> lock(state.mutex);
+    for (;;) {
+        const auto ahead = state.days.constFind(day);
+        if (ahead != state.days.constEnd()) {
+            start = ahead.value();
+            return true;
+        }
+        if (!state.worker.joinable() || state.done >= state.reading)
+            return false;
+        state.waiting = true;
+        state.progress.wait(lock);
+        state.waiting = false;
     }
 }
 
@@ -199,14 +231,8 @@ QDateTime startOfDay(const QDate &date)
         return *known;
     QDateTime start;
     bool made = false;
-    if (t_lookahead) {
-        std::lock_guard<std::mutex> lock(t_lookahead->mutex);
-        const auto ahead = t_lookahead->days.constFind(date.toJulianDay());
-        if (ahead != t_lookahead->days.constEnd()) {
-            start = ahead.value();
-            made = true;
-        }
-    }
+    if (t_lookahead)
+        made = madeAhead(*t_lookahead, date.toJulianDay(), start);
     if (!made)
         start = date.startOfDay();
     t_days.insert(date.toJulianDay(), start);
@@ -247,8 +273,15 @@ void DayLookahead::look(const QString &text)
     {
         std::lock_guard<std::mutex> lock(m_state->mutex);
         m_state->texts.append(text);
+        ++m_state->handed;
     }
     m_state->wake.notify_one();
+}
+
+void DayLookahead::reading()
+{
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    m_state->reading = qMin(m_state->reading + 1, m_state->handed);
 }
 
 } // namespace ContactDates

@@ -41,8 +41,10 @@ public:
     DayLookahead(const DayLookahead &) = delete;
     DayLookahead &operator=(const DayLookahead &) = delete;
 
-    // A text the import reads next.
+    // A text the import reads later, in the order given.
     void look(const QString &text);
+    // The import starts to read the next text handed over (the first at the first call).
+    void reading();
 
     struct State;
 

@@ -417,6 +417,7 @@ int importFromCsv::importContacts(QList<IosContact *> &contacts, const DATA_FT &
     if (more)
         days.look(text);
     days.look(ahead);
+    days.reading();
 
     int headerEnd = text.indexOf(QLatin1Char('\n'));
     if (headerEnd < 0)
@@ -470,6 +471,7 @@ int importFromCsv::importContacts(QList<IosContact *> &contacts, const DATA_FT &
             ahead += pieces.next(rest.size() - ahead.size());
         text = rest + ahead;
         from = 0;
+        days.reading();
         more = !pieces.atEnd();
         ahead = more ? pieces.next(0) : QString();
         days.look(ahead);
