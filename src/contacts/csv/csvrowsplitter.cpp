@@ -25,6 +25,14 @@ CsvRowSplitter::CsvRowSplitter(const QString &text, int from, bool complete)
 {
 }
 
+void CsvRowSplitter::restart(const QString &text, int from, bool complete)
+{
+    m_text = text;
+    m_pos = from;
+    m_complete = complete;
+    m_cellCount = 0;
+}
+
 // 1 for a line feed, 2 for a carriage return before one (or a lone one closing the text), else 0.
 int CsvRowSplitter::lineEndLength(int pos) const
 {

@@ -15,6 +15,8 @@ public:
     // Without `complete`, the text is one piece of a longer one that ends after a line feed:
     // a quoted cell still open at its end belongs to a row that the next piece completes.
     explicit CsvRowSplitter(const QString &text, int from = 0, bool complete = true);
+    // Goes on with another text, keeping what the rows so far taught it.
+    void restart(const QString &text, int from, bool complete);
 
     bool hasNext() const { return m_pos >= 0 && m_pos < m_text.size(); }
     // An empty line gives a row without cells.
@@ -56,7 +58,7 @@ private:
         QString text;
     };
 
-    const QString m_text;
+    QString m_text;
     int m_pos = 0;
     bool m_complete = true;
     QVector<Span> m_cells;

@@ -149,7 +149,7 @@ void readText(const QString &name, IosContact *contact, QStringList cells, DataI
         return;
     for (const TextMember *row = kTextMembers; row->member; ++row) {
         if (name == row->name) {
-            contact->*(row->member) = cells.first();
+            contact->*(row->member) = cells.constFirst();
             return;
         }
     }
@@ -159,9 +159,9 @@ void readBirthday(const QString &, IosContact *contact, QStringList cells, DataI
 {
     if (cells.isEmpty())
         return;
-    QDateTime birthday = parseDate(cells.first());
+    QDateTime birthday = parseDate(cells.constFirst());
     if (!birthday.isValid())
-        birthday = startOfDay(cells.first(), QStringLiteral("yyyy-MM-dd"));
+        birthday = startOfDay(cells.constFirst(), QStringLiteral("yyyy-MM-dd"));
     if (birthday.isValid())
         contact->birthday = birthday;
 }
@@ -223,7 +223,7 @@ void readImAddress(const QString &, IosContact *contact, QStringList cells, Data
     setPropertyLabel(*account, QStringLiteral("other"));
     // The service word the Outlook layout has always been read back with.
     account->service = QStringLiteral("outlock");
-    account->userName = cells.first();
+    account->userName = cells.constFirst();
     contact->ims.append(account);
 }
 
@@ -231,14 +231,14 @@ void readPersonal(const QString &name, IosContact *contact, QStringList cells, D
 {
     if (cells.isEmpty())
         return;
-    readSimple(name, contact, QStringList{QStringLiteral("other"), cells.first()}, importer);
+    readSimple(name, contact, QStringList{QStringLiteral("other"), cells.constFirst()}, importer);
 }
 
 void readGroup(const QString &, IosContact *contact, QStringList cells, DataImporter *importer)
 {
     if (cells.isEmpty())
         return;
-    const qint64 id = importer->groups().value(cells.first());
+    const qint64 id = importer->groups().value(cells.constFirst());
     if (id != 0)
         contact->groupIds.insert(id);
 }
@@ -437,8 +437,8 @@ int importFromCsv::importContacts(QList<IosContact *> &contacts, const DATA_FT &
     // Every row of a file has the same header, so its columns are understood once.
     if (ownLayout)
         planOwnColumns(headers);
+    CsvRowSplitter splitter(text, from, !more);
     for (;;) {
-        CsvRowSplitter splitter(text, from, !more);
         bool cut = false;
         while (splitter.hasNext()) {
             if (!splitter.scanRow()) {
@@ -473,6 +473,7 @@ int importFromCsv::importContacts(QList<IosContact *> &contacts, const DATA_FT &
         from = 0;
         days.reading();
         more = !pieces.atEnd();
+        splitter.restart(text, from, !more);
         ahead = more ? pieces.next(0) : QString();
         days.look(ahead);
     }
