@@ -11,4 +11,10 @@ QList<qint64> sortedIds(const IosContact &contact)
     return ids;
 }
 
+void sortedIds(const IosContact &contact, std::vector<qint64> &ids)
+{
+    ids.assign(contact.groupIds.cbegin(), contact.groupIds.cend());
+    std::sort(ids.begin(), ids.end());
+}
+
 } // namespace ContactGroups

@@ -544,13 +544,31 @@ void EmojiHelper::fillMap()
                 && QString::number(value, 16).toUpper() == pieces.at(k);
             units[k] = ushort(value);
         }
-        if (spelled)
+        if (spelled) {
             m_byUnits[pieces.size() - 1].insert(packUnits(units, pieces.size()), it.value());
+            m_firstUnits.set(units[0]);
+        }
     }
+    for (const char c : QByteArray("&lt;&gt;&amp;&quot;"))
+        m_entityStarts = m_entityStarts || m_firstUnits.test(uchar(c));
+}
+
+bool EmojiHelper::mayHoldEmoji(QStringView text)
+{
+    fillMap();
+    for (const QChar c : text) {
+        const ushort unit = c.unicode();
+        const bool escaped = unit == '<' || unit == '>' || unit == '&' || unit == '"';
+        if (escaped ? m_entityStarts : m_firstUnits.test(unit))
+            return true;
+    }
+    return false;
 }
 
 EmojiHelper::Match EmojiHelper::lookup(const ushort units[4]) const
 {
+    if (!m_firstUnits.test(units[0]))
+        return {};
     for (int n = 1; n <= 4; ++n) {
         const auto it = m_byUnits[n - 1].constFind(packUnits(units, n));
         if (it != m_byUnits[n - 1].cend())

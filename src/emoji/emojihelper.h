@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <bitset>
+
 // Maps the emoji of a text to the pictures of Resource/Emoji_files.
 class PDEXPORT_EXPORT EmojiHelper
 {
@@ -23,6 +25,9 @@ public:
     // The text HTML-escaped, each known emoji an <img> element; in table-cell form the text
     // after every picture opens a new cell in `color`.
     QString emojiImageName(const QString &text, QString color, bool inTableCell);
+    // False when no position of the text, escaped as emojiImageName escapes it, begins a known
+    // emoji: emojiImageName then gives the escaped text alone.
+    bool mayHoldEmoji(QStringView text);
     // The text cut into plain pieces and IMAGE_MARKER-prefixed picture paths, in text order.
     QStringList getInfoLists(const QString &text);
 
@@ -42,6 +47,10 @@ private:
     QMap<QString, QString> m_lookup;
     // The same keys as m_lookup, packed from their code units, one table per key length.
     QHash<quint64, QString> m_byUnits[4];
+    // The code units some key of m_byUnits begins with: any other position matches nothing.
+    std::bitset<0x10000> m_firstUnits;
+    // Whether a character of the HTML entities escaping puts in the text begins a key.
+    bool m_entityStarts = false;
 
     static EmojiHelper *m_pSolo;
 };

@@ -1,6 +1,7 @@
 #include "smscommon.h"
 
 #include "frame/host/ccommonutils.h"
+#include "output/textsink.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -11,6 +12,14 @@
 #include <QLocale>
 #include <QStringList>
 #include <QTextStream>
+#include <QtAlgorithms>
+
+#include <algorithm>
+#include <limits>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -51,6 +60,16 @@ bool encodePng(const QImage &image, QByteArray &bytes)
     return buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "PNG");
 }
 
+// Asks for the memory at address ahead of its use.
+void prefetch(const void *address)
+{
+#if defined(__GNUC__)
+    __builtin_prefetch(address);
+#else
+    Q_UNUSED(address);
+#endif
+}
+
 } // namespace
 
 QList<int> SmsCommon::visitingOrder(const MsgSession *session)
@@ -58,7 +77,16 @@ QList<int> SmsCommon::visitingOrder(const MsgSession *session)
     QList<int> order;
     if (!session)
         return order;
+    order.reserve(session->messages.size());
+    // Messages lie apart in memory: the ones a few steps ahead are asked for early.
+    const int ahead = 8;
     for (int i = session->messages.size() - 1; i >= 0; --i) {
+        if (i >= ahead) {
+            if (const MsgItem *next = session->messages.at(i - ahead)) {
+                prefetch(next);
+                prefetch(&next->selected);
+            }
+        }
         const MsgItem *item = session->messages.at(i);
         if (item && item->selected)
             order.append(i);
@@ -88,39 +116,135 @@ QDateTime SmsCommon::messageTime(const MsgItem *item)
 
 namespace {
 
-void putDigits(QChar *out, int value, int count)
+qint64 floorDivision(qint64 value, qint64 divisor)
+{
+    return value / divisor - (value % divisor < 0 ? 1 : 0);
+}
+
+// The proleptic Gregorian date of a day counted from 1970-01-01, as QDate reckons it.
+void civilDate(qint64 days, int *year, int *month, int *day)
+{
+    const qint64 shifted = days + 719468;
+    const qint64 era = floorDivision(shifted, 146097);
+    const qint64 dayOfEra = shifted - era * 146097;
+    const qint64 yearOfEra =
+        (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const qint64 dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const qint64 monthFromMarch = (5 * dayOfYear + 2) / 153;
+    *day = int(dayOfYear - (153 * monthFromMarch + 2) / 5 + 1);
+    *month = int(monthFromMarch < 10 ? monthFromMarch + 3 : monthFromMarch - 9);
+    *year = int(yearOfEra + era * 400 + (*month <= 2 ? 1 : 0));
+}
+
+} // namespace
+
+qsizetype SmsCommon::findUnit(QStringView text, char16_t unit)
+{
+    const auto *begin = reinterpret_cast<const char16_t *>(text.data());
+    const qsizetype size = text.size();
+#ifdef __SSE2__
+    if (size >= 8) {
+        const __m128i pattern = _mm_set1_epi16(short(unit));
+        for (qsizetype at = 0;; at += 8) {
+            // The last block may overlap the one before, whose units held no match.
+            if (at > size - 8)
+                at = size - 8;
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(begin + at));
+            const uint mask = uint(_mm_movemask_epi8(_mm_cmpeq_epi16(block, pattern)));
+            if (mask)
+                return at + qCountTrailingZeroBits(mask) / 2;
+            if (at == size - 8)
+                return -1;
+        }
+    }
+#endif
+    for (qsizetype at = 0; at < size; ++at) {
+        if (begin[at] == unit)
+            return at;
+    }
+    return -1;
+}
+
+void SmsCommon::putDigits(QChar *out, int value, int count)
 {
     for (int i = count - 1; i >= 0; --i, value /= 10)
         out[i] = QLatin1Char(char('0' + value % 10));
 }
 
+namespace {
+
+// "MM-dd-yyyy" of a four-digit year, or false.
+bool spellDate(QChar *out, int year, int month, int day)
+{
+    // Qt's formatting gives the same ASCII digits for a four-digit year.
+    if (year < 1000 || year > 9999)
+        return false;
+    SmsCommon::putDigits(out, month, 2);
+    out[2] = QLatin1Char('-');
+    SmsCommon::putDigits(out + 3, day, 2);
+    out[5] = QLatin1Char('-');
+    SmsCommon::putDigits(out + 6, year, 4);
+    return true;
+}
+
 } // namespace
+
+bool SmsCommon::spellTime(const MsgItem *item, QChar *out)
+{
+    int seconds = 0;
+    const QDateTime &stored = item->date;
+    if (stored.timeSpec() == Qt::UTC && stored.isValid()) {
+        // A UTC time has no zone to consult: the fields follow from the count of seconds.
+        const qint64 total = floorDivision(stored.toMSecsSinceEpoch(), 1000) + DATE_SHIFT_SECONDS;
+        const qint64 days = floorDivision(total, 86400);
+        seconds = int(total - days * 86400);
+        // Messages come in runs of the same day: its date is spelled once per run.
+        struct Day {
+            qint64 days = std::numeric_limits<qint64>::min();
+            bool spelled = false;
+            QChar text[10];
+        };
+        thread_local Day last;
+        if (days != last.days) {
+            int year = 0;
+            int month = 0;
+            int day = 0;
+            civilDate(days, &year, &month, &day);
+            last.spelled = spellDate(last.text, year, month, day);
+            last.days = days;
+        }
+        if (!last.spelled)
+            return false;
+        std::copy(last.text, last.text + 10, out);
+    } else {
+        const QDateTime time = messageTime(item);
+        if (!time.isValid())
+            return false;
+        int year = 0;
+        int month = 0;
+        int day = 0;
+        time.date().getDate(&year, &month, &day);
+        if (!spellDate(out, year, month, day))
+            return false;
+        seconds = time.time().msecsSinceStartOfDay() / 1000;
+    }
+    out[10] = QLatin1Char(' ');
+    putDigits(out + 11, seconds / 3600, 2);
+    out[13] = QLatin1Char(':');
+    putDigits(out + 14, seconds / 60 % 60, 2);
+    out[16] = QLatin1Char(':');
+    putDigits(out + 17, seconds % 60, 2);
+    return true;
+}
 
 QString SmsCommon::formatTime(const MsgItem *item)
 {
-    const QDateTime time = messageTime(item);
-    // Spelled out directly where Qt's formatting would give the same: ASCII digits in the
-    // system locale and a four-digit year.
-    const QDate date = time.date();
-    if (time.isValid() && date.year() >= 1000 && date.year() <= 9999
-        && QLocale::system().zeroDigit() == QLatin1Char('0')) {
-        const QTime clock = time.time();
-        QString text(19, Qt::Uninitialized);
-        QChar *out = text.data();
-        putDigits(out, date.month(), 2);
-        out[2] = QLatin1Char('-');
-        putDigits(out + 3, date.day(), 2);
-        out[5] = QLatin1Char('-');
-        putDigits(out + 6, date.year(), 4);
-        out[10] = QLatin1Char(' ');
-        putDigits(out + 11, clock.hour(), 2);
-        out[13] = QLatin1Char(':');
-        putDigits(out + 14, clock.minute(), 2);
-        out[16] = QLatin1Char(':');
-        putDigits(out + 17, clock.second(), 2);
+    // The text of the last call is filled again once its copies are gone: rows allocate nothing.
+    thread_local QString text;
+    text.resize(19);
+    if (spellTime(item, text.data()))
         return text;
-    }
-    return QLocale::c().toString(time, QStringLiteral("MM-dd-yyyy hh:mm:ss"));
+    return QLocale::c().toString(messageTime(item), QStringLiteral("MM-dd-yyyy hh:mm:ss"));
 }
 
 const MsgHandle *SmsCommon::participant(const MsgSession *session, const MsgItem *item)
@@ -230,11 +354,17 @@ QString SmsCommon::assembleContent(const MsgSession *session, int messageIndex,
                                    const QString &attachmentDir, const ContentStyle &style)
 {
     const MsgItem *item = session->messages.at(messageIndex);
-    const QString label = participantLabel(participant(session, item));
+    if (!isNotice(item) && item->attachments.isEmpty()) {
+        // The parts are then the text alone, or nothing.
+        const QString &text = item->text.isEmpty() ? item->fallbackText : item->text;
+        if (!text.isEmpty() && findUnit(text, kObjectReplacement.unicode()) < 0)
+            return text;
+        return style.keepBareText ? text : QString();
+    }
     QStringList parts;
     QString result;
     if (isNotice(item)) {
-        parts.append(noticeText(item, label));
+        parts.append(noticeText(item, participantLabel(participant(session, item))));
     } else {
         result = item->text.isEmpty() ? item->fallbackText : item->text;
         if (!result.isEmpty() && !result.contains(kObjectReplacement))
@@ -290,6 +420,15 @@ QString SmsCommon::assembleContent(const MsgSession *session, int messageIndex,
     return style.keepBareText ? result : QString();
 }
 
+QVector<SmsCellWriter> SmsCommon::columnWriters(const SmsColumn *table,
+                                                const QMap<QString, SmsCellWriter> &map)
+{
+    QVector<SmsCellWriter> writers;
+    for (const SmsColumn *column = table; !column->header.isEmpty(); ++column)
+        writers.append(map.value(column->header));
+    return writers;
+}
+
 int SmsCommon::writeSessionFile(const QString &path, const QList<const MsgSession *> &sessions,
                                 ProgressCallback callback, void *context, bool &stop,
                                 const QString &header, const RowWriter &row)
@@ -298,15 +437,11 @@ int SmsCommon::writeSessionFile(const QString &path, const QList<const MsgSessio
     if (!QFileInfo::exists(folder))
         QDir().mkpath(folder);
     QFile file(path);
-    // The stream buffers already; a second buffer in the file only copies every byte again.
+    // The sink hands over whole blocks; a second buffer in the file only copies every byte again.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
         return -1;
-    QTextStream stream(&file);
-    stream.setCodec("UTF-16LE");
-    stream << QChar(QChar::ByteOrderMark);
-    if (stream.status() != QTextStream::Ok)
-        return -1;
-    stream << header;
+    TextSink out(&file, TextSink::Utf16LE);
+    out << QChar(QChar::ByteOrderMark) << header;
 
     auto report = [&](int total, int current) {
         if (callback)
@@ -320,7 +455,7 @@ int SmsCommon::writeSessionFile(const QString &path, const QList<const MsgSessio
     bool folderSettled = false;
     for (const MsgSession *session : copy) {
         if (stop) {
-            stream.flush();
+            out.flush();
             return -2;
         }
         if (!session)
@@ -330,25 +465,28 @@ int SmsCommon::writeSessionFile(const QString &path, const QList<const MsgSessio
         // sessions before left it (gone, or holding their files), so it need not be made,
         // looked into and removed again for every session.
         bool attaches = false;
-        for (int index : order)
-            attaches = attaches || !session->messages.at(index)->attachments.isEmpty();
+        for (int index : order) {
+            const MsgItem *item = session->messages.at(index);
+            attaches = attaches || !item->attachments.isEmpty();
+            // Every row reads its text: asking for all of them now overlaps the waits for memory.
+            prefetch(item->text.constData());
+        }
         const bool visitFolder = attaches || !folderSettled;
         if (visitFolder && !QFileInfo::exists(attachmentDir))
             QDir().mkpath(attachmentDir);
         for (int index : order)
-            stream << row(session, index, attachmentDir);
+            row(out, session, index, attachmentDir);
         ++current;
         if (visitFolder
             && QDir(attachmentDir).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System
                                            | QDir::NoDotAndDotDot))
             QDir().rmpath(attachmentDir);
         folderSettled = true;
-        if (stream.status() != QTextStream::Ok)
+        if (!out.ok())
             return -1;
         report(total, current);
     }
-    stream.flush();
-    if (stream.status() != QTextStream::Ok || !file.flush() || file.error() != QFile::NoError)
+    if (!out.flush() || !file.flush() || file.error() != QFile::NoError)
         return -1;
     file.close();
     if (file.error() != QFile::NoError)

@@ -2,13 +2,19 @@
 
 #include "frame/datatypes.h"
 #include "frame/host/msgsession.h"
+#include "smscolumn.h"
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
+#include <QMap>
 #include <QString>
+#include <QStringView>
+#include <QVector>
 
 #include <functional>
+
+class TextSink;
 
 // What every message writer derives from a session the same way, and the pieces they share:
 // the attachment saver, the location reader, the content assembly and the UTF-16 file loop.
@@ -28,6 +34,14 @@ public:
     static QDateTime messageTime(const MsgItem *item);
     // The shifted time as "MM-dd-yyyy hh:mm:ss", the form the CSV and TXT files print.
     static QString formatTime(const MsgItem *item);
+    // The same 19 characters written at out; false where only Qt's formatting gives the text
+    // (an invalid time, a year outside 1000 to 9999), and then out is left as it was.
+    static bool spellTime(const MsgItem *item, QChar *out);
+    // The first position of unit in text, or -1; made for the short texts of cells, which it
+    // scans in place without a call into the library.
+    static qsizetype findUnit(QStringView text, char16_t unit);
+    // value in count decimal digits at out, with leading zeros.
+    static void putDigits(QChar *out, int value, int count);
     static const MsgHandle *participant(const MsgSession *session, const MsgItem *item);
     static QString participantLabel(const MsgHandle *handle);
     // The translated notice of a kind 4 or 5 message with "%1" filled by name; else empty.
@@ -49,9 +63,13 @@ public:
     static QString assembleContent(const MsgSession *session, int messageIndex,
                                    const QString &attachmentDir, const ContentStyle &style);
 
-    // The text written for one selected message.
-    using RowWriter = std::function<QString(const MsgSession *session, int messageIndex,
-                                            const QString &attachmentDir)>;
+    // The writers of a column table in column order, as the class's function map holds them.
+    static QVector<SmsCellWriter> columnWriters(const SmsColumn *table,
+                                                const QMap<QString, SmsCellWriter> &map);
+
+    // Writes the text of one selected message.
+    using RowWriter = std::function<void(TextSink &out, const MsgSession *session,
+                                         int messageIndex, const QString &attachmentDir)>;
     // Writes a UTF-16LE file with byte-order mark: the header, then the rows of every session,
     // reporting progress per session. 0 done, -1 not writable, -2 stopped.
     static int writeSessionFile(const QString &path, const QList<const MsgSession *> &sessions,

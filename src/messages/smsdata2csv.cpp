@@ -1,8 +1,13 @@
 #include "smsdata2csv.h"
 
+#include "output/textsink.h"
 #include "smscommon.h"
 
+#include <QBuffer>
 #include <QStringList>
+#include <QTextCodec>
+
+#include <cstring>
 
 namespace {
 
@@ -26,7 +31,7 @@ const SmsColumn kColumns[] = {
 // Line breaks would end the row in readers that ignore quoting.
 QString escapeLineBreaks(QString text)
 {
-    if (text.contains(QLatin1Char('\n')))
+    if (SmsCommon::findUnit(text, u'\n') >= 0)
         text.replace(QLatin1Char('\n'), QLatin1String("\\n"));
     return text;
 }
@@ -38,16 +43,51 @@ QString quoted(QString cell)
     return QLatin1Char('"') + cell + QLatin1Char('"');
 }
 
-// quoted(cell) appended to text, without strings of its own.
-void appendQuoted(QString &text, const QString &cell)
+// A row's text gathered in place and handed to the sink in one piece: the cells are short,
+// and one write per row costs less than several per cell.
+class RowBuffer
 {
-    text += QLatin1Char('"');
-    if (cell.contains(QLatin1Char('"')))
-        text += QString(cell).replace(QLatin1Char('"'), QLatin1String("\"\""));
-    else
-        text += cell;
-    text += QLatin1Char('"');
-}
+public:
+    explicit RowBuffer(TextSink &out) : m_out(out) {}
+    ~RowBuffer() { flush(); }
+    RowBuffer(const RowBuffer &) = delete;
+    RowBuffer &operator=(const RowBuffer &) = delete;
+
+    void append(QStringView text)
+    {
+        if (text.size() > kCapacity - m_size) {
+            flush();
+            if (text.size() > kCapacity) {
+                m_out << text;
+                return;
+            }
+        }
+        std::memcpy(m_units + m_size, text.data(), size_t(text.size()) * sizeof(char16_t));
+        m_size += text.size();
+    }
+    // The inside of quoted(cell): each double quote written twice.
+    void appendQuotedInside(QStringView cell)
+    {
+        for (qsizetype quote; (quote = SmsCommon::findUnit(cell, u'"')) >= 0;
+             cell = cell.mid(quote + 1)) {
+            append(cell.left(quote + 1));
+            append(u"\"");
+        }
+        append(cell);
+    }
+    void flush()
+    {
+        if (m_size > 0)
+            m_out << QStringView(m_units, m_size);
+        m_size = 0;
+    }
+
+private:
+    static constexpr qsizetype kCapacity = 1024;
+    TextSink &m_out;
+    qsizetype m_size = 0;
+    char16_t m_units[kCapacity];
+};
 
 // The values joined with semicolons; a single value needs no joining.
 QString joined(const QStringList &values)
@@ -80,19 +120,78 @@ QStringList participantValues(const MsgSession *session, int index,
     return values;
 }
 
+// The participant cells last made, kept while an export runs on this thread: the messages of a
+// session come one after the other and mostly share their participant.
+class ParticipantCells
+{
+public:
+    enum Column { Name, Phone, Email, ColumnCount };
+
+    template <typename Make>
+    QString cell(Column column, const MsgSession *session, qint64 handleId, Make make)
+    {
+        Slot &slot = m_slots[column];
+        if (!slot.filled || slot.session != session || slot.handleId != handleId) {
+            slot.cell = make();
+            slot.session = session;
+            slot.handleId = handleId;
+            slot.filled = true;
+        }
+        return slot.cell;
+    }
+
+private:
+    struct Slot {
+        const MsgSession *session = nullptr;
+        qint64 handleId = 0;
+        bool filled = false;
+        QString cell;
+    };
+    Slot m_slots[ColumnCount];
+};
+
+thread_local ParticipantCells *t_participantCells = nullptr;
+
+QString makeParticipantCell(const MsgSession *session, int index,
+                            QString (*value)(const MsgHandle *))
+{
+    const MsgItem *item = messageAt(session, index);
+    if (item->handleId != 0) {
+        // The one participant's value stands alone, without a list to join.
+        const MsgHandle *handle = SmsCommon::participant(session, item);
+        return handle ? escapeLineBreaks(value(handle)) : QString();
+    }
+    return escapeLineBreaks(joined(participantValues(session, index, value)));
+}
+
+// A participant cell depends on the session and the message's handle id alone.
+QString participantCell(ParticipantCells::Column column, const MsgSession *session, int index,
+                        QString (*value)(const MsgHandle *))
+{
+    if (!t_participantCells)
+        return makeParticipantCell(session, index, value);
+    return t_participantCells->cell(column, session, messageAt(session, index)->handleId,
+                                    [&] { return makeParticipantCell(session, index, value); });
+}
+
 QString nameOf(const MsgHandle *handle)
 {
     return handle->displayName;
 }
 
+bool isEmailAddress(const QString &address)
+{
+    return SmsCommon::findUnit(address, u'@') >= 0;
+}
+
 QString phoneOf(const MsgHandle *handle)
 {
-    return handle->address.contains(QLatin1Char('@')) ? QString() : handle->address;
+    return isEmailAddress(handle->address) ? QString() : handle->address;
 }
 
 QString emailOf(const MsgHandle *handle)
 {
-    return handle->address.contains(QLatin1Char('@')) ? handle->address : QString();
+    return isEmailAddress(handle->address) ? handle->address : QString();
 }
 
 QString cellType(const QString &, const MsgSession *session, int index, QString)
@@ -103,22 +202,23 @@ QString cellType(const QString &, const MsgSession *session, int index, QString)
 
 QString cellName(const QString &, const MsgSession *session, int index, QString)
 {
-    return escapeLineBreaks(joined(participantValues(session, index, nameOf)));
+    return participantCell(ParticipantCells::Name, session, index, nameOf);
 }
 
 QString cellPhone(const QString &, const MsgSession *session, int index, QString)
 {
-    return escapeLineBreaks(joined(participantValues(session, index, phoneOf)));
+    return participantCell(ParticipantCells::Phone, session, index, phoneOf);
 }
 
 QString cellEmail(const QString &, const MsgSession *session, int index, QString)
 {
-    return escapeLineBreaks(joined(participantValues(session, index, emailOf)));
+    return participantCell(ParticipantCells::Email, session, index, emailOf);
 }
 
 QString cellDate(const QString &, const MsgSession *session, int index, QString)
 {
-    return escapeLineBreaks(SmsCommon::formatTime(messageAt(session, index)));
+    // A spelled time holds digits and separators only: the line-break escape leaves it as it is.
+    return SmsCommon::formatTime(messageAt(session, index));
 }
 
 QString cellContent(const QString &, const MsgSession *session, int index, QString attachmentDir)
@@ -148,21 +248,35 @@ void SmsData2CSV::setProgressCallback(ProgressCallback callback, void *context)
     m_writerContext = context;
 }
 
+void SmsData2CSV::writeRow(TextSink &out, QStringView lead,
+                           const QVector<SmsCellWriter> &writers, const MsgSession *session,
+                           int messageIndex, const QString &attachmentDir)
+{
+    RowBuffer row(out);
+    row.append(lead);
+    // One piece closes a cell's quotes, puts the tab and opens the next cell's quotes.
+    row.append(u"\"");
+    for (int i = 0; !kColumns[i].header.isEmpty(); ++i) {
+        if (i > 0)
+            row.append(u"\"\t\"");
+        if (const SmsCellWriter writer = writers.at(i))
+            row.appendQuotedInside(
+                writer(kColumns[i].header, session, messageIndex, attachmentDir));
+    }
+    row.append(u"\"");
+}
+
 QString SmsData2CSV::row(const MsgSession *session, int messageIndex, const QString &attachmentDir)
 {
-    // Rows are alike in length: each starts with room for the longest so far.
-    thread_local int capacity = 0;
-    QString text;
-    text.reserve(capacity);
-    for (const SmsColumn *column = kColumns; !column->header.isEmpty(); ++column) {
-        if (column != kColumns)
-            text += QLatin1Char('\t');
-        const SmsCellWriter writer = s_writers.value(column->header);
-        appendQuoted(text, writer ? writer(column->header, session, messageIndex, attachmentDir)
-                                  : QString());
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        TextSink out(&buffer, TextSink::Utf16LE);
+        writeRow(out, {}, SmsCommon::columnWriters(kColumns, s_writers), session, messageIndex,
+                 attachmentDir);
     }
-    capacity = qMax(capacity, text.size());
-    return text;
+    return QTextCodec::codecForName("UTF-16LE")->toUnicode(bytes);
 }
 
 int SmsData2CSV::exportSessions(const QString &path)
@@ -170,10 +284,19 @@ int SmsData2CSV::exportSessions(const QString &path)
     QStringList headers;
     for (const SmsColumn *column = kColumns; !column->header.isEmpty(); ++column)
         headers.append(quoted(column->header));
-    return SmsCommon::writeSessionFile(
+    // Looked up once for the whole file instead of once per cell.
+    const QVector<SmsCellWriter> found = SmsCommon::columnWriters(kColumns, s_writers);
+    ParticipantCells cells;
+    ParticipantCells *const outer = t_participantCells;
+    t_participantCells = &cells;
+    const int result = SmsCommon::writeSessionFile(
         path, m_sessions, m_writerCallback, m_writerContext, m_stop,
         headers.join(QLatin1Char('\t')),
-        [](const MsgSession *session, int index, const QString &attachmentDir) {
-            return QStringLiteral("\r\n") + row(session, index, attachmentDir);
+        [&found](TextSink &out, const MsgSession *session, int index,
+                 const QString &attachmentDir) {
+            // Each row begins on a line of its own; the last ends the file without a line end.
+            writeRow(out, u"\r\n", found, session, index, attachmentDir);
         });
+    t_participantCells = outer;
+    return result;
 }

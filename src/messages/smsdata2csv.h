@@ -4,6 +4,9 @@
 #include "smscolumn.h"
 
 #include <QMap>
+#include <QVector>
+
+class TextSink;
 
 // Selected messages of every session as one tab-separated, quoted UTF-16 file, one row each.
 class SmsData2CSV : public SMSDataExporter
@@ -20,6 +23,11 @@ public:
     static QString row(const MsgSession *session, int messageIndex, const QString &attachmentDir);
 
 private:
+    // lead goes in front of the row.
+    static void writeRow(TextSink &out, QStringView lead, const QVector<SmsCellWriter> &writers,
+                         const MsgSession *session, int messageIndex,
+                         const QString &attachmentDir);
+
     static QMap<QString, SmsCellWriter> s_writers;
 
     void *m_writerContext = nullptr;

@@ -2,6 +2,7 @@
 
 #include "emoji/emojihelper.h"
 #include "frame/host/utils.h"
+#include "output/textsink.h"
 #include "smscommon.h"
 
 #include <QBuffer>
@@ -10,7 +11,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QTextStream>
+#include <QVector>
+
+#include <system_error>
 
 namespace {
 
@@ -75,6 +78,9 @@ const char kDoctype[] =
 const char kDefaultAvatar[] = "user-logo.png";
 const int kPictureSide = 100;
 const QChar kAttachmentPlaceholder(0xFFFC);
+// The rule on either side of a service name.
+const char kDashes[] = "-------------------------------------------------------";
+static_assert(sizeof kDashes == 56, "55 dashes");
 
 QString tr(const char *text)
 {
@@ -91,11 +97,14 @@ QString resourcePictures()
     return QCoreApplication::applicationDirPath() + QLatin1String("/Resource/Emoji_files");
 }
 
-// The text escaped, its emoji as pictures taken from the page's own image folder.
-QString withEmojiPictures(const QString &text)
+// The text escaped, its emoji as pictures taken from the page's own image folder; pictures
+// names the application's picture folder.
+QString withEmojiPictures(const QString &text, const QString &pictures)
 {
+    if (text.isEmpty())
+        return QString();
     QString html = EmojiHelper::getInstance()->emojiImageName(text, QStringLiteral("#000000"), false);
-    return html.replace(resourcePictures(), QLatin1String("image"));
+    return html.replace(pictures, QLatin1String("image"));
 }
 
 QString styleSheet()
@@ -105,6 +114,25 @@ QString styleSheet()
         css += QLatin1String(rule->selector) + QLatin1Char('{') + QLatin1String(rule->declarations)
             + QLatin1Char('}');
     return css + QLatin1String("</style>");
+}
+
+// text.toHtmlEscaped() written into the sink piece by piece.
+void writeEscaped(TextSink &out, QStringView text)
+{
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        const char *entity = c == '<' ? "&lt;"
+            : c == '>'                ? "&gt;"
+            : c == '&'                ? "&amp;"
+            : c == '"'                ? "&quot;"
+                                      : nullptr;
+        if (!entity)
+            continue;
+        out << text.mid(from, i - from) << QLatin1String(entity);
+        from = i + 1;
+    }
+    out << text.mid(from);
 }
 
 QString line(const QString &text)
@@ -129,6 +157,30 @@ QImage loadPreview(const QString &previewPath)
             return image;
     }
     return QImage();
+}
+
+struct ResourcePicture {
+    QString name;
+    QByteArray bytes;
+    QFileDevice::Permissions permissions;
+};
+
+// The application's pictures, read once: every page's folder receives the same bytes.
+const QVector<ResourcePicture> &resourcePictureFiles()
+{
+    static const QVector<ResourcePicture> pictures = [] {
+        QVector<ResourcePicture> read;
+        const QString source = resourcePictures() + QLatin1Char('/');
+        const QDir sourceDir(source);
+        for (const QString &name :
+             sourceDir.entryList(QStringList(QStringLiteral("*")), QDir::Files)) {
+            QFile file(source + name);
+            if (file.open(QIODevice::ReadOnly))
+                read.append({name, file.readAll(), file.permissions()});
+        }
+        return read;
+    }();
+    return pictures;
 }
 
 } // namespace
@@ -187,37 +239,43 @@ int SmsData2HTML::exportSessions(const QString &path)
         return 0;
     }
 
+    m_resourcePictures = resourcePictures();
+    // Escaping never makes or breaks the folder's name in a text when it holds none of these.
+    m_plainPictureFolder = true;
+    for (const char c : {'&', ';', '<', '>', '"'})
+        m_plainPictureFolder = m_plainPictureFolder && !m_resourcePictures.contains(QLatin1Char(c));
     const QString imageDir = path + QLatin1String("/image/");
     if (!QDir(imageDir).exists() && QDir().mkpath(imageDir))
-        fillImageFolder(imageDir);
+        startFilling(imageDir);
+    // Every way out waits for the pictures, so the folder is complete when the export returns.
+    struct Waiter {
+        SmsData2HTML *writer;
+        ~Waiter() { writer->awaitPictures(); }
+    } waiter{this};
 
     QDir().mkpath(path);
     // A page that could not be written is a failed export, not a finished one.
     int result = -1;
     QFile file(path + QLatin1String("/Messages.html"));
-    // The text stream buffers; a second buffer in the file would only copy every byte again.
+    // The sink hands over whole blocks; a second buffer in the file only copies every byte again.
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
-        QTextStream out(&file);
-        out.setCodec("UTF-8");
-        if (out.status() == QTextStream::Ok) {
-            out << QLatin1String(kDoctype)
-                << QLatin1String("<html><head><meta http-equiv=\"Content-Type\" "
-                                 "content=\"text/html; charset=utf-8\">")
-                << QLatin1String("<title>Messages</title>") << styleSheet()
-                << QLatin1String("</head>") << QLatin1String("<body>")
-                << QLatin1String("<div id=\"wrap\"><div id=\"top\"><h1>Messages</h1></div>");
-            for (const MsgSession *session : sessions) {
-                if (reportProgress(total, current))
-                    return -2;
-                if (session)
-                    out << sessionBlock(session, imageDir);
-                ++current;
-            }
-            out << QLatin1String("</body></html>");
-            out.flush();
-            if (out.status() == QTextStream::Ok && file.flush())
-                result = 0;
+        TextSink out(&file);
+        out << QLatin1String(kDoctype)
+            << QLatin1String("<html><head><meta http-equiv=\"Content-Type\" "
+                             "content=\"text/html; charset=utf-8\">")
+            << QLatin1String("<title>Messages</title>") << styleSheet()
+            << QLatin1String("</head>") << QLatin1String("<body>")
+            << QLatin1String("<div id=\"wrap\"><div id=\"top\"><h1>Messages</h1></div>");
+        for (const MsgSession *session : sessions) {
+            if (reportProgress(total, current))
+                return -2;
+            if (session)
+                writeSession(out, session, imageDir);
+            ++current;
         }
+        out << QLatin1String("</body></html>");
+        if (out.flush() && file.flush())
+            result = 0;
         file.close();
         if (file.error() != QFile::NoError)
             result = -1;
@@ -226,23 +284,44 @@ int SmsData2HTML::exportSessions(const QString &path)
     return result;
 }
 
+void SmsData2HTML::startFilling(const QString &imageDir)
+{
+    // The pictures are copied while the page is written; only attachments need them sooner.
+    try {
+        m_pictures = std::async(std::launch::async, [this, imageDir] { fillImageFolder(imageDir); });
+    } catch (const std::system_error &) {
+        fillImageFolder(imageDir);
+    }
+}
+
+void SmsData2HTML::awaitPictures()
+{
+    if (m_pictures.valid())
+        m_pictures.get();
+}
+
 void SmsData2HTML::fillImageFolder(const QString &imageDir) const
 {
-    const QString source = resourcePictures() + QLatin1Char('/');
-    const QDir sourceDir(source);
-    for (const QString &name : sourceDir.entryList(QStringList(QStringLiteral("*")), QDir::Files)) {
-        if (!QFile::exists(source + name))
+    for (const ResourcePicture &picture : resourcePictureFiles()) {
+        const QString target = imageDir + picture.name;
+        QFile::remove(target);
+        QFile file(target);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
             continue;
-        QFile::remove(imageDir + name);
-        QFile::copy(source + name, imageDir + name);
+        const bool written = file.write(picture.bytes) == picture.bytes.size();
+        file.setPermissions(picture.permissions);
+        file.close();
+        // A copy that failed leaves no file, as a failed QFile::copy does.
+        if (!written || file.error() != QFile::NoError)
+            file.remove();
     }
     for (auto it = avatars.cbegin(); it != avatars.cend(); ++it)
         it.value().save(imageDir + avatarFileName(it.key()), "png");
 }
 
-QString SmsData2HTML::sessionBlock(const MsgSession *session, const QString &imageDir)
+void SmsData2HTML::writeSession(TextSink &out, const MsgSession *session, const QString &imageDir)
 {
-    QString block = QStringLiteral("<div class=\"main\">");
+    out << QLatin1String("<div class=\"main\">");
     QStringList listed;
     QStringList heading;
     for (const MsgHandle *handle : session->handles) {
@@ -253,17 +332,17 @@ QString SmsData2HTML::sessionBlock(const MsgSession *session, const QString &ima
         if (handle->displayName != handle->address)
             heading.append(esc(QStringLiteral(" %1").arg(handle->address)));
     }
-    block += QLatin1String("<h2>") + heading.join(QLatin1String("&nbsp;&nbsp;"))
-        + QLatin1String("</h2>");
+    out << QLatin1String("<h2>") << heading.join(QLatin1String("&nbsp;&nbsp;"))
+        << QLatin1String("</h2>");
 
     SessionState state;
     for (int index : SmsCommon::visitingOrder(session))
-        block += message(session, session->messages.at(index), state, imageDir);
-    return block + QLatin1String("</div>");
+        writeMessage(out, session, session->messages.at(index), state, imageDir);
+    out << QLatin1String("</div>");
 }
 
-QString SmsData2HTML::message(const MsgSession *session, const MsgItem *item,
-                              SessionState &state, const QString &imageDir)
+void SmsData2HTML::writeMessage(TextSink &out, const MsgSession *session, const MsgItem *item,
+                                SessionState &state, const QString &imageDir)
 {
     Sender sender;
     sender.outgoing = SmsCommon::isOutgoing(item);
@@ -290,14 +369,14 @@ QString SmsData2HTML::message(const MsgSession *session, const MsgItem *item,
     state.lastService = item->service;
     state.hasService = true;
 
-    QString out;
     if (showService) {
-        const QString dashes(55, QLatin1Char('-'));
-        out += line(dashes + (item->service != 0 ? QStringLiteral("iMessage")
-                                                 : QStringLiteral("SMS/MMS")) + dashes);
+        const QLatin1String dashes(kDashes);
+        out << QLatin1String("<p>") << dashes
+            << QLatin1String(item->service != 0 ? "iMessage" : "SMS/MMS") << dashes
+            << QLatin1String("</p>");
     }
     if (showService || showDate)
-        out += line(QStringLiteral("Date: %1").arg(QLocale::c().toString(when, QStringLiteral("MM/dd/yyyy hh:mm"))));
+        writeDateLine(out, when);
 
     if (SmsCommon::isNotice(item)) {
         // A notice names the other side, also on the user's own notices ("You started sharing
@@ -306,15 +385,18 @@ QString SmsData2HTML::message(const MsgSession *session, const MsgItem *item,
         const QString name = sender.outgoing && handle
             ? (handle->displayName.isEmpty() ? handle->address : handle->displayName)
             : sender.name;
-        return out + line(SmsCommon::noticeText(item, name));
+        out << line(SmsCommon::noticeText(item, name));
+        return;
     }
-    return out + attachments(item, sender, imageDir);
+    writeAttachments(out, item, sender, imageDir);
 }
 
-QString SmsData2HTML::attachments(const MsgItem *item, const Sender &sender,
-                                  const QString &imageDir)
+void SmsData2HTML::writeAttachments(TextSink &out, const MsgItem *item, const Sender &sender,
+                                    const QString &imageDir)
 {
-    QString out;
+    // Attachments read the page's own pictures.
+    if (!item->attachments.isEmpty())
+        awaitPictures();
     // The placeholders the message store puts where an attachment stands are not text to show.
     QString text = item->text;
     text.remove(kAttachmentPlaceholder);
@@ -324,7 +406,7 @@ QString SmsData2HTML::attachments(const MsgItem *item, const Sender &sender,
             continue;
         const SmsCommon::AttachmentClass kind = SmsCommon::attachmentClass(attachment);
         if (kind != SmsCommon::PlainText && textPending) {
-            out += textBubble(text, QString(), sender);
+            writeTextBubble(out, text, QString(), sender);
             textPending = false;
         }
         switch (kind) {
@@ -332,7 +414,7 @@ QString SmsData2HTML::attachments(const MsgItem *item, const Sender &sender,
             QString body = QString::fromUtf8(attachment->data);
             if (body.isEmpty())
                 body = item->fallbackText;
-            out += textBubble(textPending ? text : QString(), body, sender);
+            writeTextBubble(out, textPending ? text : QString(), body, sender);
             textPending = false;
             break;
         }
@@ -345,14 +427,14 @@ QString SmsData2HTML::attachments(const MsgItem *item, const Sender &sender,
             QFile picture(imageDir + name);
             if (picture.open(QIODevice::WriteOnly))
                 picture.write(bytes);
-            out += imageBubble(QLatin1String("image/") + name, tr("Audio Message.amr"), sender);
+            writeImageBubble(out, QLatin1String("image/") + name, tr("Audio Message.amr"), sender);
             break;
         }
         case SmsCommon::Location: {
             const QString caption = SmsCommon::readLocation(attachment->localPath);
             const QString name = nextPictureName();
             QFile::copy(imageDir + QLatin1String("sms_map.png"), imageDir + name);
-            out += imageBubble(QLatin1String("image/") + name, caption, sender);
+            writeImageBubble(out, QLatin1String("image/") + name, caption, sender);
             break;
         }
         case SmsCommon::Visual:
@@ -372,8 +454,8 @@ QString SmsData2HTML::attachments(const MsgItem *item, const Sender &sender,
             }
             if (image.isNull()) {
                 if (!attachment->localPath.isEmpty())
-                    out += textBubble(QString(), attachment->localPath + QLatin1Char('\n')
-                                          + sizeText(attachment->data.size()), sender);
+                    writeTextBubble(out, QString(), attachment->localPath + QLatin1Char('\n')
+                                        + sizeText(attachment->data.size()), sender);
                 break;
             }
             const QString name = nextPictureName();
@@ -383,14 +465,13 @@ QString SmsData2HTML::attachments(const MsgItem *item, const Sender &sender,
                                      Qt::SmoothTransformation);
             }
             image.save(imageDir + name, "PNG");
-            out += imageBubble(QLatin1String("image/") + name, caption, sender);
+            writeImageBubble(out, QLatin1String("image/") + name, caption, sender);
             break;
         }
         }
     }
     if (textPending)
-        out += textBubble(text, QString(), sender);
-    return out;
+        writeTextBubble(out, text, QString(), sender);
 }
 
 QString SmsData2HTML::nextPictureName()
@@ -398,75 +479,120 @@ QString SmsData2HTML::nextPictureName()
     return QStringLiteral("SMS_%1.png").arg(m_pictureCounter++);
 }
 
-QString SmsData2HTML::textBubble(const QString &heading, const QString &body,
-                                 const Sender &sender) const
+void SmsData2HTML::writeTextBubble(TextSink &out, const QString &heading, const QString &body,
+                                   const Sender &sender) const
 {
-    QString html = withEmojiPictures(body);
+    openBubble(out, false, sender);
+    out << QLatin1String("<td class=\"mid-c\" style=\"WORD-BREAK: break-all; "
+                         "WORD-WRAP: break-word\">");
     // The message's own text is the bold heading; its emoji are pictures like the body's.
-    if (!heading.isEmpty())
-        html = QLatin1String("<span style=\" font-weight:800;\">") + withEmojiPictures(heading)
-            + QLatin1String("</span><br />") + html;
-    return bubble({QLatin1String("<td class=\"mid-c\" style=\"WORD-BREAK: break-all; "
-                                 "WORD-WRAP: break-word\">")
-                       + html + QLatin1String("&nbsp;</td>")},
-                  false, sender);
-}
-
-QString SmsData2HTML::imageBubble(const QString &source, const QString &caption,
-                                  const Sender &sender) const
-{
-    const QString picture = QLatin1String("<img src=\"") + source + QLatin1String("\" />");
-    if (caption.trimmed().isEmpty())
-        return bubble({picture}, true, sender);
-    return bubble({QLatin1String("<td class=\"mid-c\" style=\"WORD-BREAK: break-all; "
-                                 "WORD-WRAP: break-word; display:table; overflow:hidden;\">")
-                       + picture
-                       + QLatin1String("<span style=\"vertical-align:middle;display:table-cell; "
-                                       "padding-left:6px;\">")
-                       + esc(caption) + QLatin1String("</span>&nbsp;</td>")},
-                  false, sender);
-}
-
-QString SmsData2HTML::bubble(const QStringList &content, bool bare, const Sender &sender) const
-{
-    QStringList box;
-    box << QStringLiteral("<td valign=\"bottom\">")
-        << QStringLiteral("<table class='%1'>").arg(QLatin1String(sender.outgoing ? "sm" : "rm"))
-        << QStringLiteral("<tbody><tr><td>")
-        << QStringLiteral("<table border=\"0\" cellpadding=\"0\" cellspacing=\"0\" class=\"msg-box\">");
-    if (bare) {
-        box << content;
-    } else {
-        box << QStringLiteral("<tr><td class=\"top-l\"></td><td class=\"top-c\"></td>"
-                              "<td class=\"top-r\"></td></tr>")
-            << QStringLiteral("<tr><td class=\"mid-l\"></td>") << content
-            << QStringLiteral("<td class=\"mid-r\"></td></tr>")
-            << QStringLiteral("<tr><td class=\"bot-l\"></td><td class=\"bot-c\"></td>"
-                              "<td class=\"bot-r\"></td></tr>");
+    if (!heading.isEmpty()) {
+        out << QLatin1String("<span style=\" font-weight:800;\">");
+        writeWithEmojiPictures(out, heading);
+        out << QLatin1String("</span><br />");
     }
-    box << QStringLiteral("</table>") << QStringLiteral("</td>")
-        << (sender.outgoing && sender.failed
-                ? QStringLiteral("<td><img src=\"image/exclamation.png\" /></td>")
-                : QString())
-        << QStringLiteral("</tr></tbody>") << QStringLiteral("</table>") << QStringLiteral("</td>");
+    writeWithEmojiPictures(out, body);
+    out << QLatin1String("&nbsp;</td>");
+    closeBubble(out, false, sender);
+}
 
-    QStringList user;
-    user << QStringLiteral("<td valign=\"bottom\">")
-         << QLatin1String("<div class=\"user\" title=\"") + esc(sender.name) + QLatin1String("\">")
-         << QLatin1String("<div><img src=\"image/") + esc(sender.avatar)
-                + QLatin1String("\"></img></div>")
-         << esc(sender.name) << QStringLiteral("</div></td>");
-
-    QString out;
-    if (sender.outgoing && sender.iMessage)
-        out = QStringLiteral("<div class=\"main-right-imsg\">");
-    else if (sender.outgoing)
-        out = QStringLiteral("<div class=\"main-right\">");
+void SmsData2HTML::writeWithEmojiPictures(TextSink &out, const QString &text) const
+{
+    // Without emoji, and without the picture folder's name to replace, the text is only escaped.
+    if (m_plainPictureFolder && !EmojiHelper::getInstance()->mayHoldEmoji(text)
+        && !text.contains(m_resourcePictures))
+        writeEscaped(out, text);
     else
-        out = QStringLiteral("<div class=\"main-left\">");
-    out += QLatin1String("<table><tr>");
-    const QString userCell = user.join(QLatin1Char('\n'));
-    const QString boxCell = box.join(QLatin1Char('\n'));
-    out += sender.outgoing ? boxCell + userCell : userCell + boxCell;
-    return out + QLatin1String("</table></tr>") + QLatin1String("</div>");
+        out << withEmojiPictures(text, m_resourcePictures);
+}
+
+void SmsData2HTML::writeImageBubble(TextSink &out, const QString &source, const QString &caption,
+                                    const Sender &sender) const
+{
+    const bool bare = caption.trimmed().isEmpty();
+    openBubble(out, bare, sender);
+    if (!bare)
+        out << QLatin1String("<td class=\"mid-c\" style=\"WORD-BREAK: break-all; "
+                             "WORD-WRAP: break-word; display:table; overflow:hidden;\">");
+    out << QLatin1String("<img src=\"") << source << QLatin1String("\" />");
+    if (!bare)
+        out << QLatin1String("<span style=\"vertical-align:middle;display:table-cell; "
+                             "padding-left:6px;\">")
+            << esc(caption) << QLatin1String("</span>&nbsp;</td>");
+    closeBubble(out, bare, sender);
+}
+
+// A bubble is a row of two cells, the sender's picture and name beside the framed content:
+// sent messages put the content first, received ones the sender first.
+void SmsData2HTML::openBubble(TextSink &out, bool bare, const Sender &sender) const
+{
+    if (sender.outgoing && sender.iMessage)
+        out << QLatin1String("<div class=\"main-right-imsg\">");
+    else if (sender.outgoing)
+        out << QLatin1String("<div class=\"main-right\">");
+    else
+        out << QLatin1String("<div class=\"main-left\">");
+    out << QLatin1String("<table><tr>");
+    if (!sender.outgoing)
+        writeUserCell(out, sender);
+    out << QLatin1String("<td valign=\"bottom\">\n<table class='")
+        << QLatin1String(sender.outgoing ? "sm" : "rm")
+        << QLatin1String("'>\n<tbody><tr><td>\n"
+                         "<table border=\"0\" cellpadding=\"0\" cellspacing=\"0\" class=\"msg-box\">\n");
+    if (!bare)
+        out << QLatin1String("<tr><td class=\"top-l\"></td><td class=\"top-c\"></td>"
+                             "<td class=\"top-r\"></td></tr>\n<tr><td class=\"mid-l\"></td>\n");
+}
+
+void SmsData2HTML::closeBubble(TextSink &out, bool bare, const Sender &sender) const
+{
+    if (!bare)
+        out << QLatin1String("\n<td class=\"mid-r\"></td></tr>\n"
+                             "<tr><td class=\"bot-l\"></td><td class=\"bot-c\"></td>"
+                             "<td class=\"bot-r\"></td></tr>");
+    out << QLatin1String("\n</table>\n</td>\n");
+    if (sender.outgoing && sender.failed)
+        out << QLatin1String("<td><img src=\"image/exclamation.png\" /></td>");
+    out << QLatin1String("\n</tr></tbody>\n</table>\n</td>");
+    if (sender.outgoing)
+        writeUserCell(out, sender);
+    out << QLatin1String("</table></tr>") << QLatin1String("</div>");
+}
+
+void SmsData2HTML::writeUserCell(TextSink &out, const Sender &sender) const
+{
+    out << QLatin1String("<td valign=\"bottom\">\n<div class=\"user\" title=\"");
+    writeEscaped(out, sender.name);
+    out << QLatin1String("\">\n<div><img src=\"image/");
+    writeEscaped(out, sender.avatar);
+    out << QLatin1String("\"></img></div>\n");
+    writeEscaped(out, sender.name);
+    out << QLatin1String("\n</div></td>");
+}
+
+void SmsData2HTML::writeDateLine(TextSink &out, const QDateTime &when)
+{
+    const QDate date = when.date();
+    if (when.isValid() && date.year() >= 1000 && date.year() <= 9999) {
+        // Spelled out directly: what Qt's formatting gives for a four-digit year.
+        int year = 0;
+        int month = 0;
+        int day = 0;
+        date.getDate(&year, &month, &day);
+        const QTime clock = when.time();
+        QChar text[16];
+        SmsCommon::putDigits(text, month, 2);
+        text[2] = QLatin1Char('/');
+        SmsCommon::putDigits(text + 3, day, 2);
+        text[5] = QLatin1Char('/');
+        SmsCommon::putDigits(text + 6, year, 4);
+        text[10] = QLatin1Char(' ');
+        SmsCommon::putDigits(text + 11, clock.hour(), 2);
+        text[13] = QLatin1Char(':');
+        SmsCommon::putDigits(text + 14, clock.minute(), 2);
+        out << QLatin1String("<p>Date: ") << QStringView(text, 16) << QLatin1String("</p>");
+        return;
+    }
+    out << line(QStringLiteral("Date: %1")
+                    .arg(QLocale::c().toString(when, QStringLiteral("MM/dd/yyyy hh:mm"))));
 }

@@ -6,7 +6,9 @@
 #include <QMap>
 #include <QString>
 
-class QTextStream;
+#include <future>
+
+class TextSink;
 
 // Selected messages of every session as one HTML page in the look of the phone's message
 // screen, with an "image" folder of bubble frames, avatars and message pictures beside it.
@@ -40,19 +42,33 @@ private:
         bool hasService = false;
     };
 
+    // Fills the image folder, on a thread of its own where one can be had.
+    void startFilling(const QString &imageDir);
+    void awaitPictures();
     void fillImageFolder(const QString &imageDir) const;
-    QString sessionBlock(const MsgSession *session, const QString &imageDir);
-    QString message(const MsgSession *session, const MsgItem *item, SessionState &state,
-                    const QString &imageDir);
-    QString attachments(const MsgItem *item, const Sender &sender, const QString &imageDir);
+    void writeSession(TextSink &out, const MsgSession *session, const QString &imageDir);
+    void writeMessage(TextSink &out, const MsgSession *session, const MsgItem *item,
+                      SessionState &state, const QString &imageDir);
+    void writeAttachments(TextSink &out, const MsgItem *item, const Sender &sender,
+                          const QString &imageDir);
     QString nextPictureName();
-    QString textBubble(const QString &heading, const QString &body, const Sender &sender) const;
-    QString imageBubble(const QString &source, const QString &caption,
-                        const Sender &sender) const;
-    QString bubble(const QStringList &content, bool bare, const Sender &sender) const;
+    void writeTextBubble(TextSink &out, const QString &heading, const QString &body,
+                         const Sender &sender) const;
+    // The text escaped, its emoji as pictures of the page's image folder.
+    void writeWithEmojiPictures(TextSink &out, const QString &text) const;
+    void writeImageBubble(TextSink &out, const QString &source, const QString &caption,
+                          const Sender &sender) const;
+    void openBubble(TextSink &out, bool bare, const Sender &sender) const;
+    void closeBubble(TextSink &out, bool bare, const Sender &sender) const;
+    void writeUserCell(TextSink &out, const Sender &sender) const;
+    static void writeDateLine(TextSink &out, const QDateTime &when);
     bool reportProgress(int total, int current);
 
     int m_pictureCounter = 0;
+    // The application's picture folder, the emoji pictures' source.
+    QString m_resourcePictures;
+    bool m_plainPictureFolder = false;
+    std::future<void> m_pictures;
     void *m_writerContext = nullptr;
     ProgressCallback m_writerCallback = nullptr;
 };

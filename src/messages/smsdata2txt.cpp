@@ -1,9 +1,13 @@
 #include "smsdata2txt.h"
 
+#include "output/textsink.h"
 #include "smscommon.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QStringList>
+
+#include <limits>
 
 namespace {
 
@@ -70,7 +74,42 @@ QStringList entries(const MsgSession *session, Roster &roster, qint64 skippedId,
     return list;
 }
 
-QString cellName(const QString &, const MsgSession *session, int, QString)
+// What the blocks of one export share: whether the date line is untranslated, and the cells
+// that stay the same for every message of the session being written.
+class ExportCache
+{
+public:
+    ExportCache() : m_plainDate(tr(" Date: %1") == QLatin1String(" Date: %1")) {}
+
+    bool plainDate() const { return m_plainDate; }
+    // The cached cell of the session under key, made by make on first use.
+    template <typename Make>
+    const QString &cell(const MsgSession *session, qint64 key, Make make)
+    {
+        if (session != m_session) {
+            m_session = session;
+            m_cells.clear();
+        }
+        auto found = m_cells.find(key);
+        if (found == m_cells.end())
+            found = m_cells.insert(key, make());
+        return *found;
+    }
+
+private:
+    bool m_plainDate;
+    const MsgSession *m_session = nullptr;
+    QHash<qint64, QString> m_cells;
+};
+
+// Set while an export runs on this thread; the cell writers work without it too.
+thread_local ExportCache *t_cache = nullptr;
+
+// The keys of the cached cells besides the senders' handle ids.
+const qint64 kNameKey = std::numeric_limits<qint64>::min();
+const qint64 kRecipientsKey = kNameKey + 1;
+
+QString nameCell(const MsgSession *session)
 {
     const QString name = session->name.trimmed();
     if (!name.isEmpty())
@@ -79,9 +118,8 @@ QString cellName(const QString &, const MsgSession *session, int, QString)
     return entries(session, roster, 0, false).join(QLatin1Char(';')) + kLineEnd;
 }
 
-QString cellIdentify(const QString &, const MsgSession *session, int index, QString)
+QString identifyCell(const MsgSession *session, const MsgItem *item)
 {
-    const MsgItem *item = session->messages.at(index);
     Roster roster;
     if (SmsCommon::isOutgoing(item))
         return tr("To %1").arg(entries(session, roster, 0, false).join(QLatin1Char(';')));
@@ -98,15 +136,53 @@ QString cellIdentify(const QString &, const MsgSession *session, int index, QStr
     return text;
 }
 
+QString cellName(const QString &, const MsgSession *session, int, QString)
+{
+    if (t_cache)
+        return t_cache->cell(session, kNameKey, [session] { return nameCell(session); });
+    return nameCell(session);
+}
+
+QString cellIdentify(const QString &, const MsgSession *session, int index, QString)
+{
+    const MsgItem *item = session->messages.at(index);
+    if (!t_cache)
+        return identifyCell(session, item);
+    // Recipients depend on the session alone, a sender's line on its handle.
+    const qint64 key = SmsCommon::isOutgoing(item) ? kRecipientsKey : item->handleId;
+    return t_cache->cell(session, key, [session, item] { return identifyCell(session, item); });
+}
+
 QString cellDate(const QString &, const MsgSession *session, int index, QString)
 {
-    return tr(" Date: %1").arg(SmsCommon::formatTime(session->messages.at(index))) + kLineEnd;
+    const MsgItem *item = session->messages.at(index);
+    if (t_cache && t_cache->plainDate()) {
+        // Refilled once the copy handed out last is gone, so blocks allocate nothing here.
+        thread_local QString text;
+        const QLatin1String lead(" Date: ");
+        text.resize(lead.size() + 19 + kLineEnd.size());
+        QChar *out = text.data();
+        for (const char c : lead)
+            *out++ = QLatin1Char(c);
+        if (SmsCommon::spellTime(item, out)) {
+            out += 19;
+            for (const char c : kLineEnd)
+                *out++ = QLatin1Char(c);
+            return text;
+        }
+    }
+    return tr(" Date: %1").arg(SmsCommon::formatTime(item)) + kLineEnd;
 }
 
 QString cellContent(const QString &, const MsgSession *session, int index, QString attachmentDir)
 {
-    return SmsCommon::assembleContent(session, index, attachmentDir, {kLineEnd, false})
-        + kLineEnd + kLineEnd;
+    // Refilled once the copy handed out last is gone, so blocks allocate nothing here.
+    thread_local QString text;
+    text.resize(0);
+    text += SmsCommon::assembleContent(session, index, attachmentDir, {kLineEnd, false});
+    text += kLineEnd;
+    text += kLineEnd;
+    return text;
 }
 
 } // namespace
@@ -130,17 +206,23 @@ void SmsData2TXT::setProgressCallback(ProgressCallback callback, void *context)
     m_writerContext = context;
 }
 
+void SmsData2TXT::writeRow(TextSink &out, const QVector<SmsCellWriter> &writers,
+                           const MsgSession *session, int messageIndex,
+                           const QString &attachmentDir)
+{
+    for (int i = 0; !kColumns[i].header.isEmpty(); ++i) {
+        if (const SmsCellWriter writer = writers.at(i))
+            out << writer(kColumns[i].header, session, messageIndex, attachmentDir);
+    }
+}
+
 QString SmsData2TXT::row(const MsgSession *session, int messageIndex, const QString &attachmentDir)
 {
-    // Rows are alike in length: each starts with room for the longest so far.
-    thread_local int capacity = 0;
     QString text;
-    text.reserve(capacity);
     for (const SmsColumn *column = kColumns; !column->header.isEmpty(); ++column) {
         if (const SmsCellWriter writer = s_writers.value(column->header))
             text += writer(column->header, session, messageIndex, attachmentDir);
     }
-    capacity = qMax(capacity, text.size());
     return text;
 }
 
@@ -148,6 +230,17 @@ int SmsData2TXT::exportSessions(const QString &path)
 {
     if (path.trimmed().isEmpty())
         return -1;
-    return SmsCommon::writeSessionFile(path, m_sessions, m_writerCallback, m_writerContext,
-                                       m_stop, QString(), row);
+    ExportCache cache;
+    ExportCache *const outer = t_cache;
+    t_cache = &cache;
+    // Looked up once for the whole file instead of once per cell.
+    const QVector<SmsCellWriter> found = SmsCommon::columnWriters(kColumns, s_writers);
+    const int result = SmsCommon::writeSessionFile(
+        path, m_sessions, m_writerCallback, m_writerContext, m_stop, QString(),
+        [&found](TextSink &out, const MsgSession *session, int index,
+                 const QString &attachmentDir) {
+            writeRow(out, found, session, index, attachmentDir);
+        });
+    t_cache = outer;
+    return result;
 }

@@ -4,6 +4,9 @@
 #include "smscolumn.h"
 
 #include <QMap>
+#include <QVector>
+
+class TextSink;
 
 // Selected messages of every session as UTF-16 text: a block of four lines per message.
 class SmsData2TXT : public SMSDataExporter
@@ -20,6 +23,10 @@ public:
     static QString row(const MsgSession *session, int messageIndex, const QString &attachmentDir);
 
 private:
+    static void writeRow(TextSink &out, const QVector<SmsCellWriter> &writers,
+                         const MsgSession *session, int messageIndex,
+                         const QString &attachmentDir);
+
     static QMap<QString, SmsCellWriter> s_writers;
 
     void *m_writerContext = nullptr;

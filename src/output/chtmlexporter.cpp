@@ -1,5 +1,7 @@
 #include "chtmlexporter.h"
 
+#include "textsink.h"
+
 #include "frame/host/ccommonutils.h"
 #include "frame/host/utils.h"
 
@@ -12,12 +14,12 @@ static const char PAGE_DOCTYPE[] =
     "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
     "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">";
 
-CHtmlExporter::CHtmlExporter() = default;
-
-CHtmlExporter::~CHtmlExporter()
+CHtmlExporter::CHtmlExporter()
+    : m_sink(std::make_unique<TextSink>())
 {
-    m_stream.setDevice(nullptr);
 }
+
+CHtmlExporter::~CHtmlExporter() = default;
 
 void CHtmlExporter::setStyle(const QString &style)
 {
@@ -36,26 +38,26 @@ bool CHtmlExporter::openExporter(const QDir &folder)
     m_nameCounters.insert(baseName, counter);
 
     m_file.setFileName(path);
-    // The text stream buffers; a second buffer in the file would only copy every byte again.
+    // The sink buffers; a second buffer in the file would only copy every byte again.
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
         return false;
-    m_stream.setDevice(&m_file);
-    m_stream.resetStatus();
-    m_stream.setCodec("UTF-8");
-    m_stream.setGenerateByteOrderMark(false);
+    m_sink->setDevice(&m_file);
+    m_sink->resetStatus();
+    m_sink->setEncoding(TextSink::Utf8);
+    m_sink->setGenerateByteOrderMark(false);
     // The owner name is the phone's own name, so it is escaped like any record text.
-    m_stream << QLatin1String(PAGE_DOCTYPE)
-             << QLatin1String("<html><head><meta http-equiv=\"Content-Type\" "
-                              "content=\"text/html; charset=utf-8\"><title>")
-             << Utils::htmlEncode(title) << QLatin1String("</title>") << m_style
-             << QLatin1String("</head><body>");
+    *m_sink << QLatin1String(PAGE_DOCTYPE)
+            << QLatin1String("<html><head><meta http-equiv=\"Content-Type\" "
+                             "content=\"text/html; charset=utf-8\"><title>")
+            << Utils::htmlEncode(title) << QLatin1String("</title>") << m_style
+            << QLatin1String("</head><body>");
     return true;
 }
 
 bool CHtmlExporter::exportData(const QString &text, QString &)
 {
-    m_stream << text;
-    return m_stream.status() == QTextStream::Ok;
+    *m_sink << text;
+    return m_sink->ok();
 }
 
 bool CHtmlExporter::closeExporter(bool ok)
@@ -63,10 +65,9 @@ bool CHtmlExporter::closeExporter(bool ok)
     if (!m_file.isOpen())
         return true;
     if (ok)
-        m_stream << QLatin1String("</body></html>");
-    m_stream.flush();
-    const bool streamOk = m_stream.status() == QTextStream::Ok;
-    m_stream.setDevice(nullptr);
+        *m_sink << QLatin1String("</body></html>");
+    const bool streamOk = m_sink->flush();
+    m_sink->setDevice(nullptr);
     m_file.close();
     const bool written = streamOk && m_file.error() == QFileDevice::NoError;
     // A page that could not be written in full is as good as none.

@@ -6,7 +6,10 @@
 #include <QFile>
 #include <QMap>
 #include <QString>
-#include <QTextStream>
+
+#include <memory>
+
+class TextSink;
 
 // One UTF-8 HTML page per export, framed by a fixed head with the translator's style sheet;
 // the images it refers to live in the folder "image" beside it.
@@ -45,7 +48,7 @@ private:
 
     QString m_style;
     QFile m_file;
-    QTextStream m_stream;
+    std::unique_ptr<TextSink> m_sink;
     QDir m_imageFolder;
     QMap<QString, int> m_nameCounters;
     QDir m_folder;

@@ -1,5 +1,7 @@
 #include "cplainfileexporter.h"
 
+#include "textsink.h"
+
 #include "frame/host/ccommonutils.h"
 #include "frame/host/utils.h"
 
@@ -10,8 +12,11 @@ const QString CPlainFileExporter::PLAINFILE_IMG_FOLDER = QStringLiteral("Attachm
 namespace {
 
 // UTF-16 documents are little-endian on every platform, as readers of these files expect.
+// Without a name the documents take the locale's codec, as a text stream would.
 QTextCodec *codecFor(const QString &name)
 {
+    if (name.isEmpty())
+        return QTextCodec::codecForLocale();
     QString plain = name.toUpper();
     plain.remove(QLatin1Char('-'));
     if (plain == QLatin1String("UTF16"))
@@ -25,6 +30,7 @@ QTextCodec *codecFor(const QString &name)
 CPlainFileExporter::CPlainFileExporter(const QString &suffix, bool perItem)
     : m_suffix(suffix)
     , m_perItem(perItem)
+    , m_sink(std::make_unique<TextSink>())
 {
 }
 
@@ -62,24 +68,23 @@ bool CPlainFileExporter::openFile(const QString &name)
     if (m_file.isOpen())
         closeFile();
     m_file.setFileName(uniqFileName(Utils::safeFileName(name)));
-    // The text stream buffers; a second buffer in the file would only copy every byte again.
+    // The sink hands over whole blocks; a second buffer in the file would only copy every byte
+    // again.
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
         return false;
-    m_stream.setDevice(&m_file);
-    m_stream.resetStatus();
-    if (!m_codecName.isEmpty())
-        m_stream.setCodec(codecFor(m_codecName));
-    m_stream.setGenerateByteOrderMark(m_byteOrderMark);
+    m_sink->setDevice(&m_file);
+    m_sink->resetStatus();
+    m_sink->setCodec(codecFor(m_codecName));
+    m_sink->setGenerateByteOrderMark(m_byteOrderMark);
     return true;
 }
 
 bool CPlainFileExporter::closeFile()
 {
-    m_stream.flush();
-    const bool streamOk = m_stream.status() == QTextStream::Ok;
-    m_stream.setDevice(nullptr);
+    const bool sinkOk = m_sink->flush();
+    m_sink->setDevice(nullptr);
     m_file.close();
-    const bool ok = streamOk && m_file.error() == QFileDevice::NoError;
+    const bool ok = sinkOk && m_file.error() == QFileDevice::NoError;
     if (!ok)
         m_writeFailed = true;
     return ok;
@@ -102,7 +107,7 @@ bool CPlainFileExporter::itemExportBegin(const QString &itemName)
 
 bool CPlainFileExporter::exportData(const QString &text, QString &)
 {
-    m_stream << text;
+    *m_sink << text;
     return true;
 }
 

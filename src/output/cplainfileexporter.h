@@ -6,10 +6,13 @@
 #include <QFile>
 #include <QMap>
 #include <QString>
-#include <QTextStream>
+
+#include <memory>
+
+class TextSink;
 
 // Text documents (CSV, TXT, iCalendar): one document per export or one file per item, written
-// through one text stream with a chosen codec; attachments go to "Attachment" beside them.
+// through one text sink with a chosen codec; attachments go to "Attachment" beside them.
 class PDEXPORT_EXPORT CPlainFileExporter : public CIDataExporter
 {
 public:
@@ -40,7 +43,7 @@ private:
     bool closeExporter(bool ok) override;
 
     bool openFile(const QString &name);
-    // Closes the open file; false when the stream or the file reported a write error.
+    // Closes the open file; false when the sink or the file reported a write error.
     bool closeFile();
     QString uniqFileName(const QString &name);
     bool ensureAttachmentFolder();
@@ -51,7 +54,7 @@ private:
     QString m_codecName;
     bool m_byteOrderMark = false;
     QFile m_file;
-    QTextStream m_stream;
+    std::unique_ptr<TextSink> m_sink;
     QMap<QString, int> m_nameCounters;
     QDir m_attachmentFolder;
     QString m_fileName;

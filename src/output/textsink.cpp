@@ -5,6 +5,10 @@
 
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Large enough that a block costs one system call per 64 KB, small enough to stay in cache.
@@ -38,6 +42,8 @@ TextSink::TextSink(QIODevice *device, Encoding encoding)
     , m_encoding(encoding)
 {
     m_block.resize(kBlockSize);
+    m_data = m_block.data();
+    m_capacity = m_block.size();
 }
 
 TextSink::~TextSink()
@@ -82,10 +88,13 @@ char *TextSink::room(qsizetype bytes)
 {
     if (m_used + bytes > m_block.size()) {
         writeBlock();
-        if (bytes > m_block.size())
+        if (bytes > m_block.size()) {
             m_block.resize(bytes);
+            m_data = m_block.data();
+            m_capacity = m_block.size();
+        }
     }
-    return m_block.data() + m_used;
+    return m_data + m_used;
 }
 
 void TextSink::writeBlock()
@@ -142,15 +151,37 @@ TextSink &TextSink::operator<<(QLatin1String text)
     if (text.isEmpty())
         return *this;
     startText();
+    const auto *bytes = reinterpret_cast<const uchar *>(text.data());
+    const qsizetype size = text.size();
+    if (!m_codec && m_encoding == Utf16LE && size <= kBlockSize / 2) {
+        // Each Latin-1 byte is the low byte of its UTF-16 unit.
+        char *out = room(size * 2);
+        for (qsizetype i = 0; i < size; ++i) {
+            out[2 * i] = char(bytes[i]);
+            out[2 * i + 1] = 0;
+        }
+        m_used += size * 2;
+        return *this;
+    }
     if (m_codec || m_pendingHigh || m_encoding != Utf8) {
         // Rare paths: widen and take the general encoder.
         return *this << QStringView(QString(text));
     }
-    const auto *bytes = reinterpret_cast<const uchar *>(text.data());
-    const qsizetype size = text.size();
     char *out = room(size * 2);
     char *start = out;
     for (qsizetype i = 0; i < size; ++i) {
+#ifdef __SSE2__
+        // Sixteen ASCII bytes at a time are their own UTF-8.
+        if (size - i >= 16) {
+            const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + i));
+            if (_mm_movemask_epi8(sixteen) == 0) {
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(out), sixteen);
+                out += 16;
+                i += 15;
+                continue;
+            }
+        }
+#endif
         const uchar c = bytes[i];
         if (c < 0x80) {
             *out++ = char(c);
@@ -169,8 +200,15 @@ TextSink &TextSink::operator<<(QChar c)
     return *this << QStringView(&unit, 1);
 }
 
-TextSink &TextSink::operator<<(char c)
+TextSink &TextSink::writeChar(char c)
 {
+    if (!m_codec && m_encoding == Utf16LE && !m_byteOrderMark && uchar(c) < 0x80) {
+        char *out = room(2);
+        out[0] = c;
+        out[1] = 0;
+        m_used += 2;
+        return *this;
+    }
     if (m_codec || m_pendingHigh || m_encoding != Utf8 || uchar(c) >= 0x80 || m_byteOrderMark)
         return *this << QChar(QLatin1Char(c));
     *room(1) = c;
@@ -190,6 +228,67 @@ TextSink &TextSink::operator<<(qint64 number)
     if (number < 0)
         digits[--at] = '-';
     return *this << QLatin1String(digits + at, int(sizeof digits) - at);
+}
+
+TextSink &TextSink::writeEnclosedText(QStringView text, char quote)
+{
+    // Longer texts and other encodings go piece by piece through the general writers.
+    constexpr qsizetype kInPlace = 4096;
+    if (!plainUtf8() || text.size() > kInPlace || uchar(quote) >= 0x80) {
+        *this << quote;
+        for (qsizetype at; (at = text.indexOf(QLatin1Char(quote))) >= 0; text = text.mid(at + 1))
+            *this << text.left(at + 1) << quote;
+        return *this << text << quote;
+    }
+    const auto *units = reinterpret_cast<const char16_t *>(text.data());
+    const char16_t *const end = units + text.size();
+    // Three bytes per unit covers a doubled quote and any character; two for the enclosing.
+    char *out = room(text.size() * kMaxBytesPerUnit + 2);
+    char *const start = out;
+    *out++ = quote;
+    while (units < end) {
+#ifdef __SSE2__
+        // Eight units a step while they are ASCII and hold no quote.
+        if (end - units >= 8) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units));
+            const __m128i plain = _mm_cmpeq_epi16(
+                _mm_and_si128(v, _mm_set1_epi16(short(0xFF80))), _mm_setzero_si128());
+            const __m128i quotes = _mm_cmpeq_epi16(v, _mm_set1_epi16(short(uchar(quote))));
+            if (_mm_movemask_epi8(_mm_andnot_si128(quotes, plain)) == 0xFFFF) {
+                _mm_storel_epi64(reinterpret_cast<__m128i *>(out), _mm_packus_epi16(v, v));
+                out += 8;
+                units += 8;
+                continue;
+            }
+        }
+#endif
+        const char16_t unit = *units++;
+        if (unit < 0x80) {
+            *out++ = char(unit);
+            if (unit == char16_t(quote))
+                *out++ = quote;
+        } else if (unit < 0x800) {
+            *out++ = char(0xC0 | (unit >> 6));
+            *out++ = char(0x80 | (unit & 0x3F));
+        } else if (isHigh(unit) && units < end && isLow(*units)) {
+            const uint code = 0x10000 + ((uint(unit) - 0xD800) << 10) + (uint(*units) - 0xDC00);
+            ++units;
+            *out++ = char(0xF0 | (code >> 18));
+            *out++ = char(0x80 | ((code >> 12) & 0x3F));
+            *out++ = char(0x80 | ((code >> 6) & 0x3F));
+            *out++ = char(0x80 | (code & 0x3F));
+        } else if (isHigh(unit) || isLow(unit)) {
+            // A surrogate without its partner: the closing quote follows, never a low half.
+            *out++ = kReplacement;
+        } else {
+            *out++ = char(0xE0 | (unit >> 12));
+            *out++ = char(0x80 | ((unit >> 6) & 0x3F));
+            *out++ = char(0x80 | (unit & 0x3F));
+        }
+    }
+    *out++ = quote;
+    m_used += out - start;
+    return *this;
 }
 
 void TextSink::writeUtf8(const char16_t *units, qsizetype size)
@@ -219,6 +318,21 @@ void TextSink::writeUtf8(const char16_t *units, qsizetype size)
         char *out = room(slice * kMaxBytesPerUnit + 4);
         char *const start = out;
         while (units < sliceEnd) {
+#ifdef __SSE2__
+            // Sixteen ASCII units a step, narrowed to bytes in two instructions.
+            if (sliceEnd - units >= 16) {
+                const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units));
+                const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + 8));
+                const __m128i nonAscii = _mm_and_si128(_mm_or_si128(low, high),
+                                                       _mm_set1_epi16(short(0xFF80)));
+                if (_mm_movemask_epi8(_mm_cmpeq_epi16(nonAscii, _mm_setzero_si128())) == 0xFFFF) {
+                    _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_packus_epi16(low, high));
+                    out += 16;
+                    units += 16;
+                    continue;
+                }
+            }
+#endif
             if (sliceEnd - units >= 4 && isAsciiQuad(units)) {
                 out[0] = char(units[0]);
                 out[1] = char(units[1]);

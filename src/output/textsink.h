@@ -34,15 +34,41 @@ public:
     void setGenerateByteOrderMark(bool generate);
 
     TextSink &operator<<(QStringView text);
-    TextSink &operator<<(const QString &text) { return *this << QStringView(text); }
+    TextSink &operator<<(const QString &text)
+    {
+        return text.isEmpty() ? *this : *this << QStringView(text);
+    }
     TextSink &operator<<(const QStringRef &text) { return *this << QStringView(text); }
     TextSink &operator<<(QLatin1String text);
     TextSink &operator<<(QChar c);
     // One ASCII character.
-    TextSink &operator<<(char c);
+    TextSink &operator<<(char c)
+    {
+        // Separators come between every two cells: the common case stays inline.
+        if (plainUtf8() && uchar(c) < 0x80 && m_used < m_capacity) {
+            m_data[m_used++] = c;
+            return *this;
+        }
+        return writeChar(c);
+    }
     // Decimal digits in ASCII, whatever the locale.
     TextSink &operator<<(qint64 number);
     TextSink &operator<<(int number) { return *this << qint64(number); }
+
+    // The text enclosed in `quote`, each `quote` inside written twice: one CSV field, written
+    // in a single pass without a quoted copy.
+    TextSink &writeEnclosed(QStringView text, char quote = '"')
+    {
+        // Empty fields are the most common in wide layouts: two bytes, written inline.
+        if (text.isEmpty() && plainUtf8() && uchar(quote) < 0x80 && m_used + 2 <= m_capacity) {
+            char *out = m_data + m_used;
+            out[0] = quote;
+            out[1] = quote;
+            m_used += 2;
+            return *this;
+        }
+        return writeEnclosedText(text, quote);
+    }
 
     // Hands everything pending to the device; false once any write has failed.
     bool flush();
@@ -51,9 +77,16 @@ public:
     void resetStatus() { m_failed = false; }
 
 private:
+    TextSink &writeChar(char c);
+    TextSink &writeEnclosedText(QStringView text, char quote);
     void writeUtf8(const char16_t *units, qsizetype size);
     void writeUtf16(const char16_t *units, qsizetype size);
     void writeEncoded(QStringView text);
+    // True when text may go straight into the block as UTF-8, nothing waiting in front of it.
+    bool plainUtf8() const
+    {
+        return !m_codec && m_encoding == Utf8 && !m_pendingHigh && !m_byteOrderMark;
+    }
     void startText();
     // Room for `bytes` more in the block, handing the block over when it is too full.
     char *room(qsizetype bytes);
@@ -64,6 +97,9 @@ private:
     QTextCodec *m_codec = nullptr;
     std::unique_ptr<QTextEncoder> m_encoder;
     QByteArray m_block;
+    // The block's bytes and size, kept beside it so the inline writers need no call or check.
+    char *m_data = nullptr;
+    qsizetype m_capacity = 0;
     qsizetype m_used = 0;
     // A high surrogate that ended the last piece waits for its partner.
     char16_t m_pendingHigh = 0;

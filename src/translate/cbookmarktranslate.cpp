@@ -1,8 +1,10 @@
 #include "cbookmarktranslate.h"
 
 #include "htmltext.h"
+#include "recordcells.h"
 #include "output/chtmlexporter.h"
 #include "stylesheet.h"
+#include "textappender.h"
 
 #include "frame/host/prdata.h"
 #include "frame/host/prsafaribookmarkitem.h"
@@ -10,6 +12,8 @@
 
 #include <QCoreApplication>
 #include <QMap>
+
+#include <typeinfo>
 
 static const StyleSheet::Rule PAGE_STYLE[] = {
     {"html, div, body, p, form, img, h1, h2, h3, input", "margin:0 auto; padding:0; font:12px/160% Arial, Helvetica, sans-serif; color:#575757;"},
@@ -27,6 +31,8 @@ static const StyleSheet::Rule PAGE_STYLE[] = {
 // The group names the host gives the two special groups.
 static const QString READING_LIST = QStringLiteral("Reading List");
 static const QString HISTORY = QStringLiteral("History");
+// Records whose cells are read into the cache together.
+static const int PRELOAD_RUN = 16;
 
 CBookmarkTranslate::CBookmarkTranslate(PRData *data)
     : CNoteTranslate(data)
@@ -38,19 +44,38 @@ QString CBookmarkTranslate::tableStyle() const
     return StyleSheet::build(PAGE_STYLE, QStringLiteral(" "));
 }
 
-static QString bookmarkCell(PRAbstractItem *item)
+// Appends a bookmark's row; the texts are encoded straight into it.
+static void appendBookmarkRow(QString &rows, const PRAbstractItem *item, bool grey)
 {
-    const QString address = HtmlText::attribute(item->value(1));
-    const QString title = Utils::htmlEncode(item->value(0));
-    const QString label = Utils::htmlEncode(item->value(2));
-    if (!item->flag(PRAbstractItem::Deleted))
-        return QStringLiteral("<td>%3: <a href='%1'>%2</a></td>").arg(address, title, label);
-    if (!label.isEmpty()) {
-        return QStringLiteral("<td>%4: <img src='image/%3'><a href='%1' class='ad'>%2</a></td>")
-            .arg(address, title, CHtmlExporter::DELETE_FLAG_IMG, label);
+    const QString &title = RecordCells::cell(item, 0);
+    const QString &address = RecordCells::cell(item, 1);
+    const QString &label = RecordCells::cell(item, 2);
+    const bool deleted = item->flag(PRAbstractItem::Deleted);
+    // The fixed pieces take fewer than 128 units with the mark's name.
+    TextAppender row(rows, 128 + CHtmlExporter::DELETE_FLAG_IMG.size()
+                               + HtmlText::longestEncoded(title.size() + address.size()
+                                                          + label.size()));
+    if (grey)
+        row.put("<tr class=\"grey\"><td>");
+    else
+        row.put("<tr><td>");
+    if (!deleted || !label.isEmpty()) {
+        row.putEncoded(label);
+        row.put(": ");
     }
-    return QStringLiteral("<td><img src='image/%3'><a href='%1' class='ad'>%2</a></td>")
-        .arg(address, title, CHtmlExporter::DELETE_FLAG_IMG);
+    if (deleted) {
+        row.put("<img src='image/");
+        row.put(CHtmlExporter::DELETE_FLAG_IMG);
+        row.put("'>");
+    }
+    row.put("<a href='");
+    row.putAttribute(address);
+    if (deleted)
+        row.put("' class='ad'>");
+    else
+        row.put("'>");
+    row.putEncoded(title);
+    row.put("</a></td></tr>");
 }
 
 bool CBookmarkTranslate::translate(CIDataExporter *target, const QString &title, int itemCount,
@@ -67,8 +92,13 @@ bool CBookmarkTranslate::translate(CIDataExporter *target, const QString &title,
 
     bool deleteImageCopied = false;
     QMap<QString, QList<PRAbstractItem *>> groups;
-    const bool walked = walkRecords(total, itemCount, allItems, [&](int, PRAbstractItem *record) {
-        auto *bookmark = dynamic_cast<PRSafariBookmarkItem *>(record);
+    const bool walked = walkRecords(total, itemCount, allItems, [&](int row, PRAbstractItem *record) {
+        if (row % PRELOAD_RUN == 0)
+            RecordCells::preload(m_data, row, PRELOAD_RUN);
+        // The exact type is checked first: a full dynamic_cast per record costs more.
+        auto *bookmark = typeid(*record) == typeid(PRSafariBookmarkItem)
+            ? static_cast<PRSafariBookmarkItem *>(record)
+            : dynamic_cast<PRSafariBookmarkItem *>(record);
         if (!bookmark)
             return RecordResult::Skipped;
         if (bookmark->flag(PRAbstractItem::Deleted) && !deleteImageCopied) {
@@ -92,6 +122,8 @@ bool CBookmarkTranslate::translate(CIDataExporter *target, const QString &title,
     // Rows go out a block at a time, so the page is never held whole in memory.
     const int blockSize = 1 << 16;
     QString rows;
+    // Room for a block and the longest row likely to overrun it.
+    rows.reserve(blockSize + 4096);
     for (const QString &name : qAsConst(order)) {
         const QList<PRAbstractItem *> records = groups.value(name);
         if (records.isEmpty())
@@ -100,12 +132,14 @@ bool CBookmarkTranslate::translate(CIDataExporter *target, const QString &title,
             const QString shown = name == READING_LIST
                 ? QCoreApplication::translate("DataExport", "Reading List")
                 : name == HISTORY ? QCoreApplication::translate("DataExport", "History") : name;
-            rows += QStringLiteral("<tr class=\"dark\"><td>%1&nbsp;</td></tr>")
-                        .arg(Utils::htmlEncode(shown));
+            rows += QLatin1String("<tr class=\"dark\"><td>");
+            HtmlText::appendEncoded(rows, shown);
+            rows += QLatin1String("&nbsp;</td></tr>");
         }
         for (int i = 0; i < records.size(); ++i) {
-            rows += i % 2 == 0 ? QStringLiteral("<tr>") : QStringLiteral("<tr class=\"grey\">");
-            rows += bookmarkCell(records.at(i)) + QStringLiteral("</tr>");
+            if (i % PRELOAD_RUN == 0)
+                RecordCells::preload(records, i, PRELOAD_RUN);
+            appendBookmarkRow(rows, records.at(i), i % 2 != 0);
             if (rows.size() >= blockSize) {
                 if (!target->exportData(rows))
                     return false;

@@ -29,6 +29,8 @@ const PropertyRow kProperties[] = {
 };
 
 const QString CRLF = QStringLiteral("\r\n");
+const QString EVENT_BEGIN = QStringLiteral("BEGIN:VEVENT\r\n");
+const QString EVENT_END = QStringLiteral("END:VEVENT\r\n");
 
 const char *const kHeader[] = {"BEGIN:VCALENDAR", "PRODID:-//lumetrix//Corvanta//EN",
                                "VERSION:2.0"};
@@ -65,9 +67,18 @@ int weekdayNumber(const QString &code)
 // A line break would end the property; iCalendar text writes it as backslash-n.
 QString escapeLineBreaks(QString text)
 {
+    // Most texts hold no line break and are handed back without a copy.
+    if (!text.contains(QLatin1Char('\n')))
+        return text;
     text.replace(QLatin1String("\r\n"), QLatin1String("\\n"));
     text.replace(QLatin1Char('\n'), QLatin1String("\\n"));
     return text;
+}
+
+void putDigits(QChar *out, int value, int count)
+{
+    for (int i = count - 1; i >= 0; --i, value /= 10)
+        out[i] = QLatin1Char(char('0' + value % 10));
 }
 
 // A day of month as iCalendar counts it: negative from the month's end; null when the month
@@ -152,6 +163,28 @@ qint64 countOccurrences(const QDate &start, const QDate &end, qint64 periods, qi
     return count + (startProduced ? 0 : 1);
 }
 
+// QStringRef::toInt: the few plain digits a rule's numbers hold are read directly, anything
+// else as Qt reads it.
+int ruleNumber(const QStringRef &text)
+{
+    if (text.isEmpty() || text.size() > 9)
+        return text.toInt();
+    int value = 0;
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return text.toInt();
+        value = value * 10 + (c.unicode() - '0');
+    }
+    return value;
+}
+
+// One "name=number" part of a rule, the number in decimal.
+void appendPart(QString &rule, const char *name, qint64 number)
+{
+    rule += QLatin1String(name);
+    rule += QString::number(number);
+}
+
 qint64 gcd(qint64 a, qint64 b)
 {
     while (b != 0) {
@@ -172,7 +205,9 @@ CCalendar2iCSTranslate::CCalendar2iCSTranslate(PRData *data)
     : CNoteTranslate(data)
 {
     for (const PropertyRow *row = kProperties; row->prefix; ++row) {
-        m_prefixes.insert(row->column, QString::fromLatin1(row->prefix));
+        if (row->column >= m_prefixes.size())
+            m_prefixes.resize(row->column + 1);
+        m_prefixes[row->column] = QString::fromLatin1(row->prefix);
         m_columnOrder << row->column;
     }
 }
@@ -209,16 +244,23 @@ bool CCalendar2iCSTranslate::translateDataAfter(CIDataExporter *target)
     return target->exportData(QStringLiteral("END:VCALENDAR") + CRLF);
 }
 
+// The event's lines are gathered in one text kept from event to event, so its room is reused.
 void CCalendar2iCSTranslate::exportCalendarToIcs(CIDataExporter *target, PRCalendarItem *item)
 {
-    target->exportData(QStringLiteral("BEGIN:VEVENT") + CRLF);
+    QString &event = m_event;
+    event.resize(0);
+    event += EVENT_BEGIN;
+    QString prefix;
+    QString value;
     for (const int column : qAsConst(m_columnOrder)) {
-        QString prefix;
-        QString value;
-        if (getDataTypeValue(item, column, prefix, value) && !value.isEmpty())
-            target->exportData(prefix + value + CRLF);
+        if (getDataTypeValue(item, column, prefix, value) && !value.isEmpty()) {
+            event += prefix;
+            event += value;
+            event += CRLF;
+        }
     }
-    target->exportData(QStringLiteral("END:VEVENT") + CRLF);
+    event += EVENT_END;
+    target->exportData(event, m_scratch);
 }
 
 QDateTime CCalendar2iCSTranslate::eventTime(PRCalendarItem *item, int column)
@@ -230,18 +272,14 @@ QDateTime CCalendar2iCSTranslate::eventTime(PRCalendarItem *item, int column)
 bool CCalendar2iCSTranslate::getDataTypeValue(PRCalendarItem *item, int column, QString &prefix,
                                               QString &value)
 {
-    const auto found = m_prefixes.constFind(column);
-    if (found == m_prefixes.constEnd())
+    if (column < 0 || column >= m_prefixes.size() || m_prefixes.at(column).isNull())
         return false;
-    prefix = found.value();
-    value = item->value(column);
+    prefix = m_prefixes.at(column);
+    // Columns whose line shows another text than the cell's take no copy of the cell first.
     switch (column) {
     case Start:
     case End:
-        value = QLocale::c()
-                    .toString(eventTime(item, column), QStringLiteral("yyyyMMdd hhmmss"))
-                    .trimmed()
-                    .replace(QLatin1Char(' '), QLatin1Char('T'));
+        stamp(eventTime(item, column), m_day, value);
         break;
     case Rule:
         value = translateRepeate(item);
@@ -253,9 +291,10 @@ bool CCalendar2iCSTranslate::getDataTypeValue(PRCalendarItem *item, int column, 
     case Title:
     case Location:
     case Notes:
-        value = escapeLineBreaks(value);
+        value = escapeLineBreaks(item->value(column));
         break;
     default:
+        value = item->value(column);
         break;
     }
     return true;
@@ -263,9 +302,45 @@ bool CCalendar2iCSTranslate::getDataTypeValue(PRCalendarItem *item, int column, 
 
 QString CCalendar2iCSTranslate::translateAlarm(int minutes)
 {
-    // The trigger always lies before the start; the duration itself has no sign.
-    QString alarm = joinLines(kAlarm, 5);
-    return alarm.arg(qAbs(qint64(minutes)));
+    // Most events of a calendar share their alarm; the last block is kept for the next event.
+    if (m_alarm.isEmpty() || minutes != m_alarmMinutes) {
+        // The trigger always lies before the start; the duration itself has no sign.
+        m_alarm = joinLines(kAlarm, 5).arg(qAbs(qint64(minutes)));
+        m_alarmMinutes = minutes;
+    }
+    return m_alarm;
+}
+
+// Four-digit years are spelled directly: the same ASCII as the C locale's format, written over
+// the text's own room when it has it.
+void CCalendar2iCSTranslate::stamp(const QDateTime &time, StampDay &day, QString &out)
+{
+    if (!time.isValid()) {
+        out.clear();
+        return;
+    }
+    const QDate date = time.date();
+    if (date.toJulianDay() != day.julianDay) {
+        date.getDate(&day.year, &day.month, &day.day);
+        day.julianDay = date.toJulianDay();
+    }
+    if (day.year < 1 || day.year > 9999) {
+        out = QLocale::c()
+                  .toString(time, QStringLiteral("yyyyMMdd hhmmss"))
+                  .trimmed()
+                  .replace(QLatin1Char(' '), QLatin1Char('T'));
+        return;
+    }
+    const QTime clock = time.time();
+    out.resize(15);
+    QChar *digits = out.data();
+    putDigits(digits, day.year, 4);
+    putDigits(digits + 4, day.month, 2);
+    putDigits(digits + 6, day.day, 2);
+    digits[8] = QLatin1Char('T');
+    putDigits(digits + 9, clock.hour(), 2);
+    putDigits(digits + 11, clock.minute(), 2);
+    putDigits(digits + 13, clock.second(), 2);
 }
 
 CCalendar2iCSTranslate::RuleDetails CCalendar2iCSTranslate::parseDetails(const QString &details)
@@ -297,16 +372,24 @@ CCalendar2iCSTranslate::RuleDetails CCalendar2iCSTranslate::parseDetails(const Q
 
 QString CCalendar2iCSTranslate::translateRepeate(PRCalendarItem *item)
 {
-    const QString rule = item->sortValue(Rule).toString();
+    // Most events do not repeat: no value to convert at all.
+    const QVariant ruleValue = item->sortValue(Rule);
+    if (!ruleValue.isValid())
+        return QString();
+    const QString rule = ruleValue.toString();
     if (rule.isEmpty())
         return QString();
-    const QStringList parts = rule.split(QLatin1Char('*'));
-    if (parts.size() < 3)
+    // The first three of the parts between stars, read in place.
+    const int firstStar = rule.indexOf(QLatin1Char('*'));
+    const int secondStar = firstStar < 0 ? -1 : rule.indexOf(QLatin1Char('*'), firstStar + 1);
+    if (secondStar < 0)
         return QString();
+    const int thirdStar = rule.indexOf(QLatin1Char('*'), secondStar + 1);
     // An interval below 1 means every period.
-    const int interval = qMax(1, parts.at(0).toInt());
-    const int frequency = parts.at(1).toInt();
-    const QString &details = parts.at(2);
+    const int interval = qMax(1, ruleNumber(rule.leftRef(firstStar)));
+    const int frequency = ruleNumber(rule.midRef(firstStar + 1, secondStar - firstStar - 1));
+    const QString details = rule.mid(secondStar + 1,
+                                     thirdStar < 0 ? -1 : thirdStar - secondStar - 1);
     // Counted in the clock the event's own lines are written in.
     const QDateTime start = eventTime(item, Start);
     const QDateTime end = item->sortValue(RuleEnd).toDateTime().isValid()
@@ -331,9 +414,9 @@ QString CCalendar2iCSTranslate::getRepeateInfoByDay(int days, int interval)
 {
     QString rule = QStringLiteral("FREQ=DAILY");
     if (days >= 0)
-        rule += QStringLiteral(";COUNT=%1").arg(days / interval + 1);
+        appendPart(rule, ";COUNT=", days / interval + 1);
     if (interval >= 2)
-        rule += QStringLiteral(";INTERVAL=%1").arg(interval);
+        appendPart(rule, ";INTERVAL=", interval);
     return rule;
 }
 
@@ -344,20 +427,27 @@ QString CCalendar2iCSTranslate::getRepeateInfoByWeek(const QDateTime &start, con
     if (days >= 0) {
         const QDate first = start.date();
         const QDate last = end.date();
-        const int day = weekday != 0 ? weekday : first.dayOfWeek();
-        // Weeks begin on Monday, iCalendar's default week start.
-        const QDate monday = first.addDays(1 - first.dayOfWeek());
-        const qint64 periods = monday.daysTo(last) / (qint64(interval) * 7) + 1;
-        const qint64 count = countOccurrences(first, last, periods, 1,
-                                              [&](qint64 k, QVector<QDate> &dates) {
-            dates << monday.addDays(k * interval * 7 + day - 1);
-        });
-        rule += QStringLiteral(";COUNT=%1").arg(count);
+        // Days after the Monday of the start's week (iCalendar's default week start): the k-th
+        // occurrence lies k intervals of weeks and the rule's weekday after it.
+        const qint64 startOffset = first.dayOfWeek() - 1;
+        const qint64 endOffset = startOffset + first.daysTo(last);
+        const qint64 dayOffset = (weekday != 0 ? weekday : first.dayOfWeek()) - 1;
+        const qint64 step = qint64(interval) * 7;
+        // The occurrences of the later weeks up to the end, the first week's when it lies from
+        // the start to the end, and the start itself when the rule does not produce it.
+        qint64 count = dayOffset <= endOffset ? (endOffset - dayOffset) / step : 0;
+        if (dayOffset >= startOffset && dayOffset <= endOffset)
+            ++count;
+        if (dayOffset != startOffset)
+            ++count;
+        appendPart(rule, ";COUNT=", count);
     }
     if (interval > 1)
-        rule += QStringLiteral(";INTERVAL=%1").arg(interval);
-    if (weekday != 0)
-        rule += QStringLiteral(";BYDAY=%1").arg(weekdayCode(weekday));
+        appendPart(rule, ";INTERVAL=", interval);
+    if (weekday != 0) {
+        rule += QLatin1String(";BYDAY=");
+        rule += weekdayCode(weekday);
+    }
     return rule;
 }
 
@@ -389,16 +479,18 @@ QString CCalendar2iCSTranslate::getRepeateInfoByMonth(const QDateTime &start,
             candidates.removeAll(QDate());
             dates = atSetPos(candidates, setPos);
         });
-        rule += QStringLiteral(";COUNT=%1").arg(count);
+        appendPart(rule, ";COUNT=", count);
     }
     if (interval > 1)
-        rule += QStringLiteral(";INTERVAL=%1").arg(interval);
+        appendPart(rule, ";INTERVAL=", interval);
     if (monthDay != 0)
-        rule += QStringLiteral(";BYMONTHDAY=%1").arg(monthDay);
-    if (weekday != 0)
-        rule += QStringLiteral(";BYDAY=%1").arg(weekdayCode(weekday));
+        appendPart(rule, ";BYMONTHDAY=", monthDay);
+    if (weekday != 0) {
+        rule += QLatin1String(";BYDAY=");
+        rule += weekdayCode(weekday);
+    }
     if (setPos != 0)
-        rule += QStringLiteral(";BYSETPOS=%1").arg(setPos);
+        appendPart(rule, ";BYSETPOS=", setPos);
     return rule;
 }
 
@@ -437,17 +529,19 @@ QString CCalendar2iCSTranslate::getRepeateInfoByYear(const QDateTime &start, con
             }
             dates = atSetPos(candidates, setPos);
         });
-        rule += QStringLiteral(";COUNT=%1").arg(count);
+        appendPart(rule, ";COUNT=", count);
     }
     if (interval > 1)
-        rule += QStringLiteral(";INTERVAL=%1").arg(interval);
+        appendPart(rule, ";INTERVAL=", interval);
     if (monthDay != 0)
-        rule += QStringLiteral(";BYMONTHDAY=%1").arg(monthDay);
-    if (weekday != 0)
-        rule += QStringLiteral(";BYDAY=%1").arg(weekdayCode(weekday));
+        appendPart(rule, ";BYMONTHDAY=", monthDay);
+    if (weekday != 0) {
+        rule += QLatin1String(";BYDAY=");
+        rule += weekdayCode(weekday);
+    }
     if (month != 0)
-        rule += QStringLiteral(";BYMONTH=%1").arg(month);
+        appendPart(rule, ";BYMONTH=", month);
     if (setPos != 0)
-        rule += QStringLiteral(";BYSETPOS=%1").arg(setPos);
+        appendPart(rule, ";BYSETPOS=", setPos);
     return rule;
 }

@@ -5,8 +5,10 @@
 #include <QDate>
 #include <QDateTime>
 #include <QList>
-#include <QMap>
+#include <QVector>
 #include <QString>
+
+#include <limits>
 
 class PRCalendarItem;
 
@@ -29,6 +31,14 @@ private:
         int month = 0;
     };
 
+    // A calendar date and its year, month and day, as last converted.
+    struct StampDay {
+        qint64 julianDay = std::numeric_limits<qint64>::min();
+        int year = 0;
+        int month = 0;
+        int day = 0;
+    };
+
     bool translateHeader(CIDataExporter *target);
     bool translateDataAfter(CIDataExporter *target);
     void exportCalendarToIcs(CIDataExporter *target, PRCalendarItem *item);
@@ -44,9 +54,21 @@ private:
                                  int monthDay, int setPos, int month, int days, int interval);
 
     static RuleDetails parseDetails(const QString &details);
+    // Sets out to the date-time as "yyyyMMdd hhmmss" in the C locale, the space made a "T";
+    // empty when it is not valid. `day` keeps the date last converted, as the events of one day
+    // follow each other.
+    static void stamp(const QDateTime &time, StampDay &day, QString &out);
     // The event's date-time as its lines show it: local time unless the event is all-day.
     static QDateTime eventTime(PRCalendarItem *item, int column);
 
-    QMap<int, QString> m_prefixes;
+    // Each column's prefix at its index; null where a column has none.
+    QVector<QString> m_prefixes;
     QList<int> m_columnOrder;
+    // Room reused from event to event.
+    QString m_event;
+    QString m_scratch;
+    StampDay m_day;
+    // The alarm block last written and its minutes.
+    QString m_alarm;
+    int m_alarmMinutes = 0;
 };

@@ -43,39 +43,51 @@ bool ChatMessageParts::storePng(CIDataExporter *target, const QImage &image, int
     return target->exportDepends(bytes, name);
 }
 
-static QString typeWord(const PRWhatsappMsg *msg)
-{
-    if (msg->type() == MsgGroupEvent)
-        return QCoreApplication::translate("DataExport", "Group Event");
-    if (!msg->isSentDone())
-        return QCoreApplication::translate("DataExport", "Failed");
-    if (msg->isFromMe())
-        return QCoreApplication::translate("DataExport", "Sent");
-    return QCoreApplication::translate("DataExport", "Received");
-}
+namespace {
 
-QList<ChatMessageParts::TextEntry> ChatMessageParts::textEntries(CIDataExporter *target,
-                                                                 const PRWhatsappItem *item,
-                                                                 int &attachmentCounter)
+// The type words, looked up once per chat rather than once per message.
+struct TypeWords
 {
-    QList<TextEntry> entries;
+    QString groupEvent = QCoreApplication::translate("DataExport", "Group Event");
+    QString failed = QCoreApplication::translate("DataExport", "Failed");
+    QString sent = QCoreApplication::translate("DataExport", "Sent");
+    QString received = QCoreApplication::translate("DataExport", "Received");
+
+    const QString &of(const PRWhatsappMsg *msg) const
+    {
+        if (msg->type() == MsgGroupEvent)
+            return groupEvent;
+        if (!msg->isSentDone())
+            return failed;
+        if (msg->isFromMe())
+            return sent;
+        return received;
+    }
+};
+
+} // namespace
+
+bool ChatMessageParts::writeTextEntries(CIDataExporter *target, const PRWhatsappItem *item,
+                                        int &attachmentCounter, const EntryWriter &write)
+{
     const bool partial = item->flag(PRAbstractItem::PartlyMarked);
+    const TypeWords words;
     for (const PRWhatsappMsg *msg : item->detailContent()->messages()) {
         if (partial && !msg->isChecked())
             continue;
-        QStringList parts;
-        if (!msg->content().isEmpty())
-            parts << msg->content();
+        QString body = msg->content();
         QImage image;
         if ((msg->type() == MsgPicture || msg->type() == MsgVideo) && loadImage(msg, image)) {
             QString name;
             storePng(target, image, attachmentCounter, name);
-            parts << QObject::tr("[Attachment]: (%1)").arg(name);
+            const QString part = QObject::tr("[Attachment]: (%1)").arg(name);
+            body = body.isEmpty() ? part : body + QLatin1Char(' ') + part;
         }
-        if (parts.isEmpty())
+        if (body.isEmpty())
             continue;
-        entries.append({CCommonUtils::datetimeToMinute(msg->msgDate(), true), typeWord(msg),
-                        parts.join(QLatin1Char(' '))});
+        const QString date = CCommonUtils::datetimeToMinute(msg->msgDate(), true);
+        if (!write({date, words.of(msg), body}))
+            return false;
     }
-    return entries;
+    return true;
 }

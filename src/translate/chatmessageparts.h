@@ -1,7 +1,8 @@
 #pragma once
 
-#include <QList>
 #include <QString>
+
+#include <functional>
 
 class CIDataExporter;
 class PRWhatsappItem;
@@ -15,10 +16,12 @@ class ChatMessageParts
 public:
     struct TextEntry
     {
-        QString date;
-        QString type;
-        QString body;
+        const QString &date;
+        const QString &type;
+        const QString &body;
     };
+    // Takes one entry; false stops the walk.
+    using EntryWriter = std::function<bool(const TextEntry &entry)>;
 
     // Through the host's thumbnail reader when the message says so, else from the file.
     static bool loadImage(const PRWhatsappMsg *msg, QImage &image);
@@ -26,8 +29,8 @@ public:
     // counter moves past the name used whether the store succeeds or not.
     static bool storePng(CIDataExporter *target, const QImage &image, int &counter,
                          QString &name);
-    // The messages of a chat that a CSV or TXT document writes, in order; pictures and videos
-    // whose image loads are stored as attachments.
-    static QList<TextEntry> textEntries(CIDataExporter *target, const PRWhatsappItem *item,
-                                        int &attachmentCounter);
+    // Hands write the messages of a chat that a CSV or TXT document writes, in order; pictures
+    // and videos whose image loads are stored as attachments. False once write returns false.
+    static bool writeTextEntries(CIDataExporter *target, const PRWhatsappItem *item,
+                                 int &attachmentCounter, const EntryWriter &write);
 };

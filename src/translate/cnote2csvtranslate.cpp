@@ -1,5 +1,8 @@
 #include "cnote2csvtranslate.h"
 
+#include "csvtext.h"
+#include "recordcells.h"
+
 #include "frame/host/prdata.h"
 #include "frame/host/utils.h"
 #include "output/cidataexporter.h"
@@ -7,8 +10,8 @@
 // One tab-separated line per record, a header line of the column names first; a note body with
 // pictures becomes the last cell.
 namespace {
-const QString CELL_SEPARATOR = QStringLiteral("\t");
-const QString LINE_END = QStringLiteral("\n");
+const QLatin1Char CELL_SEPARATOR('\t');
+const QLatin1Char LINE_END('\n');
 const QString PIECE_SEPARATOR = QStringLiteral(" ");
 } // namespace
 
@@ -30,20 +33,33 @@ bool CNote2CSVTranslate::translate(CIDataExporter *target, const QString &, int 
         header << Utils::htmlEncode(m_data->columnName(column));
     target->exportData(header.join(CELL_SEPARATOR) + LINE_END);
 
+    // One row's text, its room kept from row to row.
+    QString line;
+    QStringList pieces;
     const bool walked = walkRecords(itemCount, itemCount, allItems,
-                                    [&](int row, PRAbstractItem *record) {
-        QStringList cells;
-        QStringList pieces;
+                                    [&](int, PRAbstractItem *record) {
+        line.resize(0);
+        pieces.clear();
+        int cells = 0;
         for (int column = 0; column < columns; ++column) {
-            if (PRNoteItem *note = noteBody(record, column))
+            if (PRNoteItem *note = noteBody(record, column)) {
                 exportNote(target, note, pieces, true);
-            else
-                cells << Utils::csvEncode(m_data->value(row, column));
+                continue;
+            }
+            if (cells++ > 0)
+                line += CELL_SEPARATOR;
+            CsvText::appendEncoded(line, RecordCells::cell(record, column));
         }
-        const QString piecesText = pieces.join(PIECE_SEPARATOR);
-        if (!piecesText.isEmpty())
-            cells << Utils::csvEncode(piecesText);
-        target->exportData(cells.join(CELL_SEPARATOR) + LINE_END);
+        // The pieces form one cell; a single piece needs no joined copy.
+        const QString piecesText = pieces.size() == 1 ? pieces.first()
+                                                      : pieces.join(PIECE_SEPARATOR);
+        if (!piecesText.isEmpty()) {
+            if (cells > 0)
+                line += CELL_SEPARATOR;
+            CsvText::appendEncoded(line, piecesText);
+        }
+        line += LINE_END;
+        target->exportData(line);
         exportAttachedFile(target, record);
         return RecordResult::Written;
     });

@@ -1,5 +1,8 @@
 #include "cnote2txttranslate.h"
 
+#include "htmltext.h"
+#include "recordcells.h"
+
 #include "frame/host/prdata.h"
 #include "frame/host/utils.h"
 #include "output/cidataexporter.h"
@@ -7,9 +10,9 @@
 // One block per record: an empty line, "name: value" parts on one line, the note body's
 // pieces on the next, and an empty line.
 namespace {
-const QString LINE_END = QStringLiteral("\r\n");
-const QString PART_SEPARATOR = QStringLiteral(" ");
-const QString NAME_VALUE_SEPARATOR = QStringLiteral(": ");
+const QLatin1String LINE_END("\r\n");
+const QLatin1Char PART_SEPARATOR(' ');
+const QLatin1String NAME_VALUE_SEPARATOR(": ");
 } // namespace
 
 CNote2TXTTranslate::CNote2TXTTranslate(PRData *data)
@@ -25,22 +28,39 @@ bool CNote2TXTTranslate::translate(CIDataExporter *target, const QString &, int 
     if (total == 0)
         return true;
 
+    // Each column's "name: " part is the same for every record.
+    QStringList names;
+    for (int column = 0; column < columns; ++column)
+        names << Utils::htmlEncode(m_data->columnName(column)) + NAME_VALUE_SEPARATOR;
+    // One record's block, its room kept from record to record.
+    QString block;
+    QStringList pieces;
     const bool walked = walkRecords(itemCount, itemCount, allItems,
-                                    [&](int row, PRAbstractItem *record) {
-        QStringList parts;
-        QStringList pieces;
+                                    [&](int, PRAbstractItem *record) {
+        block.resize(0);
+        pieces.clear();
+        block += LINE_END;
+        int parts = 0;
         for (int column = 0; column < columns; ++column) {
             if (PRNoteItem *note = noteBody(record, column)) {
                 exportNote(target, note, pieces, true);
                 continue;
             }
-            parts << Utils::htmlEncode(m_data->columnName(column)) + NAME_VALUE_SEPARATOR
-                    + Utils::htmlEncode(m_data->value(row, column));
+            if (parts++ > 0)
+                block += PART_SEPARATOR;
+            block += names.at(column);
+            HtmlText::appendEncoded(block, RecordCells::cell(record, column));
         }
-        QString block = LINE_END + parts.join(PART_SEPARATOR) + LINE_END;
-        const QString piecesText = pieces.join(PART_SEPARATOR);
-        if (!piecesText.isEmpty())
-            block += piecesText + LINE_END;
+        block += LINE_END;
+        // Joined by spaces, the pieces are empty only when there is no piece or one empty one.
+        if (pieces.size() > 1 || (pieces.size() == 1 && !pieces.first().isEmpty())) {
+            for (int i = 0; i < pieces.size(); ++i) {
+                if (i > 0)
+                    block += PART_SEPARATOR;
+                block += pieces.at(i);
+            }
+            block += LINE_END;
+        }
         block += LINE_END;
         target->exportData(block);
         exportAttachedFile(target, record);

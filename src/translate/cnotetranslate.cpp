@@ -1,10 +1,10 @@
 #include "cnotetranslate.h"
 
 #include "htmltext.h"
+#include "recordcells.h"
 
 #include "frame/host/ccommonutils.h"
 #include "frame/host/prdata.h"
-#include "frame/host/utils.h"
 #include "output/cidataexporter.h"
 
 #include <QCryptographicHash>
@@ -18,6 +18,8 @@ namespace {
 const int THUMB_WIDTH = 145;
 // Longer "suffixes" are no file-name suffix at all (a dot earlier in a long name).
 const int MAX_SUFFIX_LENGTH = 10;
+// Records whose cells are read into the cache together before they are walked.
+const int PRELOAD_RUN = 16;
 
 // The part after the last dot, without the dot; empty when there is no dot.
 QString suffixOf(const QString &name)
@@ -83,6 +85,8 @@ bool CNoteTranslate::walkRecords(
     int written = 0;
     int remaining = itemCount;
     for (int row = 0; row < n; ++row) {
+        if (row % PRELOAD_RUN == 0)
+            RecordCells::preload(m_data, row, PRELOAD_RUN);
         PRAbstractItem *record = m_data->at(row, true);
         if ((accepts && record && !accepts(record)) || !isWanted(record, allItems))
             continue;
@@ -126,7 +130,7 @@ void CNoteTranslate::exportNote(CIDataExporter *target, PRNoteItem *note, QStrin
         if (!piece)
             continue;
         if (piece->kind == NotePiece::Text) {
-            const QString text = Utils::htmlEncode(piece->text);
+            const QString text = HtmlText::encoded(piece->text);
             out << (plain ? text : QStringLiteral("<p>%1</p>").arg(text));
             continue;
         }

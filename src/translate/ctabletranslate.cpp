@@ -1,7 +1,10 @@
 #include "ctabletranslate.h"
 
+#include "htmltext.h"
 #include "output/chtmlexporter.h"
+#include "recordcells.h"
 #include "stylesheet.h"
+#include "textappender.h"
 
 #include "frame/host/prdata.h"
 #include "frame/host/prnoteitem.h"
@@ -71,7 +74,10 @@ bool CTableTranslate::translate(CIDataExporter *target, const QString &title, in
     bool deletedCopied = false;
     bool lockedCopied = false;
     bool lockedDeletedCopied = false;
-    const bool walked = walkRecords(total, itemCount, allItems, [&](int row, PRAbstractItem *record) {
+    // One row's text, its room kept from row to row.
+    QString html;
+    html.reserve(1024);
+    const bool walked = walkRecords(total, itemCount, allItems, [&](int, PRAbstractItem *record) {
         const bool deleted = record->flag(PRAbstractItem::Deleted);
         const bool locked = record->flag(PRAbstractItem::Locked);
         if (deleted && !deletedCopied) {
@@ -88,32 +94,63 @@ bool CTableTranslate::translate(CIDataExporter *target, const QString &title, in
             }
         }
 
-        // Row colours alternate over the written rows only.
-        QString html;
-        if (written % 2 == 0)
-            html = deleted ? QStringLiteral("<tr class=\"rd\">") : QStringLiteral("<tr>");
-        else
-            html = deleted ? QStringLiteral("<tr class=\"grey rd\">")
-                           : QStringLiteral("<tr class=\"grey\">");
-        for (int column = 0; column < columns; ++column) {
-            const QString text = Utils::htmlEncode(m_data->value(row, column));
-            const bool body = notes && column == NOTE_BODY_COLUMN
-                && dynamic_cast<PRNoteItem *>(record);
-            if (deleted && column == 0) {
-                html += QStringLiteral("<td><img src='image/%2'>%1&nbsp;</td>")
-                            .arg(text, CHtmlExporter::DELETE_FLAG_IMG);
-            } else if (body && locked) {
-                html += QStringLiteral("<td><img src='image/%2'>&nbsp;%1&nbsp;</td>")
-                            .arg(lockedText, deleted ? LOCKED_DELETED_IMG : LOCKED_IMG);
-            } else if (PRNoteItem *note = body ? noteBody(record, column) : nullptr) {
-                QStringList pieces;
-                exportNote(target, note, pieces, false);
-                html += pieces.join(QString());
-            } else {
-                html += QStringLiteral("<td>%1&nbsp;</td>").arg(text);
-            }
+        // A note's body pieces are made first (storing its pictures): they give the row's
+        // length. Every other cell takes fewer than 64 units besides its encoded text.
+        const bool body = notes && columns > NOTE_BODY_COLUMN && dynamic_cast<PRNoteItem *>(record);
+        PRNoteItem *const note = body && !locked && !(deleted && NOTE_BODY_COLUMN == 0)
+            ? noteBody(record, NOTE_BODY_COLUMN)
+            : nullptr;
+        QStringList pieces;
+        qsizetype room = 64;
+        if (note) {
+            exportNote(target, note, pieces, false);
+            for (const QString &piece : qAsConst(pieces))
+                room += piece.size();
         }
-        html += QStringLiteral("</tr>");
+        for (int column = 0; column < columns; ++column) {
+            room += 64 + lockedText.size()
+                + HtmlText::longestEncoded(RecordCells::cell(record, column).size());
+        }
+
+        html.resize(0);
+        {
+            TextAppender row(html, room);
+            // Row colours alternate over the written rows only.
+            if (written % 2 == 0) {
+                if (deleted)
+                    row.put("<tr class=\"rd\">");
+                else
+                    row.put("<tr>");
+            } else {
+                if (deleted)
+                    row.put("<tr class=\"grey rd\">");
+                else
+                    row.put("<tr class=\"grey\">");
+            }
+            for (int column = 0; column < columns; ++column) {
+                if (deleted && column == 0) {
+                    row.put("<td><img src='image/");
+                    row.put(CHtmlExporter::DELETE_FLAG_IMG);
+                    row.put("'>");
+                    row.putEncoded(RecordCells::cell(record, column));
+                    row.put("&nbsp;</td>");
+                } else if (body && locked && column == NOTE_BODY_COLUMN) {
+                    row.put("<td><img src='image/");
+                    row.put(deleted ? LOCKED_DELETED_IMG : LOCKED_IMG);
+                    row.put("'>&nbsp;");
+                    row.put(lockedText);
+                    row.put("&nbsp;</td>");
+                } else if (note && column == NOTE_BODY_COLUMN) {
+                    for (const QString &piece : qAsConst(pieces))
+                        row.put(piece);
+                } else {
+                    row.put("<td>");
+                    row.putEncoded(RecordCells::cell(record, column));
+                    row.put("&nbsp;</td>");
+                }
+            }
+            row.put("</tr>");
+        }
         if (!target->exportData(html))
             return RecordResult::Failed;
         exportAttachedFile(target, record);

@@ -1,8 +1,9 @@
 #include "cwhatsapp2csvtranslate.h"
 
 #include "chatmessageparts.h"
+#include "csvtext.h"
+#include "recordcells.h"
 #include "frame/host/prwhatsappitem.h"
-#include "frame/host/utils.h"
 #include "output/cidataexporter.h"
 
 #include <QCoreApplication>
@@ -43,15 +44,25 @@ bool CWhatsapp2CSVTranslate::translateDataAfter(CIDataExporter *)
 
 bool CWhatsapp2CSVTranslate::translateDataItem(CIDataExporter *target, PRWhatsappItem *item)
 {
-    const QStringList prefix = {Utils::csvEncode(item->value(0)), Utils::csvEncode(item->value(1)),
-                                Utils::csvEncode(item->value(2))};
-    const auto entries = ChatMessageParts::textEntries(target, item, m_attachmentCounter);
-    for (const ChatMessageParts::TextEntry &entry : entries) {
-        const QStringList row = prefix
-            + QStringList{Utils::csvEncode(entry.date), Utils::csvEncode(entry.type),
-                          Utils::csvEncode(entry.body)};
-        if (!target->exportData(row.join(QLatin1Char('\t')) + QLatin1Char('\n')))
-            return false;
+    QString prefix;
+    for (int column = 0; column < 3; ++column) {
+        CsvText::appendEncoded(prefix, RecordCells::cell(item, column));
+        prefix += QLatin1Char('\t');
     }
-    return true;
+    // One row's text, its room kept from row to row.
+    QString row;
+    return ChatMessageParts::writeTextEntries(
+        target, item, m_attachmentCounter, [&](const ChatMessageParts::TextEntry &entry) {
+            row.resize(0);
+            row.reserve(prefix.size() + entry.date.size() + entry.type.size()
+                        + entry.body.size() + 16);
+            row += prefix;
+            CsvText::appendEncoded(row, entry.date);
+            row += QLatin1Char('\t');
+            CsvText::appendEncoded(row, entry.type);
+            row += QLatin1Char('\t');
+            CsvText::appendEncoded(row, entry.body);
+            row += QLatin1Char('\n');
+            return target->exportData(row);
+        });
 }

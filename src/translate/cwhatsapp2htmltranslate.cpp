@@ -1,9 +1,12 @@
 #include "cwhatsapp2htmltranslate.h"
 
 #include "chatmessageparts.h"
+#include "filledtext.h"
 #include "htmltext.h"
 #include "output/chtmlexporter.h"
+#include "recordcells.h"
 #include "stylesheet.h"
+#include "textappender.h"
 
 #include "frame/host/ccommonutils.h"
 #include "frame/host/nxcurlwrapper.h"
@@ -86,6 +89,21 @@ static const struct {
 };
 
 static const QString GENERIC_AVATAR = QStringLiteral("user-logo.png");
+// The name the user's own messages show.
+static const QString ME = QStringLiteral("Me");
+
+// A bubble cell's fixed lines: before the receive-side deleted mark, and after the middle cell.
+static const char BUBBLE_TOP[] =
+    "<td valign=\"bottom\">\n"
+    "<table class='rm'>\n"
+    "<tbody><tr>\n"
+    "<td>\n"
+    "<table border=\"0\" cellpadding=\"0\" cellspacing=\"0\" class=\"msg-box\">\n"
+    "<tr><td class=\"top-l\"></td><td class=\"top-c\"></td><td class=\"top-r\">";
+static const char BUBBLE_BOTTOM[] =
+    "\n<td class=\"mid-r\"></td></tr>\n"
+    "<tr><td class=\"bot-l\"></td><td class=\"bot-c\"></td><td class=\"bot-r\"></td></tr></table>\n"
+    "</td>\n";
 static const int AVATAR_SIZE = 50;
 static const int PICTURE_SIZE = 250;
 
@@ -146,24 +164,36 @@ bool CWhatsapp2HtmlTranslate::translateDataItem(CIDataExporter *target, PRWhatsa
         Utils::htmlEncode(tr("Phone: %1").arg(phone)),
     };
     const QString rule(48, QLatin1Char('-'));
+    const FilledText date(tr("Date: %1"));
+    const QString &chatName = RecordCells::cell(item, 0);
 
-    QString block = QStringLiteral("<div class=\"main\">");
-    block += QStringLiteral("<h2>%1</h2>").arg(heading.join(QLatin1String("&nbsp;&nbsp;")));
-    block += rule + Utils::htmlEncode(target->getExportType()) + rule;
-    for (const PRWhatsappMsg *msg : item->detailContent()->messages()) {
+    const QList<PRWhatsappMsg *> &messages = item->detailContent()->messages();
+    QString block;
+    // About what a message's bubble takes, so the block is seldom grown.
+    block.reserve(1024 + messages.size() * 1024);
+    block += QLatin1String("<div class=\"main\"><h2>");
+    block += heading.join(QLatin1String("&nbsp;&nbsp;"));
+    block += QLatin1String("</h2>");
+    block += rule;
+    HtmlText::appendEncoded(block, target->getExportType());
+    block += rule;
+    for (const PRWhatsappMsg *msg : messages) {
         if (partial && !msg->isChecked())
             continue;
-        block += QStringLiteral("<p>%1</p>").arg(Utils::htmlEncode(
-            tr("Date: %1").arg(CCommonUtils::datetimeToMinute(msg->msgDate(), true))));
+        block += QLatin1String("<p>");
+        date.appendEncoded(block, CCommonUtils::datetimeToMinute(msg->msgDate(), true));
+        block += QLatin1String("</p>");
         if (msg->type() == MsgGroupEvent) {
-            block += QStringLiteral("<p>%1</p>").arg(Utils::htmlEncode(msg->content()));
+            block += QLatin1String("<p>");
+            HtmlText::appendEncoded(block, msg->content());
+            block += QLatin1String("</p>");
             continue;
         }
         const QString info = getInfoImg(target, msg);
         if (!msg->content().isEmpty() || !info.isEmpty())
-            block += bubble(msg, info, deleted, picture, item->value(0));
+            appendBubble(block, msg, info, deleted, picture, chatName);
     }
-    block += QStringLiteral("</div>");
+    block += QLatin1String("</div>");
     return target->exportData(block);
 }
 
@@ -199,7 +229,7 @@ void CWhatsapp2HtmlTranslate::transMemberThumb(QString &picturePath, CIDataExpor
 
 QString CWhatsapp2HtmlTranslate::getInfoImg(CIDataExporter *target, const PRWhatsappMsg *msg)
 {
-    const QString folder = CHtmlExporter::HTML_IMG_FOLDER + QLatin1Char('/');
+    static const QString folder = CHtmlExporter::HTML_IMG_FOLDER + QLatin1Char('/');
     QImage image;
     if (ChatMessageParts::loadImage(msg, image)) {
         if (image.width() > PICTURE_SIZE || image.height() > PICTURE_SIZE)
@@ -216,88 +246,86 @@ QString CWhatsapp2HtmlTranslate::getInfoImg(CIDataExporter *target, const PRWhat
     return QString();
 }
 
-QString CWhatsapp2HtmlTranslate::bubble(const PRWhatsappMsg *msg, const QString &info,
-                                        bool deleted, QString picture,
-                                        const QString &chatName) const
+void CWhatsapp2HtmlTranslate::appendBubble(QString &html, const PRWhatsappMsg *msg,
+                                           const QString &info, bool deleted,
+                                           const QString &picture, const QString &chatName)
 {
     const bool fromMe = msg->isFromMe();
     const bool failed = !msg->isSentDone();
-    QString name = msg->member();
-    if (fromMe) {
-        picture = GENERIC_AVATAR;
-        name = QStringLiteral("Me");
-    }
-    if (name.isEmpty())
-        name = chatName;
+    const QString &name = fromMe ? ME
+        : msg->member().isEmpty() ? chatName
+                                  : msg->member();
 
-    QString likeCell;
-    if (msg->isDrawLike()) {
-        const QString count = msg->getLikeCount() != 0
-            ? QStringLiteral("<br /><font color=\"#000000\">%1</font>").arg(msg->getLikeCount())
-            : QString();
-        likeCell = QStringLiteral("<td align=\"center\"><img src=\"%1/%2.png\" />%3</td>")
-                       .arg(CHtmlExporter::HTML_IMG_FOLDER,
-                            msg->getLikeType() != 0 ? QStringLiteral("msglike")
-                                                    : QStringLiteral("msgnolike"),
-                            count);
-    }
+    const QString likeCount = msg->isDrawLike() && msg->getLikeCount() != 0
+        ? QString::number(msg->getLikeCount())
+        : QString();
+    // The fixed pieces take fewer than 1536 units.
+    TextAppender row(html, 1536 + likeCount.size() + picture.size() + info.size()
+                               + HtmlText::longestEncoded(2 * name.size() + msg->content().size()));
 
-    QString html;
+    const auto appendLikeCell = [&] {
+        row.put("<td align=\"center\"><img src=\"image/");
+        row.put(msg->getLikeType() != 0 ? QLatin1String("msglike") : QLatin1String("msgnolike"));
+        row.put(".png\" />");
+        if (msg->getLikeCount() != 0) {
+            row.put("<br /><font color=\"#000000\">");
+            row.put(likeCount);
+            row.put("</font>");
+        }
+        row.put("</td>");
+    };
+    const auto appendUserCell = [&] {
+        row.put("<td valign=\"bottom\">\n<div class=\"user\" title=\"");
+        row.putAttribute(name);
+        row.put("\">\n<div><img src=\"image/");
+        row.put(fromMe ? GENERIC_AVATAR : picture);
+        row.put("\"></img></div>\n");
+        row.putEncoded(name);
+        row.put("\n</div></td>");
+    };
+    const auto appendBubbleCell = [&] {
+        row.put(BUBBLE_TOP);
+        if (!fromMe && deleted)
+            row.put("\n<img src='image/del_msg_recv.png' style='top:3px;left:0px; position:relative;' />");
+        row.put("\n</td></tr>\n<tr><td class=\"mid-l\"></td>\n");
+        if (info.isEmpty()) {
+            row.put("<td class=\"mid-c\">");
+        } else {
+            row.put("<td class=\"mid-c\"><table><tr><td><img src=\"");
+            row.put(info);
+            row.put("\" /></td><td>");
+        }
+        row.putEncoded(msg->content());
+        row.put(info.isEmpty() ? QLatin1String("&nbsp;</td>")
+                               : QLatin1String("&nbsp;</td></tr></table></td>"));
+        row.put(BUBBLE_BOTTOM);
+        row.put(failed ? QLatin1String("<td><img src=\"image/exclamation.png\" /></td>")
+                       : QLatin1String("<td></td>"));
+        if (!fromMe && msg->isDrawLike()) {
+            row.put("\n");
+            appendLikeCell();
+        }
+        row.put("\n</tr></tbody>\n</table>\n</td>");
+    };
+
     if (fromMe) {
-        html += QStringLiteral("<div class=\"main-right\">");
+        row.put("<div class=\"main-right\">");
         if (deleted)
-            html += QStringLiteral("<img src='image/del_msg_send.png' style='top:20px;left:5px; position:relative;' />");
-        if (msg->isBroadcast())
-            html += QStringLiteral("<img src='image/broadcast.png' style='top:20px;left:%1px; position:relative;' />")
-                        .arg(deleted ? 10 : 5);
+            row.put("<img src='image/del_msg_send.png' style='top:20px;left:5px; position:relative;' />");
+        if (msg->isBroadcast()) {
+            row.put(deleted
+                ? QLatin1String("<img src='image/broadcast.png' style='top:20px;left:10px; position:relative;' />")
+                : QLatin1String("<img src='image/broadcast.png' style='top:20px;left:5px; position:relative;' />"));
+        }
+        row.put("<table><tr>");
+        if (msg->isDrawLike())
+            appendLikeCell();
+        appendBubbleCell();
+        appendUserCell();
     } else {
-        html += QStringLiteral("<div class=\"main-left\">");
+        row.put("<div class=\"main-left\"><table><tr>");
+        appendUserCell();
+        appendBubbleCell();
     }
-    html += QStringLiteral("<table><tr>");
-    if (fromMe)
-        html += likeCell;
-
-    const QStringList userCell = {
-        QStringLiteral("<td valign=\"bottom\">"),
-        QStringLiteral("<div class=\"user\" title=\"%1\">").arg(HtmlText::attribute(name)),
-        QStringLiteral("<div><img src=\"image/%1\"></img></div>").arg(picture),
-        Utils::htmlEncode(name),
-        QStringLiteral("</div></td>"),
-    };
-
-    const QString content = Utils::htmlEncode(msg->content());
-    const QString middle = info.isEmpty()
-        ? QStringLiteral("<td class=\"mid-c\">%1&nbsp;</td>").arg(content)
-        : QStringLiteral("<td class=\"mid-c\"><table><tr><td><img src=\"%1\" /></td><td>%2&nbsp;</td></tr></table></td>")
-              .arg(info, content);
-    QStringList bubbleCell = {
-        QStringLiteral("<td valign=\"bottom\">"),
-        QStringLiteral("<table class='%1'>").arg(QStringLiteral("rm")),
-        QStringLiteral("<tbody><tr>"),
-        QStringLiteral("<td>"),
-        QStringLiteral("<table border=\"0\" cellpadding=\"0\" cellspacing=\"0\" class=\"msg-box\">"),
-        QStringLiteral("<tr><td class=\"top-l\"></td><td class=\"top-c\"></td><td class=\"top-r\">"),
-    };
-    if (!fromMe && deleted)
-        bubbleCell << QStringLiteral("<img src='image/del_msg_recv.png' style='top:3px;left:0px; position:relative;' />");
-    bubbleCell << QStringLiteral("</td></tr>")
-               << QStringLiteral("<tr><td class=\"mid-l\"></td>")
-               << middle
-               << QStringLiteral("<td class=\"mid-r\"></td></tr>")
-               << QStringLiteral("<tr><td class=\"bot-l\"></td><td class=\"bot-c\"></td><td class=\"bot-r\"></td></tr></table>")
-               << QStringLiteral("</td>")
-               << QStringLiteral("<td>%1</td>")
-                      .arg(failed ? QStringLiteral("<img src=\"%1/exclamation.png\" />")
-                                        .arg(CHtmlExporter::HTML_IMG_FOLDER)
-                                  : QString());
-    if (!fromMe && !likeCell.isEmpty())
-        bubbleCell << likeCell;
-    bubbleCell << QStringLiteral("</tr></tbody>") << QStringLiteral("</table>")
-               << QStringLiteral("</td>");
-
-    const QString user = userCell.join(QLatin1Char('\n'));
-    const QString speech = bubbleCell.join(QLatin1Char('\n'));
-    html += fromMe ? speech + user : user + speech;
-    html += QStringLiteral("</table></tr>") + QStringLiteral("</div>");
-    return html;
+    row.put("</table></tr></div>");
 }

@@ -26,8 +26,9 @@ private:
     QString getInfoImg(CIDataExporter *target, const PRWhatsappMsg *msg);
     // Replaces the avatar's path by the name of its stored round copy, or by the generic one.
     void transMemberThumb(QString &picturePath, CIDataExporter *target);
-    QString bubble(const PRWhatsappMsg *msg, const QString &info, bool deleted,
-                   QString picture, const QString &chatName) const;
+    // Appends a message's speech bubble with the sender's avatar and name.
+    static void appendBubble(QString &html, const PRWhatsappMsg *msg, const QString &info,
+                             bool deleted, const QString &picture, const QString &chatName);
 
     int m_imageCounter = 0;
     QString m_title;

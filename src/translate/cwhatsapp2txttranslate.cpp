@@ -1,11 +1,11 @@
 #include "cwhatsapp2txttranslate.h"
 
 #include "chatmessageparts.h"
+#include "recordcells.h"
 #include "frame/host/prwhatsappitem.h"
 #include "output/cidataexporter.h"
 
 #include <QCoreApplication>
-#include <QStringList>
 
 static const QString CRLF = QStringLiteral("\r\n");
 
@@ -31,18 +31,35 @@ bool CWhatsapp2TXTTranslate::translateDataAfter(CIDataExporter *)
 
 bool CWhatsapp2TXTTranslate::translateDataItem(CIDataExporter *target, PRWhatsappItem *item)
 {
+    // Everything up to the date is the same for every message of the chat.
     const QString separator = QStringLiteral(": ");
-    const QString name = QCoreApplication::translate("DataExport", "Name") + separator
-        + item->value(1);
-    const QString phone = QCoreApplication::translate("DataExport", "Phone") + separator
-        + item->value(2);
-    const QString date = QCoreApplication::translate("DataExport", "Date") + separator;
-    const auto entries = ChatMessageParts::textEntries(target, item, m_attachmentCounter);
-    for (const ChatMessageParts::TextEntry &entry : entries) {
-        const QString head = QStringList{name, phone, date + entry.date, entry.type}
-                                 .join(QLatin1Char(' '));
-        if (!target->exportData(item->value(0) + CRLF + head + CRLF + entry.body + CRLF + CRLF))
-            return false;
-    }
-    return true;
+    QString head = RecordCells::cell(item, 0);
+    head += CRLF;
+    head += QCoreApplication::translate("DataExport", "Name");
+    head += separator;
+    head += RecordCells::cell(item, 1);
+    head += QLatin1Char(' ');
+    head += QCoreApplication::translate("DataExport", "Phone");
+    head += separator;
+    head += RecordCells::cell(item, 2);
+    head += QLatin1Char(' ');
+    head += QCoreApplication::translate("DataExport", "Date");
+    head += separator;
+    // One block's text, its room kept from block to block.
+    QString block;
+    return ChatMessageParts::writeTextEntries(
+        target, item, m_attachmentCounter, [&](const ChatMessageParts::TextEntry &entry) {
+            block.resize(0);
+            block.reserve(head.size() + entry.date.size() + entry.type.size()
+                          + entry.body.size() + 8);
+            block += head;
+            block += entry.date;
+            block += QLatin1Char(' ');
+            block += entry.type;
+            block += CRLF;
+            block += entry.body;
+            block += CRLF;
+            block += CRLF;
+            return target->exportData(block);
+        });
 }

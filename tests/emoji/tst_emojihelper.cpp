@@ -215,6 +215,31 @@ private slots:
                  expected);
     }
 
+    void mayHoldEmoji_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("may");
+        QTest::newRow("words") << QStringLiteral("see you at noon") << false;
+        QTest::newRow("markup") << QStringLiteral("a<b & \"c\">") << false;
+        QTest::newRow("empty") << QString() << false;
+        QTest::newRow("smiley at the end") << QStringLiteral("ok ") + kSmile << true;
+        QTest::newRow("digit, a keycap's start") << QStringLiteral("room 1") << true;
+        QTest::newRow("copyright sign") << units({'a', 0xA9}) << true;
+        QTest::newRow("half a flag") << kFlagJ << true;
+    }
+
+    void mayHoldEmoji()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, may);
+        EmojiHelper *helper = EmojiHelper::getInstance();
+        QCOMPARE(helper->mayHoldEmoji(text), may);
+        // Where it says no, the pictures' form is the escaped text alone.
+        if (!may)
+            QCOMPARE(helper->emojiImageName(text, QStringLiteral("#000000"), false),
+                     text.toHtmlEscaped());
+    }
+
     void tableCell()
     {
         const QString open = QStringLiteral("<td valign=\"middle\" style=\"color:#ff0000\">");

@@ -17,6 +17,8 @@ class TestSmsCommon : public QObject
 private slots:
     void visitingOrderRunsBackwardsOverSelected();
     void timeIsShiftedTo2001();
+    void timeSpelling_data();
+    void timeSpelling();
     void participantLabel_data();
     void participantLabel();
     void notices_data();
@@ -52,6 +54,40 @@ void TestSmsCommon::timeIsShiftedTo2001()
     item->date = QDateTime::fromSecsSinceEpoch(86400 + 3661, Qt::UTC);
     QCOMPARE(SmsCommon::formatTime(item), QStringLiteral("01-02-2001 01:01:01"));
     QCOMPARE(SmsCommon::messageTime(item).timeSpec(), Qt::UTC);
+}
+
+void TestSmsCommon::timeSpelling_data()
+{
+    QTest::addColumn<QDateTime>("stored");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("before the epoch, parts of a second")
+        << QDateTime::fromMSecsSinceEpoch(-1500, Qt::UTC) << "12-31-2000 23:59:58";
+    QTest::newRow("leap day") << QDateTime::fromSecsSinceEpoch(99750896, Qt::UTC)
+                              << "02-29-2004 12:34:56";
+    QTest::newRow("last second of 9999")
+        << QDateTime::fromSecsSinceEpoch(252423993599, Qt::UTC) << "12-31-9999 23:59:59";
+    QTest::newRow("five-digit year")
+        << QDateTime::fromSecsSinceEpoch(252423993600, Qt::UTC) << "01-01-10000 00:00:00";
+    QTest::newRow("three-digit year")
+        << QDateTime::fromSecsSinceEpoch(-31588531201, Qt::UTC) << "12-31-0999 23:59:59";
+    QTest::newRow("offset from UTC")
+        << QDateTime::fromSecsSinceEpoch(0, Qt::OffsetFromUTC, 3600) << "01-01-2001 01:00:00";
+    QTest::newRow("invalid") << QDateTime() << "";
+}
+
+void TestSmsCommon::timeSpelling()
+{
+    QFETCH(QDateTime, stored);
+    QFETCH(QString, text);
+    MsgSession session;
+    MsgItem *item = addMessage(session, 1, 0, QString());
+    item->date = stored;
+    const QString first = SmsCommon::formatTime(item);
+    QCOMPARE(first, text);
+    // A text handed out earlier keeps its characters when the next one is made.
+    item->date = QDateTime::fromSecsSinceEpoch(0, Qt::UTC);
+    QCOMPARE(SmsCommon::formatTime(item), QStringLiteral("01-01-2001 00:00:00"));
+    QCOMPARE(first, text);
 }
 
 void TestSmsCommon::participantLabel_data()

@@ -54,6 +54,8 @@ class TestSmsData2Csv : public QObject
 private slots:
     void emptyListWritesHeaderOnly();
     void rowsAreQuotedAndTabSeparated();
+    void quotesDoubledAnywhere_data();
+    void quotesDoubledAnywhere();
     void groupMessageListsEveryParticipant();
     void content_data();
     void content();
@@ -106,6 +108,39 @@ void TestSmsData2Csv::rowsAreQuotedAndTabSeparated()
                          "\"01-01-2001 00:00:00\"\t\"Hi\tthere\nbye\"");
     QCOMPARE(testsupport::readAll(path), utf16le(expected));
     QVERIFY(!QFileInfo::exists(temp.filePath(QStringLiteral("Attachment"))));
+}
+
+void TestSmsData2Csv::quotesDoubledAnywhere_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("cell");
+    QTest::newRow("one quote") << QStringLiteral("\"") << QStringLiteral("\"\"\"\"");
+    QTest::newRow("two quotes") << QStringLiteral("\"\"") << QStringLiteral("\"\"\"\"\"\"");
+    QTest::newRow("at both edges") << QStringLiteral("\"a\"") << QStringLiteral("\"\"\"a\"\"\"");
+    QTest::newRow("none") << QStringLiteral("a\tb") << QStringLiteral("\"a\tb\"");
+    QTest::newRow("last of nine") << QStringLiteral("abcdefgh\"") << QStringLiteral("\"abcdefgh\"\"\"");
+    QTest::newRow("eighth and eighteenth")
+        << QStringLiteral("abcdefg\"ijklmnopq\"") << QStringLiteral("\"abcdefg\"\"ijklmnopq\"\"\"");
+    QTest::newRow("first of sixteen")
+        << QStringLiteral("\"bcdefghijklmnop") << QStringLiteral("\"\"\"bcdefghijklmnop\"");
+    QTest::newRow("none in sixteen")
+        << QStringLiteral("abcdefghijklmnop") << QStringLiteral("\"abcdefghijklmnop\"");
+    QTest::newRow("beside a pair")
+        << (QStringLiteral("\"") + QString::fromUtf16(u"\U0001F600") + QStringLiteral("\""))
+        << (QStringLiteral("\"\"\"") + QString::fromUtf16(u"\U0001F600") + QStringLiteral("\"\"\""));
+}
+
+void TestSmsData2Csv::quotesDoubledAnywhere()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, cell);
+    MsgSession session;
+    addHandle(session, 1, QStringLiteral("+15550001"), QStringLiteral("Ann"));
+    addMessage(session, 1, 0, text);
+    SmsData2CSV writer({&session}, {});
+    QCOMPARE(SmsData2CSV::row(&session, 0, QString()),
+             QStringLiteral("\"Received\"\t\"Ann\"\t\"+15550001\"\t\"\"\t\"01-01-2001 00:00:00\"\t")
+                 + cell);
 }
 
 void TestSmsData2Csv::groupMessageListsEveryParticipant()

@@ -256,6 +256,61 @@ private slots:
         QVERIFY(page.contains(QStringLiteral("<img src=\"image/%1\"></img>").arg(file).toUtf8()));
     }
 
+    void senderNameEscaped_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("escaped");
+        QTest::newRow("plain") << QStringLiteral("Ann") << QByteArray("Ann");
+        QTest::newRow("every special") << QStringLiteral("<A&\"B\">") << QByteArray("&lt;A&amp;&quot;B&quot;&gt;");
+        QTest::newRow("special at both ends") << QStringLiteral("&x<") << QByteArray("&amp;x&lt;");
+        QTest::newRow("wide letters") << QStringLiteral("Zo\u00eb &\u4e2d") << QByteArray("Zo\xC3\xAB &amp;\xE4\xB8\xAD");
+    }
+
+    void senderNameEscaped()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, escaped);
+        MsgSession session;
+        addHandle(session, 1, QStringLiteral("+15550001"), name);
+        addMessage(session, 1, 0, QStringLiteral("hi"));
+        const QList<const MsgSession *> sessions{&session};
+        QTemporaryDir dir;
+        QCOMPARE(SmsData2HTML(sessions, {}).exportSessions(dir.path()), 0);
+        const QByteArray page = testsupport::readAll(dir.path() + QStringLiteral("/Messages.html"));
+        QVERIFY(page.contains("<div class=\"main-left\"><table><tr><td valign=\"bottom\">\n"
+                              "<div class=\"user\" title=\"" + escaped + "\">\n"
+                              "<div><img src=\"image/user-logo.png\"></img></div>\n"
+                              + escaped + "\n</div></td><td valign=\"bottom\">\n<table class='rm'>"));
+    }
+
+    void textBubbleEscapedWithPictures_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("html");
+        QTest::newRow("plain") << QStringLiteral("see you") << QByteArray("see you");
+        QTest::newRow("markup") << QStringLiteral("a<b & \"c\">")
+                                << QByteArray("a&lt;b &amp; &quot;c&quot;&gt;");
+        QTest::newRow("smiley") << QStringLiteral("ok \U0001F604")
+                                << QByteArray("ok <img src=\"image/smiles_01_01.png\" />");
+        QTest::newRow("picture folder named")
+            << resourcePictures() + QStringLiteral("/a.png") << QByteArray("image/a.png");
+    }
+
+    void textBubbleEscapedWithPictures()
+    {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, html);
+        MsgSession session;
+        addHandle(session, 1, QStringLiteral("+15550001"), QStringLiteral("Ann"));
+        addMessage(session, 1, 0, text);
+        const QList<const MsgSession *> sessions{&session};
+        QTemporaryDir dir;
+        QCOMPARE(SmsData2HTML(sessions, {}).exportSessions(dir.path()), 0);
+        const QByteArray page = testsupport::readAll(dir.path() + QStringLiteral("/Messages.html"));
+        QVERIFY(page.contains("<span style=\" font-weight:800;\">" + html
+                              + "</span><br />&nbsp;</td>"));
+    }
+
     void previewFromFile_data()
     {
         QTest::addColumn<QString>("name");

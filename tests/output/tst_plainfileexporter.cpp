@@ -39,6 +39,14 @@ void TestPlainFileExporter::encodings_data()
     QTest::newRow("txt UTF-16") << ".txt" << "UTF-16"
                                 << QByteArray("\xFF\xFE" "a\0\t\0\xE9\0\n\0", 10);
     QTest::newRow("ics UTF-8") << ".ics" << "UTF-8" << QByteArray("\xEF\xBB\xBF" "a\t\xC3\xA9\n");
+    QTest::newRow("lower-case utf-16") << ".txt" << "utf-16"
+                                       << QByteArray("\xFF\xFE" "a\0\t\0\xE9\0\n\0", 10);
+    // Other codecs go through Qt's encoders: a mark only where the encoding has one.
+    QTest::newRow("UTF-16BE") << ".txt" << "UTF-16BE"
+                              << QByteArray("\xFE\xFF" "\0a\0\t\0\xE9\0\n", 10);
+    QTest::newRow("ISO-8859-1") << ".txt" << "ISO-8859-1" << QByteArray("a\t\xE9\n");
+    QTest::newRow("unknown codec is UTF-8") << ".txt" << "no-such-codec"
+                                            << QByteArray("\xEF\xBB\xBF" "a\t\xC3\xA9\n");
 }
 
 void TestPlainFileExporter::encodings()

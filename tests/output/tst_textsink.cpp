@@ -17,7 +17,12 @@ private slots:
     void sameBytesAsTextStream();
     void handWorkedBytes_data();
     void handWorkedBytes();
+    void latin1Bytes_data();
+    void latin1Bytes();
     void markOnlyBeforeText();
+    void enclosedField_data();
+    void enclosedField();
+    void enclosedFieldAfterOtherText();
     void writeErrorIsReported();
 };
 
@@ -83,6 +88,12 @@ void TextSinkTest::sameBytesAsTextStream_data()
     QTest::newRow("larger than a block") << QStringList{long_, QStringLiteral("end")};
     QTest::newRow("pairs over block edges") << QStringList{pairs, pairs};
     QTest::newRow("empty pieces") << QStringList{QString(), QStringLiteral("a"), QString()};
+    // Runs of ASCII shorter and longer than the eight units taken at once, then wider units.
+    QStringList runs;
+    for (int length : {1, 7, 8, 9, 15, 16, 17, 33})
+        runs << QString(length, QLatin1Char('a' + length % 26)) + unit(0x7F) + unit(0x80) + unit(0xE9)
+                + unit(0x4E2D) + QString::fromUtf8("\xF0\x9F\x98\x80");
+    QTest::newRow("ascii runs before wider units") << runs;
 }
 
 void TextSinkTest::sameBytesAsTextStream()
@@ -105,6 +116,8 @@ void TextSinkTest::handWorkedBytes_data()
     QTest::newRow("euro") << QString(QChar(0x20AC)) << QByteArray("\xE2\x82\xAC");
     QTest::newRow("face") << QString::fromUtf16(u"\U0001F600") << QByteArray("\xF0\x9F\x98\x80");
     QTest::newRow("lone low") << (QString(QChar(0xDC00)) + 'z') << QByteArray("?z");
+    QTest::newRow("wide unit after eight") << QString::fromUtf8("abcdefgh\u00e9ijklmnopq\u0100")
+                                           << QByteArray("abcdefgh\xC3\xA9ijklmnopq\xC4\x80");
 }
 
 void TextSinkTest::handWorkedBytes()
@@ -113,6 +126,34 @@ void TextSinkTest::handWorkedBytes()
     QFETCH(QByteArray, utf8);
     QCOMPARE(throughSink({text}, "UTF-8", false), utf8);
     QCOMPARE(throughSink({text}, "UTF-8", true), QByteArray("\xEF\xBB\xBF") + utf8);
+}
+
+void TextSinkTest::latin1Bytes_data()
+{
+    QTest::addColumn<QByteArray>("latin1");
+    QTest::addColumn<QByteArray>("utf8");
+    QTest::newRow("sixteen ascii") << QByteArray("0123456789abcdef") << QByteArray("0123456789abcdef");
+    QTest::newRow("e acute after sixteen")
+        << QByteArray("0123456789abcdef\xE9") << QByteArray("0123456789abcdef\xC3\xA9");
+    QTest::newRow("e acute last of sixteen")
+        << QByteArray("0123456789abcde\xE9xyz") << QByteArray("0123456789abcde\xC3\xA9xyz");
+    QTest::newRow("e acute before sixteen")
+        << QByteArray("\xE9" "0123456789abcdefg") << QByteArray("\xC3\xA9" "0123456789abcdefg");
+}
+
+void TextSinkTest::latin1Bytes()
+{
+    QFETCH(QByteArray, latin1);
+    QFETCH(QByteArray, utf8);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        TextSink sink(&buffer);
+        sink << QLatin1String(latin1);
+        QVERIFY(sink.flush());
+    }
+    QCOMPARE(bytes, utf8);
 }
 
 void TextSinkTest::markOnlyBeforeText()
@@ -128,6 +169,107 @@ void TextSinkTest::markOnlyBeforeText()
     sink << 'a' << QLatin1String("\xE9") << qint64(-1203) << QChar(0x4E2D);
     QVERIFY(sink.flush());
     QCOMPARE(bytes, QByteArray("\xEF\xBB\xBF" "a\xC3\xA9-1203\xE4\xB8\xAD"));
+
+    QByteArray latin;
+    QBuffer latinBuffer(&latin);
+    latinBuffer.open(QIODevice::WriteOnly);
+    TextSink latinSink(&latinBuffer);
+    // Eight-byte steps over the ASCII front, then a Latin-1 letter inside and at the end.
+    latinSink << QLatin1String("<td class=\"mid-c\">\xE9t\xE9") << QLatin1String("abcdefg\xFF");
+    QVERIFY(latinSink.flush());
+    QCOMPARE(latin, QByteArray("<td class=\"mid-c\">\xC3\xA9t\xC3\xA9" "abcdefg\xC3\xBF"));
+
+    QByteArray wide;
+    QBuffer wideBuffer(&wide);
+    wideBuffer.open(QIODevice::WriteOnly);
+    TextSink wideSink(&wideBuffer, TextSink::Utf16LE);
+    wideSink.setGenerateByteOrderMark(true);
+    wideSink << 'a' << QLatin1String("\xE9z") << qint64(-12) << QChar(0x4E2D) << '\t';
+    QVERIFY(wideSink.flush());
+    QCOMPARE(wide, QByteArray("\xFF\xFE" "a\0\xE9\0z\0-\0" "1\0" "2\0\x2D\x4E\t\0", 18));
+}
+
+void TextSinkTest::enclosedField_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("utf8");
+
+    QString longQuoted;
+    QByteArray longQuotedBytes("\"");
+    for (int i = 0; i < 3000; ++i) {
+        longQuoted += QStringLiteral("a\"");
+        longQuotedBytes += "a\"\"";
+    }
+    longQuotedBytes += '"';
+
+    QTest::newRow("empty") << QString() << QByteArray("\"\"");
+    QTest::newRow("plain") << QStringLiteral("Ann") << QByteArray("\"Ann\"");
+    QTest::newRow("quotes at both edges") << QStringLiteral("\"a\"") << QByteArray("\"\"\"a\"\"\"");
+    QTest::newRow("only a quote") << QStringLiteral("\"") << QByteArray("\"\"\"\"");
+    QTest::newRow("comma and line feed kept") << QStringLiteral("a,\nb") << QByteArray("\"a,\nb\"");
+    QTest::newRow("two and three bytes")
+        << (QString(QChar(0xE9)) + QChar(0x4E2D)) << QByteArray("\"\xC3\xA9\xE4\xB8\xAD\"");
+    QTest::newRow("pair") << QString::fromUtf16(u"\U0001F600\"")
+                          << QByteArray("\"\xF0\x9F\x98\x80\"\"\"");
+    QTest::newRow("high at the end") << (QStringLiteral("a") + QChar(0xD83D))
+                                     << QByteArray("\"a?\"");
+    QTest::newRow("high before a quote") << (QString(QChar(0xD83D)) + '"')
+                                         << QByteArray("\"?\"\"\"");
+    QTest::newRow("lone low") << (QString(QChar(0xDE00)) + 'z') << QByteArray("\"?z\"");
+    QTest::newRow("eight plain units") << QStringLiteral("abcdefgh") << QByteArray("\"abcdefgh\"");
+    QTest::newRow("quote as the eighth unit") << QStringLiteral("abcdefg\"hijklmno")
+                                              << QByteArray("\"abcdefg\"\"hijklmno\"");
+    QTest::newRow("quote as the ninth unit") << QStringLiteral("abcdefgh\"ij")
+                                             << QByteArray("\"abcdefgh\"\"ij\"");
+    QTest::newRow("two bytes after eight plain units")
+        << (QStringLiteral("abcdefgh") + QChar(0xE9)) << QByteArray("\"abcdefgh\xC3\xA9\"");
+    QTest::newRow("pair inside a run of eight")
+        << (QStringLiteral("abc") + QString::fromUtf16(u"\U0001F600") + QStringLiteral("defgh"))
+        << QByteArray("\"abc\xF0\x9F\x98\x80" "defgh\"");
+    QTest::newRow("longer than the in-place limit") << longQuoted << longQuotedBytes;
+}
+
+void TextSinkTest::enclosedField()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, utf8);
+    for (bool mark : {false, true}) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        TextSink sink(&buffer);
+        sink.setGenerateByteOrderMark(mark);
+        sink.writeEnclosed(text);
+        QVERIFY(sink.flush());
+        QCOMPARE(bytes, mark ? QByteArray("\xEF\xBB\xBF") + utf8 : utf8);
+    }
+    // Other encodings take the general path: the same field, encoded as the stream would.
+    QString field = text;
+    field.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    field = QLatin1Char('"') + field + QLatin1Char('"');
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    TextSink sink(&buffer, TextSink::Utf16LE);
+    sink.writeEnclosed(text);
+    QVERIFY(sink.flush());
+    QCOMPARE(bytes, throughStream({field}, "UTF-16LE", false));
+}
+
+void TextSinkTest::enclosedFieldAfterOtherText()
+{
+    // A field that starts just before a block's end, and one after a high surrogate left waiting.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    TextSink sink(&buffer);
+    const QByteArray filler((1 << 16) - 3, 'x');
+    sink << QLatin1String(filler);
+    sink.writeEnclosed(QStringLiteral("ab\"c"));
+    sink << (QStringLiteral("d") + QChar(0xD83D));
+    sink.writeEnclosed(QStringLiteral("e"));
+    QVERIFY(sink.flush());
+    QCOMPARE(bytes, filler + "\"ab\"\"c\"d?\"e\"");
 }
 
 void TextSinkTest::writeErrorIsReported()

@@ -49,6 +49,8 @@ class TestBookmarkTranslate : public QObject
 private slots:
     void styleSheet();
     void groupsAndRows();
+    void shortRecords_data();
+    void shortRecords();
     void nothingToWrite();
     void stopBeforeRows();
     void wholePage();
@@ -115,6 +117,36 @@ void TestBookmarkTranslate::groupsAndRows()
     // The plain record costs a progress call but no count.
     QCOMPARE(calls, (Calls{{9, 0}, {9, 1}, {9, 2}, {9, 3}, {9, 3}, {9, 4}, {9, 5}, {9, 6},
                            {9, 7}, {9, 9}}));
+}
+
+void TestBookmarkTranslate::shortRecords_data()
+{
+    QTest::addColumn<QStringList>("values");
+    QTest::addColumn<int>("flags");
+    QTest::addColumn<QString>("row");
+
+    QTest::newRow("title only") << QStringList{"T"} << 0
+                                << "<tr><td>: <a href=''>T</a></td></tr>";
+    QTest::newRow("no label, deleted") << QStringList{"T", "http://u.org/"}
+                                       << int(PRAbstractItem::Deleted)
+                                       << "<tr><td><img src='image/deleted.png'>"
+                                          "<a href='http://u.org/' class='ad'>T</a></td></tr>";
+    QTest::newRow("nothing") << QStringList() << 0 << "<tr><td>: <a href=''></a></td></tr>";
+}
+
+// Cells past a record's last value are empty.
+void TestBookmarkTranslate::shortRecords()
+{
+    QFETCH(QStringList, values);
+    QFETCH(int, flags);
+    QFETCH(QString, row);
+    PRData data(PRData::Bookmarks);
+    auto *item = new PRSafariBookmarkItem(values, QString());
+    item->setFlags(flags);
+    data.addItem(item);
+    MemoryTarget target(QStringLiteral("Bookmarks"));
+    QVERIFY(CBookmarkTranslate(&data).translate(&target, QStringLiteral("Me's Bookmarks"), 1, true));
+    QCOMPARE(target.writes.value(1), row);
 }
 
 void TestBookmarkTranslate::nothingToWrite()

@@ -130,6 +130,7 @@ private slots:
     void alarms();
     void allDayKeepsItsClock_data();
     void allDayKeepsItsClock();
+    void startsOfSeveralEvents();
     void filteredCountZeroWritesNothing();
     void unmarkedSkippedAndItemCount();
     void stopLeavesNoDocument();
@@ -227,6 +228,32 @@ void TestCalendar2Ics::allDayKeepsItsClock()
     QCOMPARE(out.bytes, onlyEvent("SUMMARY:Event\r\nDTSTART:" + start + "\r\n" + alarm(0)));
 }
 
+void TestCalendar2Ics::startsOfSeveralEvents()
+{
+    // Days change between events and come back; years keep four digits, or more past 9999.
+    const QList<QDateTime> starts{QDateTime(QDate(2026, 1, 31), QTime(23, 30)),
+                                  QDateTime(QDate(2026, 2, 1), QTime(0, 0)),
+                                  QDateTime(QDate(2026, 1, 31), QTime(8, 5, 9)),
+                                  QDateTime(QDate(999, 12, 31), QTime(7, 0)),
+                                  QDateTime(QDate(10000, 1, 1), QTime(9, 30))};
+    PRData data(PRData::Calendar, kColumns);
+    for (const QDateTime &start : starts) {
+        Event event;
+        event.start = start;
+        event.end = QDateTime();
+        addEvent(data, event);
+    }
+    Output out;
+    translate(data, out, starts.size(), true);
+    QByteArray expected = kHeader;
+    for (const char *start : {"20260131T233000", "20260201T000000", "20260131T080509",
+                              "09991231T070000", "100000101T093000"}) {
+        expected += "BEGIN:VEVENT\r\nSUMMARY:Event\r\nDTSTART:" + QByteArray(start) + "\r\n"
+            + alarm(0) + "END:VEVENT\r\n";
+    }
+    QCOMPARE(out.bytes, expected + "END:VCALENDAR\r\n");
+}
+
 void TestCalendar2Ics::filteredCountZeroWritesNothing()
 {
     PRData data(PRData::Calendar, kColumns);
@@ -291,6 +318,10 @@ void TestCalendar2Ics::rules_data()
                                   << QByteArray("FREQ=DAILY;COUNT=4;INTERVAL=3");
     QTest::newRow("interval 0 is 1") << "0*1*" << thu << thu.addDays(10)
                                      << QByteArray("FREQ=DAILY;COUNT=11");
+    QTest::newRow("signed interval") << " +2*1*" << thu << thu.addDays(10)
+                                     << QByteArray("FREQ=DAILY;COUNT=6;INTERVAL=2");
+    QTest::newRow("interval not a number") << "x2*1*" << thu << thu.addDays(10)
+                                           << QByteArray("FREQ=DAILY;COUNT=11");
     QTest::newRow("end on the start date") << "1*1*" << thu << thu << QByteArray("FREQ=DAILY;COUNT=1");
     QTest::newRow("weekly, start's weekday") << "1*2*" << thu << thu.addDays(14)
                                              << QByteArray("FREQ=WEEKLY;COUNT=3");

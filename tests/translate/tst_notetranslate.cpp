@@ -47,6 +47,15 @@ NotePiece *imagePiece(const QString &imagePath, const QString &attachmentName,
     return piece;
 }
 
+// One marked note of these cell values whose body holds these text pieces (none: no pieces).
+void addRecord(PRData &data, const QStringList &values, const QStringList &pieces)
+{
+    auto *note = new PRNoteItem(values);
+    for (const QString &text : pieces)
+        note->addNotePiece(textPiece(text));
+    data.addItem(note);
+}
+
 QImage solid(int width, int height)
 {
     QImage image(width, height, QImage::Format_RGB32);
@@ -141,6 +150,8 @@ private slots:
     void cleanup();
     void csvDocument();
     void txtDocument();
+    void records_data();
+    void records();
     void markedOnly_data();
     void markedOnly();
     void emptySetWritesNothing();
@@ -201,6 +212,64 @@ void TestNoteTranslate::txtDocument()
                  "Body: milk &amp; eggs\r\n\r\n"
                  "\r\nTitle: A&lt;b&gt; Created: 2026-01-02 Modified: 2026-01-03 Folder: Notes"
                  "\r\none two\r\n\r\n")));
+}
+
+void TestNoteTranslate::records_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QStringList>("columns");
+    QTest::addColumn<QStringList>("values");
+    QTest::addColumn<QStringList>("pieces");
+    QTest::addColumn<QString>("document");
+    const QStringList cells{QStringLiteral("t"), QStringLiteral("c"), QStringLiteral("m"),
+                            QStringLiteral("f"), QStringLiteral("ignored")};
+    const QString header = QStringLiteral("Title\tCreated\tModified\tFolder\tBody\n");
+    QTest::newRow("csv: quotes at the edges")
+        << ".csv" << kColumns << QStringList{"\"a\"", "b\"", "", "x,y", "body"} << QStringList()
+        << header + "\"\"\"a\"\"\"\t\"b\"\"\"\t\t\"x,y\"\tbody\n";
+    QTest::newRow("csv: record shorter than the columns")
+        << ".csv" << kColumns << QStringList{"only"} << QStringList() << header + "only\t\t\t\t\n";
+    QTest::newRow("csv: piece with a tab")
+        << ".csv" << kColumns << cells << QStringList{"a\tb"} << header + "t\tc\tm\tf\t\"a\tb\"\n";
+    QTest::newRow("csv: line breaks quoted")
+        << ".csv" << kColumns << QStringList{"a\nb", "c\rd", "", "", ""} << QStringList()
+        << header + "\"a\nb\"\t\"c\rd\"\t\t\t\n";
+    QTest::newRow("csv: pieces joined, the first empty")
+        << ".csv" << kColumns << cells << QStringList{"", "x"} << header + "t\tc\tm\tf\t x\n";
+    QTest::newRow("csv: one empty piece, no body cell")
+        << ".csv" << kColumns << cells << QStringList{""} << header + "t\tc\tm\tf\n";
+    QTest::newRow("csv: piece quoted after its entities")
+        << ".csv" << kColumns << cells << QStringList{"say \"hi\"\r"}
+        << header + "t\tc\tm\tf\t\"say &quot;hi&quot;\r\"\n";
+    QTest::newRow("txt: record shorter than the columns")
+        << ".txt" << kColumns << QStringList{"only"} << QStringList()
+        << "\r\nTitle: only Created:  Modified:  Folder:  Body: \r\n\r\n";
+    QTest::newRow("txt: encoded names and values")
+        << ".txt" << QStringList{"a<b", "c\"d"} << QStringList{"&", "x>"} << QStringList()
+        << "\r\na&lt;b: &amp; c&quot;d: x&gt;\r\n\r\n";
+    QTest::newRow("txt: pieces joined, the first empty")
+        << ".txt" << kColumns << cells << QStringList{"", "x"}
+        << "\r\nTitle: t Created: c Modified: m Folder: f\r\n x\r\n\r\n";
+    QTest::newRow("txt: one empty piece, no pieces line")
+        << ".txt" << kColumns << cells << QStringList{""}
+        << "\r\nTitle: t Created: c Modified: m Folder: f\r\n\r\n";
+}
+
+void TestNoteTranslate::records()
+{
+    QFETCH(QString, suffix);
+    QFETCH(QStringList, columns);
+    QFETCH(QStringList, values);
+    QFETCH(QStringList, pieces);
+    QFETCH(QString, document);
+    PRData data(PRData::Notes, columns);
+    addRecord(data, values, pieces);
+    Run run;
+    if (suffix == QLatin1String(".csv"))
+        QVERIFY(translateInto<CNote2CSVTranslate>(data, run, suffix, 1, true));
+    else
+        QVERIFY(translateInto<CNote2TXTTranslate>(data, run, suffix, 1, true));
+    QCOMPARE(testsupport::readAll(run.documentPath), utf16(document));
 }
 
 void TestNoteTranslate::markedOnly_data()

@@ -25,6 +25,8 @@ private slots:
     void csvRows();
     void txtBlocks_data();
     void txtBlocks();
+    void csvCells_data();
+    void csvCells();
     void attachmentsNumberedAcrossChats();
     void secondExportKeepsFirstAttachments_data();
     void secondExportKeepsFirstAttachments();
@@ -147,6 +149,41 @@ void TestWhatsappText::txtBlocks()
     QFETCH(int, flags);
     QFETCH(QByteArray, expected);
     checkDocument<CWhatsapp2TXTTranslate>(mixedMessages(m_picture), flags, expected);
+}
+
+void TestWhatsappText::csvCells_data()
+{
+    QTest::addColumn<QString>("chat");
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<QString>("row");
+
+    const QString rest = QStringLiteral("\tAnn\t\t2026-01-31 09:30\tReceived\t");
+    QTest::newRow("plain") << "A" << "hi there" << "A" + rest + "hi there\n";
+    QTest::newRow("quote first") << "A" << "\"hi" << "A" + rest + "\"\"\"hi\"\n";
+    QTest::newRow("quote last") << "A" << "hi\"" << "A" + rest + "\"hi\"\"\"\n";
+    QTest::newRow("only quotes") << "A" << "\"\"" << "A" + rest + "\"\"\"\"\"\"\n";
+    QTest::newRow("comma last") << "A" << "hi," << "A" + rest + "\"hi,\"\n";
+    QTest::newRow("tab") << "A" << "a\tb" << "A" + rest + "\"a\tb\"\n";
+    QTest::newRow("line breaks") << "A" << "a\r\nb" << "A" + rest + "\"a\r\nb\"\n";
+    QTest::newRow("semicolon stays bare") << "A" << "a;b" << "A" + rest + "a;b\n";
+    QTest::newRow("non-ASCII after a quote")
+        << "A" << QString::fromUtf8("\"caf\u00e9\" \U0001F600")
+        << "A" + rest + QString::fromUtf8("\"\"\"caf\u00e9\"\" \U0001F600\"\n");
+    QTest::newRow("chat name quoted") << "Ann, Bo" << "hi" << "\"Ann, Bo\"" + rest + "hi\n";
+}
+
+void TestWhatsappText::csvCells()
+{
+    QFETCH(QString, chat);
+    QFETCH(QString, content);
+    QFETCH(QString, row);
+    ChatMessage message;
+    message.content = content;
+    PRData data(PRData::Chats);
+    data.addItem(makeChat(chat, QStringLiteral("Ann"), QString(), {message}));
+    MemoryTarget target;
+    QVERIFY(CWhatsapp2CSVTranslate(&data).translate(&target, QString(), 1, true));
+    QCOMPARE(target.writes.value(1), row);
 }
 
 void TestWhatsappText::attachmentsNumberedAcrossChats()

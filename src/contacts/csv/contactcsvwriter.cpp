@@ -6,10 +6,11 @@
 #include <QFile>
 #include <QLocale>
 
+#include <algorithm>
+
 namespace {
 
 const QChar kQuote(QLatin1Char('"'));
-const QChar kComma(QLatin1Char(','));
 const QChar kLineFeed(QLatin1Char('\n'));
 
 } // namespace
@@ -50,10 +51,10 @@ int ContactCsvWriter::exportContacts(const QString &path)
     out << QChar(0xFEFF);
 
     m_headers = headerList();
-    m_columnWriters.clear();
-    m_columnWriters.reserve(m_headers.size());
+    m_columns.clear();
+    m_columns.reserve(size_t(m_headers.size()));
     for (const QString &header : qAsConst(m_headers))
-        m_columnWriters.append(findWriter(header));
+        m_columns.push_back({&header, findWriter(header)});
 
     for (int i = 0; i < m_headers.size(); ++i) {
         if (i > 0)
@@ -98,22 +99,13 @@ QStringList ContactCsvWriter::headerList()
 
 void ContactCsvWriter::writeRow(TextSink &out, const IosContact *contact)
 {
-    for (int i = 0; i < m_headers.size(); ++i) {
-        if (i > 0)
+    bool first = true;
+    for (const Column &column : m_columns) {
+        if (!first)
             out << ',';
-        const ColumnWriter writer = m_columnWriters.at(i);
-        const QString cell = writer ? writer(m_headers.at(i), contact, this) : QString();
-        writeEnclosed(out, cell);
+        first = false;
+        out.writeEnclosed(column.writer ? column.writer(*column.header, contact, this) : QString());
     }
-}
-
-void ContactCsvWriter::writeEnclosed(TextSink &out, QStringView cell)
-{
-    out << '"';
-    // Each inner quote doubled, written piece by piece instead of into a copy.
-    for (qsizetype quote; (quote = cell.indexOf(kQuote)) >= 0; cell = cell.mid(quote + 1))
-        out << cell.left(quote + 1) << '"';
-    out << cell << '"';
 }
 
 ColumnWriter ContactCsvWriter::findWriter(const QString &header) const
@@ -129,42 +121,53 @@ ColumnWriter ContactCsvWriter::findWriter(const QString &header) const
     return nullptr;
 }
 
-QString ContactCsvWriter::quoteCell(const QString &text)
-{
-    // A quote or a carriage return needs the enclosing too: other readers take doubled quotes
-    // in a bare cell literally and end the row at a bare carriage return.
-    for (const QChar c : text) {
-        if (c == kComma || c == kLineFeed || c == kQuote || c == QLatin1Char('\r'))
-            return enclosedField(text);
-    }
-    return text;
-}
-
 QString ContactCsvWriter::escapeCell(const QString &text)
 {
+    if (!holdsAny<'"'>(text))
+        return escapeLineFeeds(text);
     QString cell = text;
     cell.replace(kQuote, QLatin1String("\"\"\"\""));
     return escapeLineFeeds(cell);
 }
 
-QString ContactCsvWriter::escapeLineFeeds(const QString &text)
+QString ContactCsvWriter::lineFeedsEscaped(const QString &text)
 {
+    static const QString escaped = QStringLiteral("\\n");
     QString cell = text;
-    cell.replace(kLineFeed, QLatin1String("\\n"));
+    cell.replace(kLineFeed, escaped);
     return cell;
 }
 
 QString ContactCsvWriter::enclosedField(const QString &text)
 {
-    QString cell = text;
-    cell.replace(kQuote, QLatin1String("\"\""));
-    return kQuote + cell + kQuote;
+    const QChar *units = text.constData();
+    const int size = text.size();
+    const int quotes = int(std::count(units, units + size, kQuote));
+    QString cell(size + quotes + 2, Qt::Uninitialized);
+    QChar *out = cell.data();
+    *out++ = kQuote;
+    for (int i = 0; i < size; ++i) {
+        *out++ = units[i];
+        if (units[i] == kQuote)
+            *out++ = kQuote;
+    }
+    *out = kQuote;
+    return cell;
 }
 
 QString ContactCsvWriter::formatDate(const QDateTime &dateTime)
 {
     if (!dateTime.isValid())
         return QString();
-    // The C locale keeps the digits ASCII whatever the user's locale.
-    return QLocale::c().toString(dateTime.date(), QStringLiteral("MM/dd/yyyy"));
+    int year, month, day;
+    dateTime.date().getDate(&year, &month, &day);
+    // Other years keep the locale's own sign and padding.
+    if (year < 1 || year > 9999)
+        return QLocale::c().toString(dateTime.date(), QStringLiteral("MM/dd/yyyy"));
+    const char16_t digits[10] = {
+        char16_t('0' + month / 10), char16_t('0' + month % 10), u'/',
+        char16_t('0' + day / 10), char16_t('0' + day % 10), u'/',
+        char16_t('0' + year / 1000), char16_t('0' + year / 100 % 10),
+        char16_t('0' + year / 10 % 10), char16_t('0' + year % 10)};
+    return QString(reinterpret_cast<const QChar *>(digits), 10);
 }

@@ -7,6 +7,12 @@
 #include <QStringList>
 #include <QVector>
 
+#include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 class QDateTime;
 class TextSink;
 
@@ -43,11 +49,20 @@ public:
 
     // The generic layout's cell: left bare unless it holds a comma, a line feed, a carriage
     // return or a double quote; then one RFC 4180 field.
-    static QString quoteCell(const QString &text);
+    static QString quoteCell(const QString &text)
+    {
+        // A quote or a carriage return needs the enclosing too: other readers take doubled
+        // quotes in a bare cell literally and end the row at a bare carriage return.
+        return holdsAny<',', '\n', '"', '\r'>(text) ? enclosedField(text) : text;
+    }
     // Each double quote becomes four, each line feed the two characters \n; nothing is enclosed.
     static QString escapeCell(const QString &text);
     // Each line feed becomes the two characters \n; nothing else changes.
-    static QString escapeLineFeeds(const QString &text);
+    static QString escapeLineFeeds(const QString &text)
+    {
+        // Most values hold none: handed back shared, without a copy or a call.
+        return holdsAny<'\n'>(text) ? lineFeedsEscaped(text) : text;
+    }
     // One RFC 4180 field: enclosed once in double quotes, inner double quotes doubled.
     static QString enclosedField(const QString &text);
     // The date part as MM/dd/yyyy, or empty for a null or invalid value.
@@ -64,16 +79,18 @@ protected:
     // One data row: by default every cell enclosed as one RFC 4180 field, a column without a
     // writer giving an empty field.
     virtual void writeRow(TextSink &out, const IosContact *contact);
-    // The same field as enclosedField, written without a string of its own.
-    static void writeEnclosed(TextSink &out, QStringView cell);
 
     // The writer for a header: the map entry for the header itself, else the first key in
     // ascending order that contains the header's first word; null when none does.
     ColumnWriter findWriter(const QString &header) const;
 
-    // Columns of the running export, and the writer of each (resolved once per export).
+    // Columns of the running export: each header with its writer, resolved once per export.
+    struct Column {
+        const QString *header;
+        ColumnWriter writer;
+    };
     QStringList m_headers;
-    QVector<ColumnWriter> m_columnWriters;
+    std::vector<Column> m_columns;
 
     const CsvColumn *m_table;
     const ColumnWriterMap &m_writers;
@@ -82,4 +99,30 @@ protected:
 
 private:
     bool report(int total, int current);
+    static QString lineFeedsEscaped(const QString &text);
+
+    // True when the text holds any of `wanted`. Every cell is scanned, most are short: the scan
+    // is inline, eight units a step.
+    template <ushort... wanted>
+    static bool holdsAny(const QString &text)
+    {
+        const auto *units = reinterpret_cast<const ushort *>(text.constData());
+        const int size = text.size();
+        int i = 0;
+#ifdef __SSE2__
+        for (; i + 8 <= size; i += 8) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + i));
+            __m128i hit = _mm_setzero_si128();
+            ((hit = _mm_or_si128(hit, _mm_cmpeq_epi16(v, _mm_set1_epi16(short(wanted))))), ...);
+            if (_mm_movemask_epi8(hit))
+                return true;
+        }
+#endif
+        for (; i < size; ++i) {
+            const ushort unit = units[i];
+            if (((unit == wanted) || ...))
+                return true;
+        }
+        return false;
+    }
 };

@@ -44,19 +44,25 @@ const CsvColumn kColumns[] = {
     {QString(), nullptr}
 };
 
-const struct {
-    QLatin1String name;
-    QString IosContactAddress::*member;
-} kAddressFields[] = {
-    {QLatin1String("Street"), &IosContactAddress::street},
-    {QLatin1String("City"), &IosContactAddress::city},
-    {QLatin1String("State"), &IosContactAddress::state},
-    {QLatin1String("Postal Code"), &IosContactAddress::postalCode},
-    {QLatin1String("Country"), &IosContactAddress::country},
+// The sub-fields a repeated group's header may name after its " - ".
+enum SubField { TypeField, ValueField, ServiceField, StreetField, CityField, StateField,
+                PostalCodeField, CountryField };
+const QLatin1String kSubFields[] = {
+    QLatin1String("Type"), QLatin1String("Value"), QLatin1String("Service"),
+    QLatin1String("Street"), QLatin1String("City"), QLatin1String("State"),
+    QLatin1String("Postal Code"), QLatin1String("Country"),
 };
 
-const QLatin1String kType("Type");
-const QLatin1String kValue("Value");
+const struct {
+    SubField field;
+    QString IosContactAddress::*member;
+} kAddressFields[] = {
+    {StreetField, &IosContactAddress::street},
+    {CityField, &IosContactAddress::city},
+    {StateField, &IosContactAddress::state},
+    {PostalCodeField, &IosContactAddress::postalCode},
+    {CountryField, &IosContactAddress::country},
+};
 
 QString quote(const QString &text)
 {
@@ -64,7 +70,6 @@ QString quote(const QString &text)
 }
 
 // The entry number of an expanded header: its second word ("Phone 2 - Value" gives 2).
-// Read in place: every cell of every row asks, so it must not allocate.
 int entryNumber(const QString &header)
 {
     const QChar blank(QLatin1Char(' '));
@@ -85,16 +90,24 @@ int entryNumber(const QString &header)
 }
 
 // The sub-field of an expanded header: the text after its first " - ".
-QStringRef subField(const QString &header)
+int subField(const QString &header)
 {
     const int at = header.indexOf(QLatin1String(" - "));
-    return at < 0 ? QStringRef() : header.midRef(at + 3);
+    if (at < 0)
+        return -1;
+    const QStringRef field = header.midRef(at + 3);
+    const auto found = std::find(std::begin(kSubFields), std::end(kSubFields), field);
+    return found == std::end(kSubFields) ? -1 : int(found - std::begin(kSubFields));
+}
+
+const Data2CSV::HeaderParts &headerParts(DataExporter *exporter, const QString &header)
+{
+    return static_cast<Data2CSV *>(exporter)->headerParts(header);
 }
 
 template <class Property>
-const Property *entry(const QVector<Property *> &list, const QString &header)
+const Property *entry(const QVector<Property *> &list, int number)
 {
-    const int number = entryNumber(header);
     return number >= 1 && number <= list.size() ? list.at(number - 1) : nullptr;
 }
 
@@ -109,85 +122,86 @@ QString birthdayCell(const QString &, const IosContact *contact, DataExporter *)
     return ContactCsvWriter::formatDate(contact->birthday);
 }
 
-QString simpleEntryCell(const QVector<IosContactSimpleProperty *> &list, const QString &header)
+QString simpleEntryCell(const QVector<IosContactSimpleProperty *> &list, const QString &header,
+                        DataExporter *exporter)
 {
-    const IosContactSimpleProperty *property = entry(list, header);
+    const Data2CSV::HeaderParts &parts = headerParts(exporter, header);
+    const IosContactSimpleProperty *property = entry(list, parts.entry);
     if (!property)
         return QString();
-    const QStringRef field = subField(header);
-    if (field == kType)
-        return quote(propertyLabel(*property));
-    if (field == kValue)
+    if (parts.field == TypeField)
+        return quote(shownLabel(*property));
+    if (parts.field == ValueField)
         return quote(property->value);
     return QString();
 }
 
-QString phoneCell(const QString &header, const IosContact *contact, DataExporter *)
+QString phoneCell(const QString &header, const IosContact *contact, DataExporter *exporter)
 {
-    return simpleEntryCell(contact->phones, header);
+    return simpleEntryCell(contact->phones, header, exporter);
 }
 
-QString emailCell(const QString &header, const IosContact *contact, DataExporter *)
+QString emailCell(const QString &header, const IosContact *contact, DataExporter *exporter)
 {
-    return simpleEntryCell(contact->emails, header);
+    return simpleEntryCell(contact->emails, header, exporter);
 }
 
-QString urlCell(const QString &header, const IosContact *contact, DataExporter *)
+QString urlCell(const QString &header, const IosContact *contact, DataExporter *exporter)
 {
-    return simpleEntryCell(contact->urls, header);
+    return simpleEntryCell(contact->urls, header, exporter);
 }
 
-QString addressCell(const QString &header, const IosContact *contact, DataExporter *)
+QString addressCell(const QString &header, const IosContact *contact, DataExporter *exporter)
 {
-    const IosContactAddress *address = entry(contact->addresses, header);
+    const Data2CSV::HeaderParts &parts = headerParts(exporter, header);
+    const IosContactAddress *address = entry(contact->addresses, parts.entry);
     if (!address)
         return QString();
-    const QStringRef field = subField(header);
-    if (field == kType)
-        return quote(propertyLabel(*address));
+    if (parts.field == TypeField)
+        return quote(shownLabel(*address));
     for (const auto &addressField : kAddressFields) {
-        if (field == addressField.name)
+        if (parts.field == addressField.field)
             return quote(address->*addressField.member);
     }
     return QString();
 }
 
-QString dateCell(const QString &header, const IosContact *contact, DataExporter *)
+QString dateCell(const QString &header, const IosContact *contact, DataExporter *exporter)
 {
-    const IosContactDate *date = entry(contact->dates, header);
+    const Data2CSV::HeaderParts &parts = headerParts(exporter, header);
+    const IosContactDate *date = entry(contact->dates, parts.entry);
     if (!date)
         return QString();
-    const QStringRef field = subField(header);
-    if (field == kType)
-        return quote(propertyLabel(*date));
-    if (field == kValue)
+    if (parts.field == TypeField)
+        return quote(shownLabel(*date));
+    if (parts.field == ValueField)
         return quote(ContactCsvWriter::formatDate(date->date));
     return QString();
 }
 
-QString imCell(const QString &header, const IosContact *contact, DataExporter *)
+QString imCell(const QString &header, const IosContact *contact, DataExporter *exporter)
 {
-    const IosContactIM *im = entry(contact->ims, header);
+    const Data2CSV::HeaderParts &parts = headerParts(exporter, header);
+    const IosContactIM *im = entry(contact->ims, parts.entry);
     if (!im)
         return QString();
-    const QStringRef field = subField(header);
     // Accounts show their standard label first, unlike every other kind.
-    if (field == kType)
+    if (parts.field == TypeField)
         return quote(im->label.isEmpty() ? im->customLabel : im->label);
-    if (field == QLatin1String("Service"))
+    if (parts.field == ServiceField)
         return quote(im->service);
-    if (field == kValue)
+    if (parts.field == ValueField)
         return quote(im->userName);
     return QString();
 }
 
 QString groupCell(const QString &header, const IosContact *contact, DataExporter *exporter)
 {
-    const int number = entryNumber(header);
+    auto *writer = static_cast<Data2CSV *>(exporter);
+    const int number = writer->headerParts(header).entry;
     if (number < 1 || number > contact->groupIds.size())
         return QString();
-    const QList<qint64> ids = ContactGroups::sortedIds(*contact);
-    return quote(static_cast<Data2CSV *>(exporter)->groupName(ids.at(number - 1)));
+    return quote(writer->groupName(writer->sortedGroupIds(contact)[size_t(number - 1)]));
 }
 
 } // namespace
@@ -212,6 +226,23 @@ QString Data2CSV::groupName(qint64 id)
         m_groupNamesBuilt = true;
     }
     return m_groupNames.value(id);
+}
+
+Data2CSV::HeaderParts Data2CSV::partsOf(const QString &header)
+{
+    HeaderParts parts;
+    parts.entry = entryNumber(header);
+    parts.field = subField(header);
+    return parts;
+}
+
+const std::vector<qint64> &Data2CSV::sortedGroupIds(const IosContact *contact)
+{
+    if (contact != m_groupContact) {
+        ContactGroups::sortedIds(*contact, m_groupIds);
+        m_groupContact = contact;
+    }
+    return m_groupIds;
 }
 
 QStringList Data2CSV::headerList()
@@ -262,15 +293,24 @@ QStringList Data2CSV::headerList()
                 headers.append(numbered + alternative);
         }
     }
+
+    m_headerParts.clear();
+    m_headerParts.reserve(headers.size());
+    for (const QString &header : qAsConst(headers))
+        m_headerParts.append(partsOf(header));
+    m_groupContact = nullptr;
     return headers;
 }
 
 void Data2CSV::writeRow(TextSink &out, const IosContact *contact)
 {
-    for (int i = 0; i < m_headers.size(); ++i) {
-        if (i > 0)
+    const int columns = int(m_columns.size());
+    for (m_column = 0; m_column < columns; ++m_column) {
+        if (m_column > 0)
             out << ',';
-        if (const ColumnWriter writer = m_columnWriters.at(i))
-            out << writer(m_headers.at(i), contact, this);
+        const Column &column = m_columns[size_t(m_column)];
+        if (column.writer)
+            out << column.writer(*column.header, contact, this);
     }
+    m_column = -1;
 }

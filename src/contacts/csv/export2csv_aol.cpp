@@ -122,14 +122,19 @@ const Property *workEntry(const QVector<Property *> &list)
     return secondNotHome(list);
 }
 
-QString firstEmail(const QString &, const IosContact *contact, DataExporter *)
+const Export2csv_Aol::Picks &picksOf(const IosContact *contact, DataExporter *exporter)
 {
-    return valueOf(homeEntry(contact->emails));
+    return static_cast<Export2csv_Aol *>(exporter)->picks(contact);
 }
 
-QString secondEmail(const QString &, const IosContact *contact, DataExporter *)
+QString firstEmail(const QString &, const IosContact *contact, DataExporter *exporter)
 {
-    return valueOf(workEntry(contact->emails));
+    return valueOf(picksOf(contact, exporter).homeEmail);
+}
+
+QString secondEmail(const QString &, const IosContact *contact, DataExporter *exporter)
+{
+    return valueOf(picksOf(contact, exporter).workEmail);
 }
 
 // Each slot's own phone by label; the slots left without one take the remaining phones in the
@@ -148,30 +153,33 @@ std::array<const IosContactSimpleProperty *, 5> phoneSlots(const IosContact *con
     slots[PagerSlot] = labelled(phones, QLatin1String("pager"));
     slots[WorkSlot] = labelled(phones, kWorkLabel);
 
-    QVector<const IosContactSimpleProperty *> remaining;
-    for (const IosContactSimpleProperty *phone : phones) {
-        if (std::find(slots.begin(), slots.end(), phone) == slots.end())
-            remaining.append(phone);
-    }
-    int next = 0;
+    // The remaining phones, in their order, taken one at a time as the empty slots ask.
+    const std::array<const IosContactSimpleProperty *, 5> own = slots;
+    auto next = phones.cbegin();
     for (PhoneSlot slot : {HomeSlot, WorkSlot, CellularSlot, FaxSlot, PagerSlot}) {
-        if (!slots[slot] && next < remaining.size())
-            slots[slot] = remaining.at(next++);
+        if (slots[slot])
+            continue;
+        while (next != phones.cend() && std::find(own.begin(), own.end(), *next) != own.end())
+            ++next;
+        if (next == phones.cend())
+            break;
+        slots[slot] = *next++;
     }
     return slots;
 }
 
 template <PhoneSlot slot>
-QString phone(const QString &, const IosContact *contact, DataExporter *)
+QString phone(const QString &, const IosContact *contact, DataExporter *exporter)
 {
-    return valueOf(phoneSlots(contact)[slot]);
+    return valueOf(picksOf(contact, exporter).phones[slot]);
 }
 
 template <AddressKind kind, QString IosContactAddress::*member>
-QString address(const QString &, const IosContact *contact, DataExporter *)
+QString address(const QString &, const IosContact *contact, DataExporter *exporter)
 {
-    const IosContactAddress *picked = kind == HomeAddress ? homeEntry(contact->addresses)
-                                                          : workEntry(contact->addresses);
+    const Export2csv_Aol::Picks &picks = picksOf(contact, exporter);
+    const IosContactAddress *picked = kind == HomeAddress ? picks.homeAddress
+                                                          : picks.businessAddress;
     return picked ? picked->*member : QString();
 }
 
@@ -198,3 +206,20 @@ Export2csv_Aol::Export2csv_Aol(const QList<const IosContact *> &contacts,
 }
 
 Export2csv_Aol::~Export2csv_Aol() = default;
+
+void Export2csv_Aol::pick(const IosContact *contact)
+{
+    m_picks.phones = phoneSlots(contact);
+    m_picks.homeEmail = homeEntry(contact->emails);
+    m_picks.workEmail = workEntry(contact->emails);
+    m_picks.homeAddress = homeEntry(contact->addresses);
+    m_picks.businessAddress = workEntry(contact->addresses);
+    m_picked = contact;
+}
+
+QStringList Export2csv_Aol::headerList()
+{
+    // Contacts may have changed since the last export: nothing picked is kept across exports.
+    m_picked = nullptr;
+    return ContactCsvWriter::headerList();
+}

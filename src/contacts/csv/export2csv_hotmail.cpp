@@ -2,6 +2,8 @@
 
 #include "fixedcolumns.h"
 
+#include <array>
+
 using namespace fixedcolumns;
 
 namespace {
@@ -76,10 +78,42 @@ const CsvColumn kColumns[] = {
     {QString(), nullptr}
 };
 
-template <const char *label, QString IosContactAddress::*member>
-QString address(const QString &, const IosContact *contact, DataExporter *)
+// The labels the picks are kept for, in the order of Picks' arrays.
+constexpr const char *kPhoneLabels[] = {kHome, kWork, kMobile, kMain, kPager};
+constexpr const char *kFaxPlaces[] = {kHome, kWork};
+constexpr const char *kAddressLabels[] = {kHome, kWork, kOther};
+
+template <std::size_t size>
+constexpr int placeOf(const char *const (&labels)[size], const char *label)
 {
-    const IosContactAddress *picked = labelled(contact->addresses, QLatin1String(label));
+    for (std::size_t i = 0; i < size; ++i) {
+        if (labels[i] == label)
+            return int(i);
+    }
+    return -1;
+}
+
+// The labels as words with their lengths, measured once.
+template <std::size_t size>
+std::array<QLatin1String, size> words(const char *const (&labels)[size])
+{
+    std::array<QLatin1String, size> result;
+    for (std::size_t i = 0; i < size; ++i)
+        result[i] = QLatin1String(labels[i]);
+    return result;
+}
+
+const Export2CSV_HotMail::Picks &picksOf(const IosContact *contact, DataExporter *exporter)
+{
+    return static_cast<Export2CSV_HotMail *>(exporter)->picks(contact);
+}
+
+template <const char *label, QString IosContactAddress::*member>
+QString address(const QString &, const IosContact *contact, DataExporter *exporter)
+{
+    constexpr int place = placeOf(kAddressLabels, label);
+    static_assert(place >= 0, "an address column without a pick");
+    const IosContactAddress *picked = picksOf(contact, exporter).addresses[place];
     return picked ? ContactCsvWriter::escapeLineFeeds(picked->*member) : QString();
 }
 
@@ -88,22 +122,50 @@ QString oneLineValue(const IosContactSimpleProperty *property)
     return ContactCsvWriter::escapeLineFeeds(valueOf(property));
 }
 
+// True when the label is exactly two words between blanks and the first is `first`.
+bool twoWordsStartingWith(QStringView label, QLatin1String first)
+{
+    const QChar blank(QLatin1Char(' '));
+    int words = 0;
+    for (qsizetype at = 0; at < label.size();) {
+        if (label.at(at) == blank) {
+            ++at;
+            continue;
+        }
+        qsizetype end = label.indexOf(blank, at);
+        if (end < 0)
+            end = label.size();
+        if (++words > 2 || (words == 1 && label.mid(at, end - at) != first))
+            return false;
+        at = end;
+    }
+    return words == 2;
+}
+
 // A fax is a phone whose label is two words, the first naming the place ("work fax").
-template <const char *label>
-QString fax(const QString &, const IosContact *contact, DataExporter *)
+const IosContactSimpleProperty *faxAt(const IosContact *contact, QLatin1String place)
 {
     for (const IosContactSimpleProperty *phone : contact->phones) {
-        const QStringList words = phone->label.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        if (words.size() == 2 && words.first() == QLatin1String(label))
-            return oneLineValue(phone);
+        if (twoWordsStartingWith(phone->label, place))
+            return phone;
     }
-    return QString();
+    return nullptr;
+}
+
+template <const char *label>
+QString fax(const QString &, const IosContact *contact, DataExporter *exporter)
+{
+    constexpr int place = placeOf(kFaxPlaces, label);
+    static_assert(place >= 0, "a fax column without a pick");
+    return oneLineValue(picksOf(contact, exporter).faxes[place]);
 }
 
 template <const char *label, int n>
-QString phone(const QString &, const IosContact *contact, DataExporter *)
+QString phone(const QString &, const IosContact *contact, DataExporter *exporter)
 {
-    return oneLineValue(labelled(contact->phones, QLatin1String(label), n));
+    constexpr int place = placeOf(kPhoneLabels, label);
+    static_assert(place >= 0 && n >= 1 && n <= 2, "a phone column without a pick");
+    return oneLineValue(picksOf(contact, exporter).phones[place][n - 1]);
 }
 
 QString anniversary(const QString &, const IosContact *contact, DataExporter *)
@@ -112,52 +174,63 @@ QString anniversary(const QString &, const IosContact *contact, DataExporter *)
     return date ? ContactCsvWriter::formatDate(date->date) : QString();
 }
 
-bool hasLabel(const IosContactSimpleProperty *email, const char *label)
+const QLatin1String kHomeWord(kHome);
+const QLatin1String kWorkWord(kWork);
+const QLatin1String kOtherWord(kOther);
+
+bool hasLabel(const IosContactSimpleProperty *email, QLatin1String label)
 {
-    return email->label == QLatin1String(label);
+    return email->label.size() == label.size() && email->label == label;
 }
 
 // The three e-mail slots prefer "home", "work" and "other"; without their own label each falls
 // back to the e-mails the other two slots would not take.
 const IosContactSimpleProperty *emailSlot(const IosContact *contact, int slot)
 {
-    static const char *const preferred[] = {kHome, kWork, kOther};
+    static const QLatin1String preferred[] = {kHomeWord, kWorkWord, kOtherWord};
     const QVector<IosContactSimpleProperty *> &emails = contact->emails;
-    if (const IosContactSimpleProperty *own = labelled(emails, QLatin1String(preferred[slot - 1])))
+    if (const IosContactSimpleProperty *own = labelled(emails, preferred[slot - 1]))
         return own;
 
-    const IosContactSimpleProperty *firstWork = labelled(emails, QLatin1String(kWork));
-    const IosContactSimpleProperty *firstOther = labelled(emails, QLatin1String(kOther));
-    QVector<const IosContactSimpleProperty *> left;
+    const IosContactSimpleProperty *firstWork = labelled(emails, kWorkWord);
+    const IosContactSimpleProperty *firstOther = labelled(emails, kOtherWord);
+    // Only the first three left over can be taken: positions run from 0 to 2.
+    std::array<const IosContactSimpleProperty *, 3> left{};
+    int leftCount = 0;
+    const auto leave = [&](const IosContactSimpleProperty *email) {
+        if (leftCount < int(left.size()))
+            left[size_t(leftCount)] = email;
+        ++leftCount;
+    };
     int position = 0;
     if (slot == 1) {
         for (const IosContactSimpleProperty *email : emails) {
             if (email != firstWork && email != firstOther)
-                left.append(email);
+                leave(email);
         }
     } else if (slot == 2) {
         for (const IosContactSimpleProperty *email : emails) {
-            if (!hasLabel(email, kHome) && email != firstOther)
-                left.append(email);
+            if (!hasLabel(email, kHomeWord) && email != firstOther)
+                leave(email);
         }
         position = 1;
     } else {
         int k = 0;
         for (const IosContactSimpleProperty *email : emails) {
-            if (hasLabel(email, kHome) || (hasLabel(email, kWork) && k == 0))
+            if (hasLabel(email, kHomeWord) || (hasLabel(email, kWorkWord) && k == 0))
                 k = 1;
             else
-                left.append(email);
+                leave(email);
         }
         position = 2 - k;
     }
-    return position < left.size() ? left.at(position) : nullptr;
+    return position < leftCount ? left[size_t(position)] : nullptr;
 }
 
 template <int slot>
-QString email(const QString &, const IosContact *contact, DataExporter *)
+QString email(const QString &, const IosContact *contact, DataExporter *exporter)
 {
-    return oneLineValue(emailSlot(contact, slot));
+    return oneLineValue(picksOf(contact, exporter).emails[slot - 1]);
 }
 
 QString spouse(const QString &, const IosContact *contact, DataExporter *)
@@ -181,3 +254,38 @@ Export2CSV_HotMail::Export2CSV_HotMail(const QList<const IosContact *> &contacts
 }
 
 Export2CSV_HotMail::~Export2CSV_HotMail() = default;
+
+void Export2CSV_HotMail::pick(const IosContact *contact)
+{
+    static const auto phoneWords = words(kPhoneLabels);
+    static const auto faxWords = words(kFaxPlaces);
+    static const auto addressWords = words(kAddressLabels);
+    m_picks = Picks();
+    // The first two phones of each label, in one pass.
+    for (const IosContactSimpleProperty *phone : contact->phones) {
+        for (std::size_t i = 0; i < phoneWords.size(); ++i) {
+            if (!hasLabel(phone, phoneWords[i]))
+                continue;
+            auto &two = m_picks.phones[i];
+            if (!two[0])
+                two[0] = phone;
+            else if (!two[1])
+                two[1] = phone;
+            break;
+        }
+    }
+    for (std::size_t i = 0; i < faxWords.size(); ++i)
+        m_picks.faxes[i] = faxAt(contact, faxWords[i]);
+    for (std::size_t i = 0; i < m_picks.emails.size(); ++i)
+        m_picks.emails[i] = emailSlot(contact, int(i) + 1);
+    for (std::size_t i = 0; i < addressWords.size(); ++i)
+        m_picks.addresses[i] = labelled(contact->addresses, addressWords[i]);
+    m_picked = contact;
+}
+
+QStringList Export2CSV_HotMail::headerList()
+{
+    // Contacts may have changed since the last export: nothing picked is kept across exports.
+    m_picked = nullptr;
+    return ContactCsvWriter::headerList();
+}

@@ -21,7 +21,8 @@ template <class Property>
 const Property *labelled(const QVector<Property *> &list, const QLatin1String &label, int n = 1)
 {
     for (const Property *property : list) {
-        if (property->label == label && --n == 0)
+        // The length first: most labels differ in it, and that test needs no call.
+        if (property->label.size() == label.size() && property->label == label && --n == 0)
             return property;
     }
     return nullptr;
@@ -52,7 +53,9 @@ QString birthday(const QString &, const IosContact *contact, DataExporter *);
 template <const char *word>
 QString fixedWord(const QString &, const IosContact *, DataExporter *)
 {
-    return QLatin1String(word);
+    // Built once and shared by every row.
+    static const QString text = QLatin1String(word);
+    return text;
 }
 
 } // namespace fixedcolumns

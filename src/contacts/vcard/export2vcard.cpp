@@ -9,8 +9,8 @@
 namespace {
 
 struct GenericForm {
-    static QString escape(const QString &text) { return vcardEscape(text); }
-    static QString parameters() { return QString(); }
+    static void escape(VCardLines &lines, QStringView text) { writeVcardEscaped(lines, text); }
+    static QLatin1String parameters() { return QLatin1String(); }
 };
 
 QString writeOrganisation(const QString &, const IosContact *, DataExporter *);
@@ -54,36 +54,56 @@ const VCardToken kTypeWords[] = {
     {"EMAIL", "home", "internet"},
 };
 
-const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
-
-// A label holding a colon is quoted: unquoted, the colon would end the parameters there.
-QString typeParameter(const QString &type)
+// ";TYPE=type", the type being a table word or else the label escaped. A label holding a colon
+// is quoted: unquoted, the colon would end the parameters there.
+void writeTypeParameter(VCardLines &lines, const QString &propertyName, const QString &label)
 {
-    if (type.contains(QLatin1Char(':')))
-        return QLatin1String("TYPE=\"") + type + QLatin1Char('"');
-    return QLatin1String("TYPE=") + type;
+    if (const VCardToken *row = findToken(kTypeWords, propertyName, label)) {
+        lines << QLatin1String(";TYPE=") << QLatin1String(row->word);
+        return;
+    }
+    const bool quoted = label.contains(QLatin1Char(':'));
+    lines << (quoted ? QLatin1String(";TYPE=\"") : QLatin1String(";TYPE="));
+    writeVcardEscaped(lines, label);
+    if (quoted)
+        lines << '"';
 }
 
-QString typeParameter(const QString &propertyName, const IosContactProperty &property)
+// The room a TYPE parameter may take.
+qsizetype typeRoom(const IosContactProperty &property)
 {
-    return typeParameter(vcardTypeFor(propertyName, propertyLabel(property)));
+    return 8 + escapedRoom(property.customLabel.isEmpty() ? property.label : property.customLabel);
 }
 
 QString writeOrganisation(const QString &name, const IosContact *contact, DataExporter *)
 {
     if (contact->company.isEmpty() && contact->department.isEmpty())
         return QString();
-    return contentLine(name, vcardEscape(contact->company) + QLatin1Char(';')
-                                 + vcardEscape(contact->department));
+    VCardLines lines(name.size() + 3 + escapedRoom(contact->company)
+                     + escapedRoom(contact->department));
+    startLine(lines, name);
+    writeVcardEscaped(lines, contact->company);
+    lines << ';';
+    writeVcardEscaped(lines, contact->department);
+    lines << '\n';
+    return lines.take();
 }
 
 // One "NAME;TYPE=type:value" line per entry of a list of simple properties.
 QString writeSimpleList(const QString &name, const QVector<IosContactSimpleProperty *> &list)
 {
-    QString lines;
+    qsizetype room = 0;
     for (const IosContactSimpleProperty *property : list)
-        lines += contentLine(name, vcardEscape(property->value), typeParameter(name, *property));
-    return lines;
+        room += name.size() + 2 + typeRoom(*property) + escapedRoom(property->value);
+    VCardLines lines(room);
+    for (const IosContactSimpleProperty *property : list) {
+        lines << name;
+        writeTypeParameter(lines, name, propertyLabel(*property));
+        lines << ':';
+        writeVcardEscaped(lines, property->value);
+        lines << '\n';
+    }
+    return lines.take();
 }
 
 QString writePhones(const QString &name, const IosContact *contact, DataExporter *)
@@ -108,47 +128,83 @@ QString writeRelatedNames(const QString &name, const IosContact *contact, DataEx
 
 QString writeAddresses(const QString &name, const IosContact *contact, DataExporter *)
 {
-    QString lines;
+    qsizetype room = 0;
     for (const IosContactAddress *address : contact->addresses)
-        lines += contentLine(name, addressValue(*address, vcardEscape),
-                             typeParameter(name, *address));
-    return lines;
+        room += name.size() + 2 + typeRoom(*address) + addressRoom(*address);
+    VCardLines lines(room);
+    for (const IosContactAddress *address : contact->addresses) {
+        lines << name;
+        writeTypeParameter(lines, name, propertyLabel(*address));
+        lines << ':';
+        writeAddressValue(lines, *address, writeVcardEscaped);
+        lines << '\n';
+    }
+    return lines.take();
 }
 
 QString writeIms(const QString &name, const IosContact *contact, DataExporter *)
 {
-    QString lines;
-    for (const IosContactIM *im : contact->ims)
-        lines += contentLine(name,
-                             vcardEscape(im->service) + QLatin1Char(';') + vcardEscape(im->userName),
-                             typeParameter(propertyLabel(*im)));
-    return lines;
+    VCardLines lines;
+    for (const IosContactIM *im : contact->ims) {
+        // The label stands as it is, neither mapped nor escaped.
+        const QString label = propertyLabel(*im);
+        const bool quoted = label.contains(QLatin1Char(':'));
+        lines << name << (quoted ? QLatin1String(";TYPE=\"") : QLatin1String(";TYPE="));
+        writeRaw(lines, label);
+        if (quoted)
+            lines << '"';
+        lines << ':';
+        writeVcardEscaped(lines, im->service);
+        lines << ';';
+        writeVcardEscaped(lines, im->userName);
+        lines << '\n';
+    }
+    return lines.take();
 }
 
 QString writeDates(const QString &name, const IosContact *contact, DataExporter *)
 {
-    QString lines;
-    for (const IosContactDate *date : contact->dates)
-        lines += contentLine(name, vcardDate(date->date, kDateFormat),
-                             typeParameter(name, *date));
-    return lines;
+    VCardLines lines;
+    for (const IosContactDate *date : contact->dates) {
+        lines << name;
+        writeTypeParameter(lines, name, propertyLabel(*date));
+        lines << ':';
+        writeVcardDate(lines, date->date, VCardDateForm::Hyphens);
+        lines << '\n';
+    }
+    return lines.take();
 }
 
 QString writePhoto(const QString &name, const IosContact *contact, DataExporter *)
 {
     if (contact->photo.isEmpty())
         return QString();
-    return contentLine(name, QString::fromLatin1(contact->photo.toBase64()),
-                       QStringLiteral("TYPE=JPEG;ENCODING=BASE64"));
+    const QByteArray data = contact->photo.toBase64();
+    VCardLines lines(name.size() + 30 + data.size());
+    startLine(lines, name, QLatin1String("TYPE=JPEG;ENCODING=BASE64"));
+    lines << QLatin1String(data) << '\n';
+    return lines.take();
 }
 
 QString writeCategories(const QString &name, const IosContact *contact, DataExporter *exporter)
 {
-    const QMap<QString, qint64> groups = exporter->getMapGroupId();
-    QString lines;
-    for (qint64 id : ContactGroups::sortedIds(*contact))
-        lines += contentLine(name, vcardEscape(groups.key(id)));
-    return lines;
+    if (contact->groupIds.isEmpty())
+        return QString();
+    const QMap<QString, qint64> &groups = exporter->groups();
+    VCardLines lines;
+    const auto writeGroup = [&](qint64 id) {
+        startLine(lines, name);
+        writeVcardEscaped(lines, groups.key(id));
+        lines << '\n';
+    };
+    // A single group needs no sorted copy of the set.
+    if (contact->groupIds.size() == 1) {
+        writeGroup(*contact->groupIds.cbegin());
+    } else {
+        for (qint64 id : ContactGroups::sortedIds(*contact))
+            writeGroup(id);
+    }
+    return lines.take();
 }
 
 } // namespace
@@ -156,16 +212,9 @@ QString writeCategories(const QString &name, const IosContact *contact, DataExpo
 Export2VCARD::Export2VCARD(const QList<const IosContact *> &contacts,
                            const QMap<QString, qint64> &groupIds)
     : VCardExporter(contacts, groupIds, VCardFileForm{false, true, false},
-                    [](const IosContact *contact, DataExporter *exporter) {
-                        return static_cast<Export2VCARD *>(exporter)->buildCard(contact);
-                    })
+                    VCardCardForm{QLatin1String("BEGIN:VCARD\r\nVERSION:3.0\r\n"),
+                                  vcardPropertyTable, QLatin1String("END:VCARD\r\n")})
 {
-}
-
-QString Export2VCARD::buildCard(const IosContact *contact)
-{
-    return QLatin1String("BEGIN:VCARD\r\nVERSION:3.0\r\n")
-        + writeProperties(vcardPropertyTable, contact, this) + QLatin1String("END:VCARD\r\n");
 }
 
 QString vcardTypeFor(const QString &propertyName, const QString &label)

@@ -8,8 +8,6 @@ class Export2VCARD : public VCardExporter
 public:
     Export2VCARD(const QList<const IosContact *> &contacts, const QMap<QString, qint64> &groupIds);
 
-    QString buildCard(const IosContact *contact);
-
     static const VCardPropertyWriter vcardPropertyTable[];
 };
 

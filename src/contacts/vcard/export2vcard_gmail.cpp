@@ -8,8 +8,8 @@
 namespace {
 
 struct GmailForm {
-    static QString escape(const QString &text) { return gmailEscape(text); }
-    static QString parameters() { return QString(); }
+    static void escape(VCardLines &lines, QStringView text) { writeGmailEscaped(lines, text); }
+    static QLatin1String parameters() { return QLatin1String(); }
 };
 
 QString writeOrganisation(const QString &, const IosContact *, DataExporter *);
@@ -97,102 +97,155 @@ const VCardToken kBracketedWords[] = {
     {"", "other fax", "OtherFAX"},
 };
 
-// One item group: the property line with its "itemN." prefix, then its X-ABLabel line.
-QString writeGroup(const QString &line, const QString &label, DataExporter *exporter)
+// The X-ABLabel text of a grouped label.
+QLatin1String customLabelWord(const QString &propertyName, const QString &label)
+{
+    const VCardToken *row = findToken(kCustomLabels, propertyName, label);
+    return row ? QLatin1String(row->word) : QLatin1String();
+}
+
+// Opens the next item group: "itemN." in front of the property line to come.
+int startGroup(VCardLines &lines, DataExporter *exporter)
 {
     const int item = exporter->getExtendItemCount() + 1;
     exporter->setExtendItemCount(item);
-    const QString group = QLatin1String("item") + QString::number(item) + QLatin1Char('.');
-    return group + line + contentLine(group + QLatin1String("X-ABLabel"), label);
+    lines << QLatin1String("item") << item << '.';
+    return item;
+}
+
+// Closes the group with its "itemN.X-ABLabel:label" line.
+void endGroup(VCardLines &lines, int item, const QString &propertyName, const QString &label)
+{
+    lines << QLatin1String("item") << item << QLatin1String(".X-ABLabel:");
+    const QLatin1String word = customLabelWord(propertyName, label);
+    if (word.size())
+        lines << word;
+    else
+        writeRaw(lines, label);
+    lines << '\n';
 }
 
 QString writeOrganisation(const QString &name, const IosContact *contact, DataExporter *)
 {
     if (contact->company.isEmpty() && contact->department.isEmpty())
         return QString();
-    return contentLine(name, gmailEscape(contact->company) + QLatin1Char(' ')
-                                 + gmailEscape(contact->department));
+    VCardLines lines(name.size() + 3 + escapedRoom(contact->company)
+                     + escapedRoom(contact->department));
+    startLine(lines, name);
+    writeGmailEscaped(lines, contact->company);
+    lines << ' ';
+    writeGmailEscaped(lines, contact->department);
+    lines << '\n';
+    return lines.take();
 }
 
 // A line with its standard TYPE, or else grouped under its own label.
-QString writeTyped(const QString &name, const IosContactProperty &property, const QString &value,
-                   const QString &groupedParameters, DataExporter *exporter)
+void writeTyped(VCardLines &lines, const QString &name, const IosContactProperty &property,
+                const QString &value, QLatin1String groupedParameters, DataExporter *exporter)
 {
     const QString label = propertyLabel(property);
-    const QString type = gmailTypeFor(name, label);
-    if (!type.isEmpty())
-        return contentLine(name, value, QLatin1String("TYPE=") + type);
-    return writeGroup(contentLine(name, value, groupedParameters),
-                      gmailCustomLabelFor(name, label), exporter);
+    if (const VCardToken *row = findToken(kTypeWords, name, label)) {
+        lines << name << QLatin1String(";TYPE=") << QLatin1String(row->word) << ':';
+        writeGmailEscaped(lines, value);
+        lines << '\n';
+        return;
+    }
+    const int item = startGroup(lines, exporter);
+    startLine(lines, name, groupedParameters);
+    writeGmailEscaped(lines, value);
+    lines << '\n';
+    endGroup(lines, item, name, label);
+}
+
+// The room a list of simple properties may take, item groups included.
+qsizetype listRoom(const QString &name, const QVector<IosContactSimpleProperty *> &list)
+{
+    qsizetype room = 0;
+    for (const IosContactSimpleProperty *property : list)
+        room += 2 * name.size() + 48 + escapedRoom(property->value)
+            + escapedRoom(property->customLabel.isEmpty() ? property->label
+                                                          : property->customLabel);
+    return room;
 }
 
 QString writePhones(const QString &name, const IosContact *contact, DataExporter *exporter)
 {
-    QString lines;
+    VCardLines lines(listRoom(name, contact->phones));
     for (const IosContactSimpleProperty *phone : contact->phones)
-        lines += writeTyped(name, *phone, gmailEscape(phone->value), QString(), exporter);
-    return lines;
+        writeTyped(lines, name, *phone, phone->value, QLatin1String(), exporter);
+    return lines.take();
 }
 
 QString writeEmails(const QString &name, const IosContact *contact, DataExporter *exporter)
 {
-    QString lines;
+    VCardLines lines(listRoom(name, contact->emails));
     for (const IosContactSimpleProperty *email : contact->emails)
-        lines += writeTyped(name, *email, gmailEscape(email->value),
-                            QStringLiteral("TYPE=INTERNET"), exporter);
-    return lines;
+        writeTyped(lines, name, *email, email->value, QLatin1String("TYPE=INTERNET"), exporter);
+    return lines.take();
 }
 
 QString writeAddresses(const QString &name, const IosContact *contact, DataExporter *exporter)
 {
-    QString lines;
+    VCardLines lines;
     for (const IosContactAddress *address : contact->addresses) {
         const QString label = propertyLabel(*address);
-        const QString type = gmailTypeFor(name, label);
-        const QString value = addressValue(*address, gmailEscape);
         // Addresses carry their TYPE as a bare word.
-        lines += type.isEmpty() ? writeGroup(contentLine(name, value),
-                                             gmailCustomLabelFor(name, label), exporter)
-                                : contentLine(name, value, type);
+        const VCardToken *row = findToken(kTypeWords, name, label);
+        const int item = row ? 0 : startGroup(lines, exporter);
+        startLine(lines, name, row ? QLatin1String(row->word) : QLatin1String());
+        writeAddressValue(lines, *address, writeGmailEscaped);
+        lines << '\n';
+        if (!row)
+            endGroup(lines, item, name, label);
     }
-    return lines;
+    return lines.take();
 }
 
 QString writeUrls(const QString &name, const IosContact *contact, DataExporter *exporter)
 {
-    QString lines;
+    VCardLines lines(listRoom(name, contact->urls));
     for (const IosContactSimpleProperty *url : contact->urls)
-        lines += writeTyped(name, *url, gmailEscape(url->value), QString(), exporter);
-    return lines;
+        writeTyped(lines, name, *url, url->value, QLatin1String(), exporter);
+    return lines.take();
 }
 
 QString writeIms(const QString &name, const IosContact *contact, DataExporter *)
 {
-    QString lines;
+    VCardLines lines;
     for (const IosContactIM *im : contact->ims) {
-        const QString type = gmailTypeFor(name, im->service);
-        if (!type.isEmpty())
-            lines += contentLine(name + type, gmailEscape(im->userName));
+        if (const VCardToken *row = findToken(kTypeWords, name, im->service)) {
+            lines << name << QLatin1String(row->word) << ':';
+            writeGmailEscaped(lines, im->userName);
+            lines << '\n';
+        }
     }
-    return lines;
+    return lines.take();
 }
 
 QString writeDates(const QString &name, const IosContact *contact, DataExporter *exporter)
 {
-    QString lines;
-    for (const IosContactDate *date : contact->dates)
-        lines += writeGroup(contentLine(name, vcardDate(date->date, QStringLiteral("yyyy-MM-dd"))),
-                            gmailCustomLabelFor(name, propertyLabel(*date)), exporter);
-    return lines;
+    VCardLines lines;
+    for (const IosContactDate *date : contact->dates) {
+        const int item = startGroup(lines, exporter);
+        startLine(lines, name);
+        writeVcardDate(lines, date->date, VCardDateForm::Hyphens);
+        lines << '\n';
+        endGroup(lines, item, name, propertyLabel(*date));
+    }
+    return lines.take();
 }
 
 QString writeRelatedNames(const QString &name, const IosContact *contact, DataExporter *exporter)
 {
-    QString lines;
-    for (const IosContactSimpleProperty *related : contact->relatedNames)
-        lines += writeGroup(contentLine(name, related->value),
-                            gmailCustomLabelFor(name, propertyLabel(*related)), exporter);
-    return lines;
+    VCardLines lines(listRoom(name, contact->relatedNames));
+    for (const IosContactSimpleProperty *related : contact->relatedNames) {
+        const int item = startGroup(lines, exporter);
+        startLine(lines, name);
+        writeRaw(lines, related->value);
+        lines << '\n';
+        endGroup(lines, item, name, propertyLabel(*related));
+    }
+    return lines.take();
 }
 
 } // namespace
@@ -200,36 +253,14 @@ QString writeRelatedNames(const QString &name, const IosContact *contact, DataEx
 Export2VCARD_GMail::Export2VCARD_GMail(const QList<const IosContact *> &contacts,
                                        const QMap<QString, qint64> &groupIds)
     : VCardExporter(contacts, groupIds, VCardFileForm{true, true, true},
-                    [](const IosContact *contact, DataExporter *exporter) {
-                        return static_cast<Export2VCARD_GMail *>(exporter)->buildCard(contact);
-                    })
+                    VCardCardForm{QLatin1String("BEGIN:VCARD\r\nVERSION:3.0\r\n"),
+                                  gmailPropertyTable, QLatin1String("END:VCARD\r\n")})
 {
-}
-
-QString Export2VCARD_GMail::buildCard(const IosContact *contact)
-{
-    setExtendItemCount(0);
-    return QLatin1String("BEGIN:VCARD\r\nVERSION:3.0\r\n")
-        + writeProperties(gmailPropertyTable, contact, this) + QLatin1String("END:VCARD\r\n");
 }
 
 QString gmailEscape(const QString &text)
 {
-    // Most values hold nothing to escape and pass through as they are.
-    bool plain = true;
-    for (const QChar c : text) {
-        const ushort unit = c.unicode();
-        if (unit == ';' || unit == ',' || unit == '\n' || unit == '\r') {
-            plain = false;
-            break;
-        }
-    }
-    if (plain)
-        return text;
-    QString escaped = escapeLineBreaks(text);
-    escaped.replace(QLatin1Char(';'), QLatin1String("\\;"));
-    escaped.replace(QLatin1Char(','), QLatin1String("\\,"));
-    return escaped;
+    return escapedText(text, VCardLines::Separators);
 }
 
 QString gmailTypeFor(const QString &propertyName, const QString &label)
@@ -240,8 +271,8 @@ QString gmailTypeFor(const QString &propertyName, const QString &label)
 
 QString gmailCustomLabelFor(const QString &propertyName, const QString &label)
 {
-    const VCardToken *row = findToken(kCustomLabels, propertyName, label);
-    return row ? QString::fromLatin1(row->word) : label;
+    const QLatin1String word = customLabelWord(propertyName, label);
+    return word.size() ? QString(word) : label;
 }
 
 QString gmailServiceFor(const QString &type)

@@ -10,9 +10,6 @@ public:
     Export2VCARD_GMail(const QList<const IosContact *> &contacts,
                        const QMap<QString, qint64> &groupIds);
 
-    // Starts the item counter again at 0.
-    QString buildCard(const IosContact *contact);
-
     static const VCardPropertyWriter gmailPropertyTable[];
 };
 

@@ -4,11 +4,11 @@
 
 namespace {
 
-const QString kCharset = QStringLiteral("CHARSET=utf-8");
+const QLatin1String kCharset("CHARSET=utf-8");
 
 struct YahooForm {
-    static QString escape(const QString &text) { return vcardEscape(text); }
-    static QString parameters() { return kCharset; }
+    static void escape(VCardLines &lines, QStringView text) { writeVcardEscaped(lines, text); }
+    static QLatin1String parameters() { return kCharset; }
 };
 
 QString writeBirthday(const QString &, const IosContact *, DataExporter *);
@@ -61,19 +61,50 @@ const VCardToken kTypeWords[] = {
     {"ADR", "other", "HOME"},
 };
 
-const QString kPref = QStringLiteral("PREF;");
-
-// "TYPE;[PREF;]CHARSET=utf-8": the first line of a list row carries the PREF mark.
-QString preferredParameters(const QString &type, bool first)
+// The TYPE word of a label; a label not listed takes the word of "other".
+QLatin1String typeWord(const QString &propertyName, const QString &label)
 {
-    return type + QLatin1Char(';') + (first ? kPref : QString()) + kCharset;
+    const VCardToken *other = nullptr;
+    for (const VCardToken &row : kTypeWords) {
+        if (propertyName != QLatin1String(row.property))
+            continue;
+        if (label == QLatin1String(row.label))
+            return QLatin1String(row.word);
+        if (qstrcmp(row.label, "other") == 0)
+            other = &row;
+    }
+    return other ? QLatin1String(other->word) : QLatin1String();
+}
+
+// "NAME;TYPE;[PREF;]CHARSET=utf-8:" + the value escaped: the first line of a list row carries
+// the PREF mark.
+void writePreferred(VCardLines &lines, const QString &name,
+                    const IosContactSimpleProperty &property, bool first)
+{
+    lines << name << ';' << typeWord(name, propertyLabel(property))
+          << (first ? QLatin1String(";PREF;") : QLatin1String(";")) << kCharset << ':';
+    writeVcardEscaped(lines, property.value);
+    lines << '\n';
+}
+
+// The room a list of simple properties may take.
+qsizetype listRoom(const QString &name, const QVector<IosContactSimpleProperty *> &list)
+{
+    qsizetype room = 0;
+    for (const IosContactSimpleProperty *property : list)
+        room += name.size() + 32 + escapedRoom(property->value);
+    return room;
 }
 
 QString writeBirthday(const QString &name, const IosContact *contact, DataExporter *)
 {
-    return contact->birthday.isValid()
-        ? contentLine(name, vcardDate(contact->birthday, QStringLiteral("yyyyMMdd")), kCharset)
-        : QString();
+    if (!contact->birthday.isValid())
+        return QString();
+    VCardLines lines(name.size() + 24);
+    startLine(lines, name, kCharset);
+    writeVcardDate(lines, contact->birthday, VCardDateForm::Digits);
+    lines << '\n';
+    return lines.take();
 }
 
 QString writeOrganisation(const QString &name, const IosContact *contact, DataExporter *)
@@ -81,75 +112,88 @@ QString writeOrganisation(const QString &name, const IosContact *contact, DataEx
     // The Yahoo form has no place for the department.
     if (contact->company.isEmpty() && contact->department.isEmpty())
         return QString();
-    return contentLine(name, vcardEscape(contact->company), kCharset);
+    return escapedLine(name, contact->company, writeVcardEscaped, kCharset);
 }
 
 QString writePhones(const QString &name, const IosContact *contact, DataExporter *)
 {
-    QString lines;
+    VCardLines lines(listRoom(name, contact->phones));
     bool first = true;
     for (const IosContactSimpleProperty *phone : contact->phones) {
-        lines += contentLine(name, vcardEscape(phone->value),
-                             preferredParameters(yahooTypeFor(name, propertyLabel(*phone)), first));
+        writePreferred(lines, name, *phone, first);
         first = false;
     }
-    return lines;
+    return lines.take();
 }
 
 QString writeEmails(const QString &name, const IosContact *contact, DataExporter *)
 {
-    QString lines;
+    VCardLines lines(listRoom(name, contact->emails));
     bool first = true;
     for (const IosContactSimpleProperty *email : contact->emails) {
         // Yahoo refuses addresses without an at sign; they do not take the PREF mark either.
         if (!email->value.contains(QLatin1Char('@')))
             continue;
-        lines += contentLine(name, vcardEscape(email->value),
-                             preferredParameters(yahooTypeFor(name, propertyLabel(*email)), first));
+        writePreferred(lines, name, *email, first);
         first = false;
     }
-    return lines;
+    return lines.take();
 }
 
 QString writeAddresses(const QString &name, const IosContact *contact, DataExporter *)
 {
-    QString lines;
+    qsizetype room = 0;
     for (const IosContactAddress *address : contact->addresses)
-        lines += contentLine(name, addressValue(*address, vcardEscape),
-                             yahooTypeFor(name, propertyLabel(*address)) + QLatin1Char(';')
-                                 + kCharset);
-    return lines;
+        room += name.size() + 24 + addressRoom(*address);
+    VCardLines lines(room);
+    for (const IosContactAddress *address : contact->addresses) {
+        lines << name << ';' << typeWord(name, propertyLabel(*address)) << ';' << kCharset << ':';
+        writeAddressValue(lines, *address, writeVcardEscaped);
+        lines << '\n';
+    }
+    return lines.take();
 }
 
 QString writeUrls(const QString &name, const IosContact *contact, DataExporter *)
 {
-    QString lines;
-    for (const IosContactSimpleProperty *url : contact->urls)
-        lines += contentLine(name, vcardEscape(url->value), kCharset);
-    return lines;
+    VCardLines lines(listRoom(name, contact->urls));
+    for (const IosContactSimpleProperty *url : contact->urls) {
+        startLine(lines, name, kCharset);
+        writeVcardEscaped(lines, url->value);
+        lines << '\n';
+    }
+    return lines.take();
 }
 
 QString writeIms(const QString &name, const IosContact *contact, DataExporter *)
 {
-    QString lines;
+    VCardLines lines;
     for (const IosContactIM *im : contact->ims) {
         if (propertyLabel(*im).isEmpty())
             continue;
-        const QString service = vcardEscape(im->service);
-        const QString userName = vcardEscape(im->userName);
-        lines += contentLine(name, userName, service + QLatin1Char(';') + kCharset);
-        lines += contentLine(QLatin1String("X-") + service + QLatin1String("-ID"), userName,
-                             kCharset);
+        // "X-IM;service;CHARSET=utf-8:user", then "X-service-ID;CHARSET=utf-8:user".
+        lines << name << ';';
+        writeVcardEscaped(lines, im->service);
+        lines << ';' << kCharset << ':';
+        writeVcardEscaped(lines, im->userName);
+        lines << QLatin1String("\nX-");
+        writeVcardEscaped(lines, im->service);
+        lines << QLatin1String("-ID;") << kCharset << ':';
+        writeVcardEscaped(lines, im->userName);
+        lines << '\n';
     }
-    return lines;
+    return lines.take();
 }
 
 QString writeDates(const QString &name, const IosContact *contact, DataExporter *)
 {
-    QString lines;
-    for (const IosContactDate *date : contact->dates)
-        lines += contentLine(name, vcardDate(date->date, QStringLiteral("yyyy-MM-dd")), kCharset);
-    return lines;
+    VCardLines lines;
+    for (const IosContactDate *date : contact->dates) {
+        startLine(lines, name, kCharset);
+        writeVcardDate(lines, date->date, VCardDateForm::Hyphens);
+        lines << '\n';
+    }
+    return lines.take();
 }
 
 } // namespace
@@ -157,31 +201,14 @@ QString writeDates(const QString &name, const IosContact *contact, DataExporter 
 Export2VCARD_Yahoo::Export2VCARD_Yahoo(const QList<const IosContact *> &contacts,
                                        const QMap<QString, qint64> &groupIds)
     : VCardExporter(contacts, groupIds, VCardFileForm{false, false, true},
-                    [](const IosContact *contact, DataExporter *exporter) {
-                        return static_cast<Export2VCARD_Yahoo *>(exporter)->buildCard(contact);
-                    })
+                    VCardCardForm{QLatin1String("BEGIN:VCARD\r\nVERSION:3.0\r\n"
+                                                "SOURCE:Yahoo Contacts (https://contacts.yahoo.com)\r\n"
+                                                "PRODID:-//Yahoo/Contacts/YAB3/2015\r\n"),
+                                  yahooPropertyTable, QLatin1String("END:VCARD\r\n\r\n")})
 {
-}
-
-QString Export2VCARD_Yahoo::buildCard(const IosContact *contact)
-{
-    return QLatin1String("BEGIN:VCARD\r\nVERSION:3.0\r\n"
-                         "SOURCE:Yahoo Contacts (https://contacts.yahoo.com)\r\n"
-                         "PRODID:-//Yahoo/Contacts/YAB3/2015\r\n")
-        + writeProperties(yahooPropertyTable, contact, this)
-        + QLatin1String("END:VCARD\r\n\r\n");
 }
 
 QString yahooTypeFor(const QString &propertyName, const QString &label)
 {
-    const VCardToken *other = nullptr;
-    for (const VCardToken &row : kTypeWords) {
-        if (propertyName != QLatin1String(row.property))
-            continue;
-        if (label == QLatin1String(row.label))
-            return QString::fromLatin1(row.word);
-        if (qstrcmp(row.label, "other") == 0)
-            other = &row;
-    }
-    return other ? QString::fromLatin1(other->word) : QString();
+    return typeWord(propertyName, label);
 }

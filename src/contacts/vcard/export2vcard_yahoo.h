@@ -10,8 +10,6 @@ public:
     Export2VCARD_Yahoo(const QList<const IosContact *> &contacts,
                        const QMap<QString, qint64> &groupIds);
 
-    QString buildCard(const IosContact *contact);
-
     static const VCardPropertyWriter yahooPropertyTable[];
 };
 

@@ -101,6 +101,9 @@ PropertyParser parserFor(const QString &name)
 // The pieces after the TYPE word joined again: the whole value of a single-valued property.
 QString wholeValue(const QStringList &parts)
 {
+    // A value of one piece, the usual case, is that piece itself.
+    if (parts.size() == 2)
+        return parts.at(1);
     return parts.mid(1).join(QLatin1Char(';'));
 }
 
@@ -391,8 +394,10 @@ void importFromVcard::parseLine(const VCardContentLine &line)
     if (!parser)
         return;
     m_line = &line;
-    QStringList parts(line.typeWord());
-    parts += line.valuePieces();
+    QStringList parts;
+    parts.reserve(8);
+    parts.append(line.typeWord());
+    line.appendValuePieces(parts);
     parser(line.name, m_card, parts, this);
     m_line = nullptr;
 }
@@ -437,7 +442,14 @@ int importFromVcard::importContacts(QList<IosContact *> &out, const DATA_FT &, c
 
 QString vcardLabelFor(const QString &propertyName, const QString &type)
 {
+    // The words as strings made once, so that a label costs no string of its own.
+    static const QVector<QString> words = [] {
+        QVector<QString> made;
+        for (const VCardToken &row : kLabelWords)
+            made.append(QString::fromLatin1(row.word));
+        return made;
+    }();
     const VCardToken *row = findToken(kLabelWords, propertyName, type);
-    return row ? QString::fromLatin1(row->word) : vcardUnescape(type);
+    return row ? words.at(int(row - kLabelWords)) : vcardUnescape(type);
 }
 

@@ -3,6 +3,9 @@
 #include <QTextCodec>
 #include <QVarLengthArray>
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 
 // Bare 2.1 words that name an encoding rather than a type.
@@ -15,6 +18,39 @@ QString unquoted(const QString &text)
     if (text.size() >= 2 && text.startsWith(QLatin1Char('"')) && text.endsWith(QLatin1Char('"')))
         return text.mid(1, text.size() - 2);
     return text;
+}
+
+QStringView unquoted(QStringView text)
+{
+    if (text.size() >= 2 && text.startsWith(QLatin1Char('"')) && text.endsWith(QLatin1Char('"')))
+        return text.mid(1, text.size() - 2);
+    return text;
+}
+
+// Sets target to text in target's own buffer when that has room and nothing else holds it.
+void assign(QString &target, QStringView text)
+{
+    target.resize(int(text.size()));
+    if (!text.isEmpty())
+        std::memcpy(target.data(), text.data(), size_t(text.size()) * sizeof(QChar));
+}
+
+// The same, upper-cased as QString::toUpper does; names are nearly always ASCII.
+void assignUpper(QString &target, QStringView text)
+{
+    const bool ascii = std::all_of(text.begin(), text.end(), [](QChar c) {
+        return c.unicode() < 0x80;
+    });
+    if (!ascii) {
+        target = text.toString().toUpper();
+        return;
+    }
+    assign(target, text);
+    QChar *units = target.data();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (units[i] >= QLatin1Char('a') && units[i] <= QLatin1Char('z'))
+            units[i] = QChar(units[i].unicode() - ('a' - 'A'));
+    }
 }
 
 // The text from `from` on, `length` units long; an empty piece is a null string.
@@ -74,28 +110,34 @@ bool VCardContentLine::parse(const QString &line, VCardContentLine &out)
         return false;
     cuts.append(colon + 1);
     const auto piece = [&](int k) {
-        return slice(line, cuts[k], cuts[k + 1] - 1 - cuts[k]);
+        return QStringView(line).mid(cuts[k], cuts[k + 1] - 1 - cuts[k]);
     };
 
-    out = VCardContentLine();
-    QString name = piece(0).trimmed();
-    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    // Every field is written in place: the line object is reused from line to line, and its
+    // strings keep their room when nothing else holds them.
+    QStringView name = piece(0).trimmed();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     if (dot >= 0) {
-        out.group = name.left(dot);
+        assign(out.group, name.left(dot));
         name = name.mid(dot + 1);
+    } else {
+        out.group.clear();
     }
-    out.name = name.toUpper();
-    out.parameters.reserve(cuts.size() - 2);
+    assignUpper(out.name, name);
+    out.parameters.resize(cuts.size() - 2);
     for (int k = 1; k + 1 < cuts.size(); ++k) {
-        const QString text = piece(k);
-        const int equals = text.indexOf(QLatin1Char('='));
-        if (equals < 0)
-            out.parameters.append({QString(), unquoted(text.trimmed())});
-        else
-            out.parameters.append({text.left(equals).trimmed().toUpper(),
-                                   unquoted(text.mid(equals + 1).trimmed())});
+        const QStringView text = piece(k);
+        VCardParameter &parameter = out.parameters[k - 1];
+        const qsizetype equals = text.indexOf(QLatin1Char('='));
+        if (equals < 0) {
+            parameter.name.clear();
+            assign(parameter.value, unquoted(text.trimmed()));
+        } else {
+            assignUpper(parameter.name, text.left(equals).trimmed());
+            assign(parameter.value, unquoted(text.mid(equals + 1).trimmed()));
+        }
     }
-    out.value = line.mid(colon + 1);
+    assign(out.value, QStringView(line).mid(colon + 1));
     return true;
 }
 
@@ -139,19 +181,32 @@ bool VCardContentLine::isQuotedPrintable() const
 
 QStringList VCardContentLine::valuePieces() const
 {
-    QStringList pieces = splitUnescaped(value, QLatin1Char(';'));
+    QStringList pieces;
+    appendValuePieces(pieces);
+    return pieces;
+}
+
+void VCardContentLine::appendValuePieces(QStringList &pieces) const
+{
+    const int first = pieces.size();
+    appendUnescapedPieces(pieces, value, QLatin1Char(';'));
     if (isQuotedPrintable()) {
         const QString charset = parameter(QStringLiteral("CHARSET"));
-        for (QString &piece : pieces)
-            piece = decodeQuotedPrintable(piece, charset);
+        for (int i = first; i < pieces.size(); ++i)
+            pieces[i] = decodeQuotedPrintable(pieces.at(i), charset);
     }
-    return pieces;
 }
 
 QStringList splitUnescaped(const QString &text, QChar separator)
 {
-    // Each piece is the raw text between separators, escapes kept.
     QStringList pieces;
+    appendUnescapedPieces(pieces, text, separator);
+    return pieces;
+}
+
+void appendUnescapedPieces(QStringList &pieces, const QString &text, QChar separator)
+{
+    // Each piece is the raw text between separators, escapes kept.
     int start = 0;
     const QChar *units = text.constData();
     const int size = text.size();
@@ -165,7 +220,6 @@ QStringList splitUnescaped(const QString &text, QChar separator)
         }
     }
     pieces << slice(text, start, size - start);
-    return pieces;
 }
 
 QString vcardUnescape(const QString &text)

@@ -25,6 +25,8 @@ public:
     bool isQuotedPrintable() const;
     // The value split at unescaped semicolons, quoted-printable pieces decoded with the CHARSET.
     QStringList valuePieces() const;
+    // The same pieces appended to a list.
+    void appendValuePieces(QStringList &pieces) const;
 
     QString group; // "item1" of "item1.TEL", or ""
     QString name;
@@ -34,6 +36,7 @@ public:
 
 // Splits at every separator not preceded by an escaping backslash; escapes stay in the pieces.
 QStringList splitUnescaped(const QString &text, QChar separator);
+void appendUnescapedPieces(QStringList &pieces, const QString &text, QChar separator);
 // \; \, \\ and \n or \N become ; , \ and a line feed, and \: (Apple and Google write it in links)
 // a colon; any other backslash stays as it is.
 QString vcardUnescape(const QString &text);

@@ -1,16 +1,48 @@
 #include "vcardexporter.h"
 
+#include "vcardlines.h"
+
+#include "output/textsink.h"
+
 #include <QDir>
 #include <QFile>
-#include <QTextCodec>
-#include <QTextStream>
+
+namespace {
+
+// Lets the card be assembled straight into a sink with the same code as into a string.
+struct SinkAppender {
+    TextSink &sink;
+    template <class Text>
+    SinkAppender &operator+=(const Text &text)
+    {
+        sink << text;
+        return *this;
+    }
+    // A row's lines, whose string the next row is built in once they are written.
+    SinkAppender &operator+=(QString &&lines)
+    {
+        sink << lines;
+        VCardLines::recycle(std::move(lines));
+        return *this;
+    }
+};
+
+// Frees the recycled row string when the export ends, whichever way.
+struct RecycledRows {
+    RecycledRows() = default;
+    RecycledRows(const RecycledRows &) = delete;
+    RecycledRows &operator=(const RecycledRows &) = delete;
+    ~RecycledRows() { VCardLines::releaseRecycled(); }
+};
+
+} // namespace
 
 VCardExporter::VCardExporter(const QList<const IosContact *> &contacts,
                              const QMap<QString, qint64> &groups, const VCardFileForm &form,
-                             CardBuilder buildCard)
+                             const VCardCardForm &card)
     : DataExporter(contacts, groups)
     , m_form(form)
-    , m_buildCard(buildCard)
+    , m_card(card)
 {
 }
 
@@ -22,6 +54,7 @@ void VCardExporter::setProgressCallback(ProgressCallback callback, void *context
 
 int VCardExporter::exportContacts(const int &fileMode, const QString &path)
 {
+    const RecycledRows recycled;
     switch (fileMode) {
     case 2:
         return exportToOneFile(path);
@@ -32,15 +65,6 @@ int VCardExporter::exportContacts(const int &fileMode, const QString &path)
     }
 }
 
-QString VCardExporter::writeProperties(const VCardPropertyWriter *table,
-                                       const IosContact *contact, DataExporter *exporter)
-{
-    QString lines;
-    for (const VCardPropertyWriter *row = table; !row->name.isEmpty(); ++row)
-        lines += row->writer(row->name, contact, exporter);
-    return lines;
-}
-
 bool VCardExporter::reportProgress(int total, int current)
 {
     if (m_callback)
@@ -48,26 +72,47 @@ bool VCardExporter::reportProgress(int total, int current)
     return m_stop;
 }
 
-bool VCardExporter::writeCard(QTextStream &stream, const IosContact *contact)
+template <class Out>
+void VCardExporter::assembleCard(Out &out, const IosContact *contact)
+{
+    setExtendItemCount(0);
+    out += m_card.header;
+    for (const VCardPropertyWriter *row = m_card.table; !row->name.isEmpty(); ++row)
+        out += row->writer(row->name, contact, this);
+    out += m_card.footer;
+}
+
+QString VCardExporter::buildCard(const IosContact *contact)
+{
+    QString card;
+    assembleCard(card, contact);
+    return card;
+}
+
+void VCardExporter::startFile(TextSink &out)
+{
+    if (m_form.byteOrderMark)
+        out << QChar(QChar::ByteOrderMark);
+}
+
+bool VCardExporter::writeCard(TextSink &out, const IosContact *contact)
 {
     if (m_form.lineBeforeCard)
-        stream << QLatin1String("\r\n");
-    stream << m_buildCard(contact, this);
-    return stream.status() == QTextStream::Ok;
+        out << QLatin1String("\r\n");
+    SinkAppender appender{out};
+    assembleCard(appender, contact);
+    return out.ok();
 }
 
 int VCardExporter::exportToOneFile(const QString &path)
 {
     QFile file(path);
-    // The text stream buffers; a second buffer in the file would only copy every byte again.
+    // The sink hands over whole blocks; a second buffer in the file would only copy every byte
+    // again.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
         return -1;
-    QTextStream stream(&file);
-    stream.setCodec(QTextCodec::codecForName("UTF-8"));
-    if (stream.status() != QTextStream::Ok)
-        return -1;
-    if (m_form.byteOrderMark)
-        stream << QChar(QChar::ByteOrderMark);
+    TextSink out(&file);
+    startFile(out);
 
     const int total = m_contacts.size();
     int count = 0;
@@ -75,13 +120,12 @@ int VCardExporter::exportToOneFile(const QString &path)
     for (const IosContact *contact : m_contacts) {
         if (m_stop)
             return -2;
-        if (!writeCard(stream, contact))
+        if (!writeCard(out, contact))
             return -1;
         reportProgress(total, ++count);
     }
     // A full disk shows only when the buffered text reaches the file.
-    stream.flush();
-    if (stream.status() != QTextStream::Ok || file.error() != QFileDevice::NoError)
+    if (!out.flush() || file.error() != QFileDevice::NoError)
         return -1;
     reportProgress(total, count);
     return 0;
@@ -121,20 +165,15 @@ int VCardExporter::exportPerContact(const QString &path)
             return -1;
         QFile file(perContactFileName(*contact, path));
         // A file that cannot be created is skipped and the others are still written, but the
-        // export as a whole has then failed.
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        // export as a whole has then failed. The sink buffers the card, the file need not.
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
             skipped = true;
         } else {
-            QTextStream stream(&file);
-            if (stream.status() == QTextStream::Ok) {
-                stream.setCodec(QTextCodec::codecForName("UTF-8"));
-                if (m_form.byteOrderMark)
-                    stream << QChar(QChar::ByteOrderMark);
-                writeCard(stream, contact);
-                stream.flush();
-                if (stream.status() != QTextStream::Ok || file.error() != QFileDevice::NoError)
-                    return -1;
-            }
+            TextSink out(&file);
+            startFile(out);
+            writeCard(out, contact);
+            if (!out.flush() || file.error() != QFileDevice::NoError)
+                return -1;
         }
         reportProgress(total, ++count);
     }

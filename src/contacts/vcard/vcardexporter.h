@@ -4,7 +4,7 @@
 
 #include <QString>
 
-class QTextStream;
+class TextSink;
 
 // A writer function returns nothing (the property is absent) or whole lines, each ended by LF.
 using PropertyWriter = QString (*)(const QString &propertyName, const IosContact *contact,
@@ -23,14 +23,22 @@ struct VCardFileForm {
     bool idFileNames;    // per contact "id_first last.vcf", overwritten; else "first last.vcf", never
 };
 
-// The engine the vCard writers share: files, progress and cancel. Each form gives its card text.
+// What one card of a form holds: its fixed first lines, the rows of its table, its last lines.
+struct VCardCardForm {
+    QLatin1String header;
+    const VCardPropertyWriter *table;
+    QLatin1String footer;
+};
+
+// The engine the vCard writers share: cards, files, progress and cancel.
 class VCardExporter : public DataExporter
 {
 public:
-    using CardBuilder = QString (*)(const IosContact *contact, DataExporter *exporter);
-
     VCardExporter(const QList<const IosContact *> &contacts, const QMap<QString, qint64> &groups,
-                  const VCardFileForm &form, CardBuilder buildCard);
+                  const VCardFileForm &form, const VCardCardForm &card);
+
+    // The complete card of one contact; the item counter starts again at 0.
+    QString buildCard(const IosContact *contact);
 
     void setProgressCallback(ProgressCallback callback, void *context);
 
@@ -38,19 +46,20 @@ public:
     // 0 done, -1 a file cannot be written or another fileMode, -2 stopped.
     int exportContacts(const int &fileMode, const QString &path);
 
-    // The output of every row up to the terminator, in table order.
-    static QString writeProperties(const VCardPropertyWriter *table, const IosContact *contact,
-                                   DataExporter *exporter);
-
 private:
     int exportToOneFile(const QString &path);
     int exportPerContact(const QString &path);
     QString perContactFileName(const IosContact &contact, const QString &path);
-    bool writeCard(QTextStream &stream, const IosContact *contact);
+    // The file's start: the byte-order mark where the form has one.
+    void startFile(TextSink &out);
+    bool writeCard(TextSink &out, const IosContact *contact);
+    // The card's text piece by piece into out, a QString or a TextSink.
+    template <class Out>
+    void assembleCard(Out &out, const IosContact *contact);
     bool reportProgress(int total, int current);
 
     void *m_context = nullptr;
     ProgressCallback m_callback = nullptr;
     VCardFileForm m_form;
-    CardBuilder m_buildCard;
+    VCardCardForm m_card;
 };

@@ -1,5 +1,6 @@
 #include "vcardlinereader.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -19,6 +20,32 @@ bool declaresQuotedPrintable(const char *line, int length)
             return true;
     }
     return false;
+}
+
+bool isAsciiSpace(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// QString::fromUtf8(bytes).trimmed() into line. An ASCII line, nearly every line, is widened in
+// line's own buffer, which then keeps its room from line to line.
+void decodeTrimmed(QString &line, const char *bytes, int length)
+{
+    const bool ascii = std::all_of(bytes, bytes + length, [](char c) { return uchar(c) < 0x80; });
+    if (!ascii) {
+        line = QString::fromUtf8(bytes, length).trimmed();
+        return;
+    }
+    while (length > 0 && isAsciiSpace(bytes[0])) {
+        ++bytes;
+        --length;
+    }
+    while (length > 0 && isAsciiSpace(bytes[length - 1]))
+        --length;
+    line.resize(length);
+    QChar *units = line.data();
+    for (int i = 0; i < length; ++i)
+        units[i] = QLatin1Char(bytes[i]);
 }
 
 } // namespace
@@ -69,7 +96,7 @@ bool VCardLineReader::next(QString &line)
     if (!continued && !(quotedPrintable && length > 0 && first[length - 1] == '=')) {
         m_position = end + 1;
         // Like the decoding of a whole line, the text ends at a NUL byte.
-        line = QString::fromUtf8(first, int(qstrnlen(first, uint(length)))).trimmed();
+        decodeTrimmed(line, first, int(qstrnlen(first, uint(length))));
         return true;
     }
     QByteArray logical = physicalLine();

@@ -4,86 +4,157 @@
 
 namespace {
 
-const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
+void writeDigits(char *&out, int number, int digits)
+{
+    for (int i = digits - 1; i >= 0; --i) {
+        out[i] = char('0' + number % 10);
+        number /= 10;
+    }
+    out += digits;
+}
 
 } // namespace
 
+QString escapedText(const QString &text, VCardLines::Escapes escapes)
+{
+    // Most values hold nothing to escape and pass through without a copy.
+    const auto special = [escapes](QChar c) {
+        const ushort unit = c.unicode();
+        if (unit == '\n' || unit == '\r')
+            return true;
+        if (escapes == VCardLines::LineBreaks)
+            return false;
+        return unit == ';' || unit == ','
+            || (unit == '\\' && escapes == VCardLines::SeparatorsAndBackslashes);
+    };
+    if (std::none_of(text.begin(), text.end(), special))
+        return text;
+    VCardLines lines(escapedRoom(text));
+    lines.escaped(text, escapes);
+    return lines.take();
+}
+
 QString vcardEscape(const QString &text)
 {
-    // Most values hold nothing to escape; one look spares the copies of four replacements.
-    bool plain = true;
-    for (const QChar c : text) {
-        const ushort unit = c.unicode();
-        if (unit == '\\' || unit == ';' || unit == ',' || unit == '\n' || unit == '\r') {
-            plain = false;
-            break;
-        }
-    }
-    if (plain)
-        return text;
-    QString escaped = text;
-    escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-    escaped.replace(QLatin1Char(';'), QLatin1String("\\;"));
-    escaped.replace(QLatin1Char(','), QLatin1String("\\,"));
-    return escapeLineBreaks(escaped);
+    return escapedText(text, VCardLines::SeparatorsAndBackslashes);
+}
+
+void writeVcardEscaped(VCardLines &lines, QStringView text)
+{
+    lines.escaped(text, VCardLines::SeparatorsAndBackslashes);
+}
+
+void writeGmailEscaped(VCardLines &lines, QStringView text)
+{
+    lines.escaped(text, VCardLines::Separators);
 }
 
 QString escapeLineBreaks(const QString &text)
 {
-    if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
-        return text;
-    QString escaped = text;
-    escaped.replace(QLatin1String("\r\n"), QLatin1String("\\n"));
-    escaped.replace(QLatin1Char('\n'), QLatin1String("\\n"));
-    escaped.replace(QLatin1Char('\r'), QLatin1String("\\n"));
-    return escaped;
+    return escapedText(text, VCardLines::LineBreaks);
 }
 
-QString contentLine(const QString &name, const QString &value, const QString &parameters)
+void writeRaw(VCardLines &lines, QStringView text)
 {
-    QString line;
-    line.reserve(name.size() + parameters.size() + value.size() + 3);
-    line += name;
-    if (!parameters.isEmpty()) {
-        line += QLatin1Char(';');
-        line += parameters;
+    lines.escaped(text, VCardLines::LineBreaks);
+}
+
+void startLine(VCardLines &lines, const QString &name, QLatin1String parameters)
+{
+    lines << name;
+    if (!parameters.isEmpty())
+        lines << ';' << parameters;
+    lines << ':';
+}
+
+QString escapedLine(const QString &name, const QString &text, VCardEscape escape,
+                    QLatin1String parameters)
+{
+    VCardLines lines(name.size() + parameters.size() + 3 + escapedRoom(text));
+    startLine(lines, name, parameters);
+    escape(lines, text);
+    lines << '\n';
+    return lines.take();
+}
+
+void writeFormattedNameValue(VCardLines &lines, const IosContact &contact, VCardEscape escape)
+{
+    escape(lines, contact.firstName);
+    lines << ' ';
+    escape(lines, contact.middleName);
+    lines << ' ';
+    escape(lines, contact.lastName);
+}
+
+void writeStructuredNameValue(VCardLines &lines, const IosContact &contact, VCardEscape escape)
+{
+    escape(lines, contact.lastName);
+    lines << ';';
+    escape(lines, contact.firstName);
+    lines << ';';
+    escape(lines, contact.middleName);
+    lines << ';';
+    escape(lines, contact.prefix);
+    lines << ';';
+    escape(lines, contact.suffix);
+}
+
+void writeAddressValue(VCardLines &lines, const IosContactAddress &address, VCardEscape escape)
+{
+    lines << QLatin1String(";;");
+    escape(lines, address.street);
+    lines << ';';
+    escape(lines, address.city);
+    lines << ';';
+    escape(lines, address.state);
+    lines << ';';
+    escape(lines, address.postalCode);
+    lines << ';';
+    escape(lines, address.country);
+}
+
+qsizetype addressRoom(const IosContactAddress &address)
+{
+    return 8 + escapedRoom(address.street) + escapedRoom(address.city)
+        + escapedRoom(address.state) + escapedRoom(address.postalCode)
+        + escapedRoom(address.country);
+}
+
+void writeVcardDate(VCardLines &lines, const QDateTime &dateTime, VCardDateForm form)
+{
+    if (!dateTime.isValid())
+        return;
+    const QDate date = dateTime.date();
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    date.getDate(&year, &month, &day);
+    const bool hyphens = form == VCardDateForm::Hyphens;
+    if (year < 1 || year > 9999) {
+        // Years of other lengths are spelled as the C locale spells them.
+        lines << QLocale::c().toString(date, hyphens ? QStringLiteral("yyyy-MM-dd")
+                                                     : QStringLiteral("yyyyMMdd"));
+        return;
     }
-    line += QLatin1Char(':');
-    line += value;
-    line = escapeLineBreaks(line);
-    line += QLatin1Char('\n');
-    return line;
-}
-
-QString formattedNameValue(const IosContact &contact, VCardEscape escape)
-{
-    return escape(contact.firstName) + QLatin1Char(' ') + escape(contact.middleName)
-        + QLatin1Char(' ') + escape(contact.lastName);
-}
-
-QString structuredNameValue(const IosContact &contact, VCardEscape escape)
-{
-    return QStringList{escape(contact.lastName), escape(contact.firstName),
-                       escape(contact.middleName), escape(contact.prefix),
-                       escape(contact.suffix)}
-        .join(QLatin1Char(';'));
-}
-
-QString addressValue(const IosContactAddress &address, VCardEscape escape)
-{
-    return QStringList{QString(), QString(), escape(address.street), escape(address.city),
-                       escape(address.state), escape(address.postalCode),
-                       escape(address.country)}
-        .join(QLatin1Char(';'));
-}
-
-QString vcardDate(const QDateTime &dateTime, const QString &format)
-{
-    return dateTime.isValid() ? QLocale::c().toString(dateTime.date(), format) : QString();
+    char text[10];
+    char *out = text;
+    writeDigits(out, year, 4);
+    if (hyphens)
+        *out++ = '-';
+    writeDigits(out, month, 2);
+    if (hyphens)
+        *out++ = '-';
+    writeDigits(out, day, 2);
+    lines << QLatin1String(text, int(out - text));
 }
 
 QString writeIsoBirthday(const QString &name, const IosContact *contact, DataExporter *)
 {
-    return contact->birthday.isValid() ? contentLine(name, vcardDate(contact->birthday, kDateFormat))
-                                       : QString();
+    if (!contact->birthday.isValid())
+        return QString();
+    VCardLines lines(name.size() + 12);
+    startLine(lines, name);
+    writeVcardDate(lines, contact->birthday, VCardDateForm::Hyphens);
+    lines << '\n';
+    return lines.take();
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "vcardlines.h"
+
 #include "frame/host/ioscontact.h"
 
 #include <QString>
+#include <QStringView>
 
 #include <algorithm>
 #include <cstddef>
@@ -10,7 +13,8 @@
 
 class DataExporter;
 
-// The writing side of vCard line syntax, shared by the generic, Gmail and Yahoo forms.
+// The writing side of vCard line syntax, shared by the generic, Gmail and Yahoo forms. A row
+// writer builds all its lines in one VCardLines, each piece written (and escaped) in place.
 
 // A row of a small word table: a property, a label and the word that stands for it.
 struct VCardToken {
@@ -30,39 +34,67 @@ const VCardToken *findToken(const VCardToken (&table)[N], const QString &propert
     return found != std::end(table) ? found : nullptr;
 }
 
-using VCardEscape = QString (*)(const QString &text);
+// Writes a text value with the escapes of one form.
+using VCardEscape = void (*)(VCardLines &lines, QStringView text);
+
+// The text with the escapes of a kind, or the text itself when it holds nothing to escape.
+QString escapedText(const QString &text, VCardLines::Escapes escapes);
 
 // Backslashes doubled, semicolons and commas preceded by a backslash, line breaks as
 // backslash-n. Readers take an unescaped comma as a list separator and keep only the first item.
 QString vcardEscape(const QString &text);
+void writeVcardEscaped(VCardLines &lines, QStringView text);
+// Line breaks as backslash-n, semicolons and commas escaped; backslashes stay single.
+void writeGmailEscaped(VCardLines &lines, QStringView text);
 // Every line break (LF, CR LF or a lone CR) as backslash-n: a raw one would end the property and
-// the rest of the card with it.
+// the rest of the card with it. The texts a form writes unescaped are written so.
 QString escapeLineBreaks(const QString &text);
+void writeRaw(VCardLines &lines, QStringView text);
 
-// "NAME[;parameters]:value" ended by a single LF; a line break inside becomes backslash-n even
-// in the texts a form writes unescaped, so the property stays on its one line.
-QString contentLine(const QString &name, const QString &value,
-                    const QString &parameters = QString());
+// The room a text may take once escaped.
+inline qsizetype escapedRoom(const QString &text)
+{
+    return 2 * text.size();
+}
 
 // "first middle last": the two spaces stay even when a part is empty.
-QString formattedNameValue(const IosContact &contact, VCardEscape escape);
+void writeFormattedNameValue(VCardLines &lines, const IosContact &contact, VCardEscape escape);
 // "last;first;middle;prefix;suffix".
-QString structuredNameValue(const IosContact &contact, VCardEscape escape);
+void writeStructuredNameValue(VCardLines &lines, const IosContact &contact, VCardEscape escape);
 // ";;street;city;state;postalCode;country": post-office box and extended address stay empty.
-QString addressValue(const IosContactAddress &address, VCardEscape escape);
+void writeAddressValue(VCardLines &lines, const IosContactAddress &address, VCardEscape escape);
+qsizetype addressRoom(const IosContactAddress &address);
 
-// Rows that read the same in several forms. A Form supplies escape() for its text values and
-// parameters() for every text property.
+// "NAME[;parameters]:", the start of a line; parameters are the form's own ASCII words.
+void startLine(VCardLines &lines, const QString &name, QLatin1String parameters = QLatin1String());
+// One "NAME[;parameters]:" + text line ended by LF, the text escaped by the form.
+QString escapedLine(const QString &name, const QString &text, VCardEscape escape,
+                    QLatin1String parameters = QLatin1String());
+
+// Rows that read the same in several forms. A Form supplies escape(), the way it escapes its
+// text values, and parameters(), the parameters of every text property.
 template <class Form>
 QString writeFormattedName(const QString &name, const IosContact *contact, DataExporter *)
 {
-    return contentLine(name, formattedNameValue(*contact, Form::escape), Form::parameters());
+    VCardLines lines(name.size() + Form::parameters().size() + 4
+                     + escapedRoom(contact->firstName) + escapedRoom(contact->middleName)
+                     + escapedRoom(contact->lastName));
+    startLine(lines, name, Form::parameters());
+    writeFormattedNameValue(lines, *contact, Form::escape);
+    lines << '\n';
+    return lines.take();
 }
 
 template <class Form>
 QString writeStructuredName(const QString &name, const IosContact *contact, DataExporter *)
 {
-    return contentLine(name, structuredNameValue(*contact, Form::escape), Form::parameters());
+    VCardLines lines(name.size() + Form::parameters().size() + 8 + escapedRoom(contact->lastName)
+                     + escapedRoom(contact->firstName) + escapedRoom(contact->middleName)
+                     + escapedRoom(contact->prefix) + escapedRoom(contact->suffix));
+    startLine(lines, name, Form::parameters());
+    writeStructuredNameValue(lines, *contact, Form::escape);
+    lines << '\n';
+    return lines.take();
 }
 
 // A single text member, written only when it is not empty.
@@ -70,7 +102,7 @@ template <class Form, QString IosContact::*member>
 QString writeText(const QString &name, const IosContact *contact, DataExporter *)
 {
     const QString &text = contact->*member;
-    return text.isEmpty() ? QString() : contentLine(name, Form::escape(text), Form::parameters());
+    return text.isEmpty() ? QString() : escapedLine(name, text, Form::escape, Form::parameters());
 }
 
 template <class Form>
@@ -78,11 +110,13 @@ QString writeNote(const QString &name, const IosContact *contact, DataExporter *
 {
     return contact->notes.isEmpty()
         ? QString()
-        : contentLine(name, Form::escape(contact->notes), Form::parameters());
+        : escapedLine(name, contact->notes, Form::escape, Form::parameters());
 }
 
-// A date in the given pattern with ASCII digits whatever the user's locale; empty when invalid.
-QString vcardDate(const QDateTime &dateTime, const QString &format);
+enum class VCardDateForm { Hyphens, Digits };
+// The date of a date-time as "yyyy-MM-dd" or "yyyyMMdd", ASCII digits whatever the user's
+// locale; nothing when it is invalid.
+void writeVcardDate(VCardLines &lines, const QDateTime &dateTime, VCardDateForm form);
 
 // "BDAY:yyyy-MM-dd", the same in the generic and Gmail forms.
 QString writeIsoBirthday(const QString &name, const IosContact *contact, DataExporter *);

@@ -26,7 +26,35 @@ bool CCommonUtils::copyFile(const QString &srcPath, const QDir &dir, const QStri
     const QFileInfo source(srcPath);
     if (!source.isFile() || name.isEmpty())
         return false;
-    return QFile::copy(srcPath, dir.absoluteFilePath(name));
+    // The same file as QFile::copy leaves, without its temporary file and its sync to disk,
+    // which cost far more than the copy of a small picture: an existing target is left alone,
+    // the copy takes the source's permissions, and a failed copy leaves nothing.
+    QFile in(srcPath);
+    if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return false;
+    QFile out(dir.absoluteFilePath(name));
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
+        return false;
+    QByteArray block(1 << 16, Qt::Uninitialized);
+    bool copied = true;
+    for (;;) {
+        const qint64 read = in.read(block.data(), block.size());
+        if (read <= 0) {
+            copied = read == 0;
+            break;
+        }
+        if (out.write(block.constData(), read) != read) {
+            copied = false;
+            break;
+        }
+    }
+    out.close();
+    if (!copied || out.error() != QFileDevice::NoError) {
+        out.remove();
+        return false;
+    }
+    QFile::setPermissions(out.fileName(), source.permissions());
+    return true;
 }
 
 bool CCommonUtils::rmDir(const QDir &dir, const QString &name)
@@ -62,7 +90,54 @@ QString CCommonUtils::getMessagesName(int dataType)
     }
 }
 
+namespace {
+
+// The year, month and day of a Julian day in the proleptic Gregorian calendar QDate uses,
+// in integer steps (days counted in 400-year eras from 0000-03-01).
+void gregorianParts(qint64 julianDay, int &year, int &month, int &day)
+{
+    const qint64 days = julianDay - 2440588 + 719468;   // 1970-01-01 is Julian day 2440588
+    const qint64 era = (days >= 0 ? days : days - 146096) / 146097;
+    const qint64 dayOfEra = days - era * 146097;
+    const qint64 yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const qint64 dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const qint64 shiftedMonth = (5 * dayOfYear + 2) / 153;   // 0 is March
+    day = int(dayOfYear - (153 * shiftedMonth + 2) / 5 + 1);
+    month = int(shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9);
+    year = int(yearOfEra + era * 400 + (month <= 2 ? 1 : 0));
+}
+
+} // namespace
+
 QString CCommonUtils::datetimeToMinute(const QDateTime &dateTime, bool)
 {
-    return QLocale::c().toString(dateTime, QStringLiteral("yyyy-MM-dd hh:mm"));
+    // Four-digit years are spelled directly: the same ASCII digits as the C locale's format.
+    if (!dateTime.isValid())
+        return QString();
+    const QDate date = dateTime.date();
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    gregorianParts(date.toJulianDay(), year, month, day);
+    if (year < 1000 || year > 9999)
+        return QLocale::c().toString(dateTime, QStringLiteral("yyyy-MM-dd hh:mm"));
+    const QTime time = dateTime.time();
+    QString text(16, Qt::Uninitialized);
+    QChar *out = text.data();
+    const auto digits = [&out](int value, int count) {
+        for (int i = count - 1; i >= 0; --i, value /= 10)
+            out[i] = QLatin1Char(char('0' + value % 10));
+        out += count;
+    };
+    const auto mark = [&out](char c) { *out++ = QLatin1Char(c); };
+    digits(year, 4);
+    mark('-');
+    digits(month, 2);
+    mark('-');
+    digits(day, 2);
+    mark(' ');
+    digits(time.hour(), 2);
+    mark(':');
+    digits(time.minute(), 2);
+    return text;
 }

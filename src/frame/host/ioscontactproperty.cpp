@@ -64,7 +64,7 @@ bool IosContactProperty::serialize(qint64, const QString &, CFTypeSetter *, bool
 
 QString propertyLabel(const IosContactProperty &property)
 {
-    return property.customLabel.isEmpty() ? property.label : property.customLabel;
+    return shownLabel(property);
 }
 
 void setPropertyLabel(IosContactProperty &property, const QString &word)

@@ -38,6 +38,11 @@ private:
 
 // The label a writer shows: the user's own text when there is one.
 PDEXPORT_EXPORT QString propertyLabel(const IosContactProperty &property);
+// The same label without a copy, for writers that use it at once; valid while the property is.
+inline const QString &shownLabel(const IosContactProperty &property)
+{
+    return property.customLabel.isEmpty() ? property.label : property.customLabel;
+}
 
 // Stores a type word read from a file: a standard word of the kind as the label, anything else
 // as the user's own text beside "other".

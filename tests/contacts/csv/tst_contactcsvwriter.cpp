@@ -129,6 +129,11 @@ void TestContactCsvWriter::formatDate_data()
     QTest::newRow("7 March") << QDateTime(QDate(2012, 3, 7), QTime(23, 59)) << "03/07/2012";
     QTest::newRow("end of year") << QDateTime(QDate(1969, 12, 31), QTime(0, 0)) << "12/31/1969";
     QTest::newRow("early year") << QDateTime(QDate(812, 1, 2), QTime(0, 0)) << "01/02/0812";
+    QTest::newRow("first year") << QDateTime(QDate(1, 1, 1), QTime(0, 0)) << "01/01/0001";
+    QTest::newRow("last four-digit year") << QDateTime(QDate(9999, 12, 31), QTime(0, 0))
+                                          << "12/31/9999";
+    QTest::newRow("five-digit year") << QDateTime(QDate(10000, 1, 2), QTime(0, 0))
+                                     << "01/02/10000";
     QTest::newRow("null") << QDateTime() << QString();
     QTest::newRow("invalid") << QDateTime(QDate(2001, 2, 29), QTime(0, 0)) << QString();
 }

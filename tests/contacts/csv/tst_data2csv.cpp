@@ -566,6 +566,7 @@ void TestData2Csv::quoteCell_data()
     QTest::newRow("quote and comma") << QStringLiteral("\"a\",b")
                                      << QStringLiteral("\"\"\"a\"\",b\"");
     QTest::newRow("carriage return") << QStringLiteral("a\rb") << QStringLiteral("\"a\rb\"");
+    QTest::newRow("quote last") << QStringLiteral("ab\"") << QStringLiteral("\"ab\"\"\"");
     QTest::newRow("blanks and apostrophe stay bare") << QStringLiteral(" O'Neil ")
                                                      << QStringLiteral(" O'Neil ");
 }
@@ -586,6 +587,9 @@ void TestData2Csv::escapeCell_data()
                            << QStringLiteral("a, b");
     QTest::newRow("quote") << QStringLiteral("a\"b") << QStringLiteral("a\"\"\"\"b")
                            << QStringLiteral("a\"b");
+    QTest::newRow("quote and line feed at the edges") << QStringLiteral("\"a\n")
+                                                      << QStringLiteral("\"\"\"\"a\\n")
+                                                      << QStringLiteral("\"a\\n");
     QTest::newRow("line feeds") << QStringLiteral("a\nb\n") << QStringLiteral("a\\nb\\n")
                                 << QStringLiteral("a\\nb\\n");
 }
@@ -608,6 +612,7 @@ void TestData2Csv::enclosedField_data()
     QTest::newRow("quotes") << QStringLiteral("say \"hi\"")
                             << QStringLiteral("\"say \"\"hi\"\"\"");
     QTest::newRow("line feed kept") << QStringLiteral("a\nb") << QStringLiteral("\"a\nb\"");
+    QTest::newRow("quotes at both edges") << QStringLiteral("\"\"") << QStringLiteral("\"\"\"\"\"\"");
 }
 
 void TestData2Csv::enclosedField()

@@ -309,6 +309,12 @@ void tst_FixedLayouts::picks_data()
     QTest::newRow("aol: only address is other")
         << FT_CSV_AOL << none << none << QStringList{"other=1 Lane"}
         << Cells{{"HomeStreet", "1 Lane"}, {"BusinessStreet", ""}};
+    QTest::newRow("aol: more phones than slots")
+        << FT_CSV_AOL << QStringList{"iPhone=1", "iPhone=2", "iPhone=3", "iPhone=4", "iPhone=5",
+                                     "iPhone=6"}
+        << none << none
+        << Cells{{"Phone1", "1"}, {"Phone2", "4"}, {"Phone3", "3"}, {"Phone4", "5"},
+                 {"Phone5", "2"}};
     QTest::newRow("aol: no phones keeps the type words")
         << FT_CSV_AOL << none << none << none << kAolFixed;
 
@@ -320,12 +326,21 @@ void tst_FixedLayouts::picks_data()
         << FT_CSV_HOTMAIL << QStringList{"home fax=1", "other=2"} << none << none
         << Cells{{"Home Fax", "1"}, {"Home Phone", ""}, {"Home Phone 2", ""},
                  {"Business Fax", ""}};
+    QTest::newRow("hotmail: fax words between extra blanks")
+        << FT_CSV_HOTMAIL << QStringList{"work fax x=1", "work=2", " work  fax =3", "home  fax=4"}
+        << none << none
+        << Cells{{"Business Fax", "3"}, {"Home Fax", "4"}, {"Business Phone", "2"}};
     QTest::newRow("hotmail: work, other, other e-mails")
         << FT_CSV_HOTMAIL << none << QStringList{"work=1", "other=2", "other=3"} << none
         << Cells{{"E-mail Address", "3"}, {"E-mail 2 Address", "1"},
                  {"E-mail 3 Address", "2"}};
     QTest::newRow("hotmail: third slot without other e-mail")
         << FT_CSV_HOTMAIL << none << QStringList{"iCloud=1", "work=2", "iCloud=3", "work=4"}
+        << none
+        << Cells{{"E-mail Address", "1"}, {"E-mail 2 Address", "2"},
+                 {"E-mail 3 Address", "3"}};
+    QTest::newRow("hotmail: four e-mails without the slots' labels")
+        << FT_CSV_HOTMAIL << none << QStringList{"iCloud=1", "iCloud=2", "iCloud=3", "iCloud=4"}
         << none
         << Cells{{"E-mail Address", "1"}, {"E-mail 2 Address", "2"},
                  {"E-mail 3 Address", "3"}};

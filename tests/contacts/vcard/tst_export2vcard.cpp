@@ -41,6 +41,11 @@ void tst_Export2VCARD::escape_data()
     QTest::newRow("backslash and semicolon") << "a\\b;c" << "a\\\\b\\;c";
     QTest::newRow("line breaks") << "a\nb\r\nc\rd" << "a\\nb\\nc\\nd";
     QTest::newRow("escaped line break stays text") << "x\\n" << "x\\\\n";
+    QTest::newRow("semicolon last of eight") << "abcdefg;ijklmnop" << "abcdefg\\;ijklmnop";
+    QTest::newRow("comma first after eight") << "abcdefgh,ijklmnop" << "abcdefgh\\,ijklmnop";
+    QTest::newRow("CR LF across eights") << "abcdefg\r\nijklmnop" << "abcdefg\\nijklmnop";
+    QTest::newRow("a run of escapes") << "\\;,\n\r\r\n\\;,\n\r\r\n"
+                                      << "\\\\\\;\\,\\n\\n\\n\\\\\\;\\,\\n\\n\\n";
 }
 
 void tst_Export2VCARD::escape()
@@ -105,6 +110,10 @@ void tst_Export2VCARD::card_data()
         addIm(c, "Chat\r\nline", "skype", "x");
     }) << QByteArray("FN:A\\nB  \nN:;A\\nB;;;\nORG:Multi\\nLine Co.;\n"
                      "X-IM;TYPE=Chat\\nline:skype;x\n");
+    QTest::newRow("years of fewer digits") << Fill([](IosContact &c) {
+        c.birthday = QDateTime(QDate(12, 5, 6), QTime(0, 0));
+        addDate(c, "other", QDate(999, 1, 2));
+    }) << QByteArray("FN:  \nN:;;;;\nBDAY:0012-05-06\nX-DT;TYPE=other:0999-01-02\n");
     QTest::newRow("department only") << Fill([](IosContact &c) { c.department = "Sales"; })
                                      << QByteArray("FN:  \nN:;;;;\nORG:;Sales\n");
     QTest::newRow("phones") << Fill([](IosContact &c) {

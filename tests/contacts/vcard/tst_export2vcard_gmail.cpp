@@ -37,6 +37,7 @@ void tst_Export2VCARD_GMail::escape_data()
     QTest::newRow("line feed, semicolon, comma") << "a\nb;c,d" << "a\\nb\\;c\\,d";
     QTest::newRow("backslash stays single") << "a\\b" << "a\\b";
     QTest::newRow("every line break") << "a\rb\r\nc" << "a\\nb\\nc";
+    QTest::newRow("past eight units") << "abcdefgh\\ij;k\r\n" << "abcdefgh\\ij\\;k\\n";
 }
 
 void tst_Export2VCARD_GMail::escape()

@@ -12,6 +12,7 @@ private slots:
     void uniqFileName_data();
     void uniqFileName();
     void uniqFileNameSeriesForOneName();
+    void copyFile_data();
     void copyFile();
     void copyFileRefuses_data();
     void copyFileRefuses();
@@ -81,18 +82,40 @@ void TestCCommonUtils::uniqFileNameSeriesForOneName()
     QCOMPARE(names, (QStringList{"page.html", "page(1).html", "page(2).html", "page(3).html"}));
 }
 
+void TestCCommonUtils::copyFile_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("permissions");
+    const QFileDevice::Permissions readWrite = QFileDevice::ReadOwner | QFileDevice::WriteOwner
+        | QFileDevice::ReadUser | QFileDevice::WriteUser;
+    const QFileDevice::Permissions groupReads = readWrite | QFileDevice::ReadGroup;
+    const QFileDevice::Permissions runnable = readWrite | QFileDevice::ExeOwner
+        | QFileDevice::ExeUser | QFileDevice::ReadOther | QFileDevice::ExeOther;
+    QTest::newRow("small") << QByteArray("\x00\x01payload", 9) << int(readWrite);
+    QTest::newRow("empty") << QByteArray() << int(readWrite);
+    QTest::newRow("one block") << QByteArray(1 << 16, 'b') << int(groupReads);
+    QTest::newRow("past a block") << QByteArray(3 * (1 << 16) + 7, 'c') << int(runnable);
+}
+
+// The copy holds the source's bytes and takes its permissions.
 void TestCCommonUtils::copyFile()
 {
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, permissions);
     QTemporaryDir temp;
     QDir dir(temp.path());
     const QString source = dir.filePath(QStringLiteral("source.bin"));
-    QVERIFY(testsupport::writeAll(source, QByteArray("\x00\x01payload", 9)));
+    QVERIFY(testsupport::writeAll(source, bytes));
+    QVERIFY(QFile::setPermissions(source, QFileDevice::Permissions(permissions)));
     QVERIFY(dir.mkdir(QStringLiteral("out")));
     QDir out(dir.filePath(QStringLiteral("out")));
 
     QVERIFY(CCommonUtils::copyFile(source, out, QString::fromUtf8("copy é.bin")));
-    QCOMPARE(testsupport::readAll(out.filePath(QString::fromUtf8("copy é.bin"))),
-             QByteArray("\x00\x01payload", 9));
+    const QString copy = out.filePath(QString::fromUtf8("copy é.bin"));
+    QCOMPARE(testsupport::readAll(copy), bytes);
+    // The user bits say what this process may do (everything, for root), not the file's mode.
+    const int modeBits = ~int(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+    QCOMPARE(int(QFile::permissions(copy)) & modeBits, permissions & modeBits);
 }
 
 void TestCCommonUtils::copyFileRefuses_data()
@@ -214,6 +237,18 @@ void TestCCommonUtils::datetimeToMinute_data()
     QTest::newRow("24-hour clock") << QDateTime(QDate(2001, 12, 3), QTime(23, 5)) << "2001-12-03 23:05";
     QTest::newRow("midnight") << QDateTime(QDate(1999, 2, 1), QTime(0, 0)) << "1999-02-01 00:00";
     QTest::newRow("null") << QDateTime() << "";
+    QTest::newRow("first four-digit year") << QDateTime(QDate(1000, 1, 1), QTime(0, 0)) << "1000-01-01 00:00";
+    QTest::newRow("last four-digit year") << QDateTime(QDate(9999, 12, 31), QTime(23, 59, 30))
+                                          << "9999-12-31 23:59";
+    QTest::newRow("leap day") << QDateTime(QDate(2000, 2, 29), QTime(12, 0)) << "2000-02-29 12:00";
+    QTest::newRow("after a century's February") << QDateTime(QDate(1900, 3, 1), QTime(1, 2))
+                                                << "1900-03-01 01:02";
+    QTest::newRow("last day of a leap year") << QDateTime(QDate(2024, 12, 31), QTime(23, 59))
+                                             << "2024-12-31 23:59";
+    QTest::newRow("before the Gregorian reform") << QDateTime(QDate(1582, 10, 4), QTime(8, 9))
+                                                 << "1582-10-04 08:09";
+    QTest::newRow("three-digit year") << QDateTime(QDate(999, 5, 6), QTime(7, 8)) << "0999-05-06 07:08";
+    QTest::newRow("five-digit year") << QDateTime(QDate(10000, 1, 2), QTime(3, 4)) << "10000-01-02 03:04";
 }
 
 void TestCCommonUtils::datetimeToMinute()
