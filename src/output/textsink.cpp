@@ -42,6 +42,8 @@ TextSink::TextSink(QIODevice *device, Encoding encoding)
     , m_encoding(encoding)
 {
     m_block.resize(kBlockSize);
+    m_data = m_block.data();
+    m_capacity = m_block.size();
 }
 
 TextSink::~TextSink()
@@ -86,10 +88,13 @@ char *TextSink::room(qsizetype bytes)
 {
     if (m_used + bytes > m_block.size()) {
         writeBlock();
-        if (bytes > m_block.size())
+        if (bytes > m_block.size()) {
             m_block.resize(bytes);
+            m_data = m_block.data();
+            m_capacity = m_block.size();
+        }
     }
-    return m_block.data() + m_used;
+    return m_data + m_used;
 }
 
 void TextSink::writeBlock()
@@ -242,6 +247,21 @@ TextSink &TextSink::writeEnclosedText(QStringView text, char quote)
     char *const start = out;
     *out++ = quote;
     while (units < end) {
+#ifdef __SSE2__
+        // Eight units a step while they are ASCII and hold no quote.
+        if (end - units >= 8) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units));
+            const __m128i plain = _mm_cmpeq_epi16(
+                _mm_and_si128(v, _mm_set1_epi16(short(0xFF80))), _mm_setzero_si128());
+            const __m128i quotes = _mm_cmpeq_epi16(v, _mm_set1_epi16(short(uchar(quote))));
+            if (_mm_movemask_epi8(_mm_andnot_si128(quotes, plain)) == 0xFFFF) {
+                _mm_storel_epi64(reinterpret_cast<__m128i *>(out), _mm_packus_epi16(v, v));
+                out += 8;
+                units += 8;
+                continue;
+            }
+        }
+#endif
         const char16_t unit = *units++;
         if (unit < 0x80) {
             *out++ = char(unit);

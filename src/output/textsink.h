@@ -45,8 +45,8 @@ public:
     TextSink &operator<<(char c)
     {
         // Separators come between every two cells: the common case stays inline.
-        if (plainUtf8() && uchar(c) < 0x80 && m_used < m_block.size()) {
-            m_block.data()[m_used++] = c;
+        if (plainUtf8() && uchar(c) < 0x80 && m_used < m_capacity) {
+            m_data[m_used++] = c;
             return *this;
         }
         return writeChar(c);
@@ -60,8 +60,8 @@ public:
     TextSink &writeEnclosed(QStringView text, char quote = '"')
     {
         // Empty fields are the most common in wide layouts: two bytes, written inline.
-        if (text.isEmpty() && plainUtf8() && uchar(quote) < 0x80 && m_used + 2 <= m_block.size()) {
-            char *out = m_block.data() + m_used;
+        if (text.isEmpty() && plainUtf8() && uchar(quote) < 0x80 && m_used + 2 <= m_capacity) {
+            char *out = m_data + m_used;
             out[0] = quote;
             out[1] = quote;
             m_used += 2;
@@ -97,6 +97,9 @@ private:
     QTextCodec *m_codec = nullptr;
     std::unique_ptr<QTextEncoder> m_encoder;
     QByteArray m_block;
+    // The block's bytes and size, kept beside it so the inline writers need no call or check.
+    char *m_data = nullptr;
+    qsizetype m_capacity = 0;
     qsizetype m_used = 0;
     // A high surrogate that ended the last piece waits for its partner.
     char16_t m_pendingHigh = 0;

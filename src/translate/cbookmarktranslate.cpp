@@ -4,6 +4,7 @@
 #include "recordcells.h"
 #include "output/chtmlexporter.h"
 #include "stylesheet.h"
+#include "textappender.h"
 
 #include "frame/host/prdata.h"
 #include "frame/host/prsafaribookmarkitem.h"
@@ -43,28 +44,38 @@ QString CBookmarkTranslate::tableStyle() const
     return StyleSheet::build(PAGE_STYLE, QStringLiteral(" "));
 }
 
-// Appends the row's cell; the texts are encoded straight into the row.
-static void appendBookmarkCell(QString &row, const PRAbstractItem *item)
+// Appends a bookmark's row; the texts are encoded straight into it.
+static void appendBookmarkRow(QString &rows, const PRAbstractItem *item, bool grey)
 {
     const QString &title = RecordCells::cell(item, 0);
     const QString &address = RecordCells::cell(item, 1);
     const QString &label = RecordCells::cell(item, 2);
     const bool deleted = item->flag(PRAbstractItem::Deleted);
-    row += QLatin1String("<td>");
+    // The fixed pieces take fewer than 128 units with the mark's name.
+    TextAppender row(rows, 128 + CHtmlExporter::DELETE_FLAG_IMG.size()
+                               + HtmlText::longestEncoded(title.size() + address.size()
+                                                          + label.size()));
+    if (grey)
+        row.put("<tr class=\"grey\"><td>");
+    else
+        row.put("<tr><td>");
     if (!deleted || !label.isEmpty()) {
-        HtmlText::appendEncoded(row, label);
-        row += QLatin1String(": ");
+        row.putEncoded(label);
+        row.put(": ");
     }
     if (deleted) {
-        row += QLatin1String("<img src='image/");
-        row += CHtmlExporter::DELETE_FLAG_IMG;
-        row += QLatin1String("'>");
+        row.put("<img src='image/");
+        row.put(CHtmlExporter::DELETE_FLAG_IMG);
+        row.put("'>");
     }
-    row += QLatin1String("<a href='");
-    HtmlText::appendAttribute(row, address);
-    row += deleted ? QLatin1String("' class='ad'>") : QLatin1String("'>");
-    HtmlText::appendEncoded(row, title);
-    row += QLatin1String("</a></td>");
+    row.put("<a href='");
+    row.putAttribute(address);
+    if (deleted)
+        row.put("' class='ad'>");
+    else
+        row.put("'>");
+    row.putEncoded(title);
+    row.put("</a></td></tr>");
 }
 
 bool CBookmarkTranslate::translate(CIDataExporter *target, const QString &title, int itemCount,
@@ -128,9 +139,7 @@ bool CBookmarkTranslate::translate(CIDataExporter *target, const QString &title,
         for (int i = 0; i < records.size(); ++i) {
             if (i % PRELOAD_RUN == 0)
                 RecordCells::preload(records, i, PRELOAD_RUN);
-            rows += i % 2 == 0 ? QLatin1String("<tr>") : QLatin1String("<tr class=\"grey\">");
-            appendBookmarkCell(rows, records.at(i));
-            rows += QLatin1String("</tr>");
+            appendBookmarkRow(rows, records.at(i), i % 2 != 0);
             if (rows.size() >= blockSize) {
                 if (!target->exportData(rows))
                     return false;

@@ -14,8 +14,8 @@ void CsvText::appendEncoded(QString &out, QStringView text)
     out += QLatin1Char('"');
     // Each run ends with a quote, which then starts the next run: written twice.
     qsizetype run = 0;
-    for (qsizetype quote = text.indexOf(QLatin1Char('"')); quote >= 0;
-         quote = text.indexOf(QLatin1Char('"'), quote + 1)) {
+    for (qsizetype quote = UnitScan::nextOf<'"'>(units, 0, size); quote < size;
+         quote = UnitScan::nextOf<'"'>(units, quote + 1, size)) {
         out.append(units + run, int(quote + 1 - run));
         run = quote;
     }

@@ -4,6 +4,7 @@
 #include "output/chtmlexporter.h"
 #include "recordcells.h"
 #include "stylesheet.h"
+#include "textappender.h"
 
 #include "frame/host/prdata.h"
 #include "frame/host/prnoteitem.h"
@@ -93,40 +94,63 @@ bool CTableTranslate::translate(CIDataExporter *target, const QString &title, in
             }
         }
 
-        // Row colours alternate over the written rows only.
-        html.resize(0);
-        if (written % 2 == 0)
-            html += deleted ? QLatin1String("<tr class=\"rd\">") : QLatin1String("<tr>");
-        else
-            html += deleted ? QLatin1String("<tr class=\"grey rd\">")
-                            : QLatin1String("<tr class=\"grey\">");
-        for (int column = 0; column < columns; ++column) {
-            const bool body = notes && column == NOTE_BODY_COLUMN
-                && dynamic_cast<PRNoteItem *>(record);
-            if (deleted && column == 0) {
-                html += QLatin1String("<td><img src='image/");
-                html += CHtmlExporter::DELETE_FLAG_IMG;
-                html += QLatin1String("'>");
-                HtmlText::appendEncoded(html, RecordCells::cell(record, column));
-                html += QLatin1String("&nbsp;</td>");
-            } else if (body && locked) {
-                html += QLatin1String("<td><img src='image/");
-                html += deleted ? LOCKED_DELETED_IMG : LOCKED_IMG;
-                html += QLatin1String("'>&nbsp;");
-                html += lockedText;
-                html += QLatin1String("&nbsp;</td>");
-            } else if (PRNoteItem *note = body ? noteBody(record, column) : nullptr) {
-                QStringList pieces;
-                exportNote(target, note, pieces, false);
-                for (const QString &piece : qAsConst(pieces))
-                    html += piece;
-            } else {
-                html += QLatin1String("<td>");
-                HtmlText::appendEncoded(html, RecordCells::cell(record, column));
-                html += QLatin1String("&nbsp;</td>");
-            }
+        // A note's body pieces are made first (storing its pictures): they give the row's
+        // length. Every other cell takes fewer than 64 units besides its encoded text.
+        const bool body = notes && columns > NOTE_BODY_COLUMN && dynamic_cast<PRNoteItem *>(record);
+        PRNoteItem *const note = body && !locked && !(deleted && NOTE_BODY_COLUMN == 0)
+            ? noteBody(record, NOTE_BODY_COLUMN)
+            : nullptr;
+        QStringList pieces;
+        qsizetype room = 64;
+        if (note) {
+            exportNote(target, note, pieces, false);
+            for (const QString &piece : qAsConst(pieces))
+                room += piece.size();
         }
-        html += QLatin1String("</tr>");
+        for (int column = 0; column < columns; ++column) {
+            room += 64 + lockedText.size()
+                + HtmlText::longestEncoded(RecordCells::cell(record, column).size());
+        }
+
+        html.resize(0);
+        {
+            TextAppender row(html, room);
+            // Row colours alternate over the written rows only.
+            if (written % 2 == 0) {
+                if (deleted)
+                    row.put("<tr class=\"rd\">");
+                else
+                    row.put("<tr>");
+            } else {
+                if (deleted)
+                    row.put("<tr class=\"grey rd\">");
+                else
+                    row.put("<tr class=\"grey\">");
+            }
+            for (int column = 0; column < columns; ++column) {
+                if (deleted && column == 0) {
+                    row.put("<td><img src='image/");
+                    row.put(CHtmlExporter::DELETE_FLAG_IMG);
+                    row.put("'>");
+                    row.putEncoded(RecordCells::cell(record, column));
+                    row.put("&nbsp;</td>");
+                } else if (body && locked && column == NOTE_BODY_COLUMN) {
+                    row.put("<td><img src='image/");
+                    row.put(deleted ? LOCKED_DELETED_IMG : LOCKED_IMG);
+                    row.put("'>&nbsp;");
+                    row.put(lockedText);
+                    row.put("&nbsp;</td>");
+                } else if (note && column == NOTE_BODY_COLUMN) {
+                    for (const QString &piece : qAsConst(pieces))
+                        row.put(piece);
+                } else {
+                    row.put("<td>");
+                    row.putEncoded(RecordCells::cell(record, column));
+                    row.put("&nbsp;</td>");
+                }
+            }
+            row.put("</tr>");
+        }
         if (!target->exportData(html))
             return RecordResult::Failed;
         exportAttachedFile(target, record);

@@ -6,6 +6,7 @@
 #include "output/chtmlexporter.h"
 #include "recordcells.h"
 #include "stylesheet.h"
+#include "textappender.h"
 
 #include "frame/host/ccommonutils.h"
 #include "frame/host/nxcurlwrapper.h"
@@ -255,69 +256,76 @@ void CWhatsapp2HtmlTranslate::appendBubble(QString &html, const PRWhatsappMsg *m
         : msg->member().isEmpty() ? chatName
                                   : msg->member();
 
+    const QString likeCount = msg->isDrawLike() && msg->getLikeCount() != 0
+        ? QString::number(msg->getLikeCount())
+        : QString();
+    // The fixed pieces take fewer than 1536 units.
+    TextAppender row(html, 1536 + likeCount.size() + picture.size() + info.size()
+                               + HtmlText::longestEncoded(2 * name.size() + msg->content().size()));
+
     const auto appendLikeCell = [&] {
-        html += QLatin1String("<td align=\"center\"><img src=\"image/");
-        html += msg->getLikeType() != 0 ? QLatin1String("msglike") : QLatin1String("msgnolike");
-        html += QLatin1String(".png\" />");
+        row.put("<td align=\"center\"><img src=\"image/");
+        row.put(msg->getLikeType() != 0 ? QLatin1String("msglike") : QLatin1String("msgnolike"));
+        row.put(".png\" />");
         if (msg->getLikeCount() != 0) {
-            html += QLatin1String("<br /><font color=\"#000000\">");
-            html += QString::number(msg->getLikeCount());
-            html += QLatin1String("</font>");
+            row.put("<br /><font color=\"#000000\">");
+            row.put(likeCount);
+            row.put("</font>");
         }
-        html += QLatin1String("</td>");
+        row.put("</td>");
     };
     const auto appendUserCell = [&] {
-        html += QLatin1String("<td valign=\"bottom\">\n<div class=\"user\" title=\"");
-        HtmlText::appendAttribute(html, name);
-        html += QLatin1String("\">\n<div><img src=\"image/");
-        html += fromMe ? GENERIC_AVATAR : picture;
-        html += QLatin1String("\"></img></div>\n");
-        HtmlText::appendEncoded(html, name);
-        html += QLatin1String("\n</div></td>");
+        row.put("<td valign=\"bottom\">\n<div class=\"user\" title=\"");
+        row.putAttribute(name);
+        row.put("\">\n<div><img src=\"image/");
+        row.put(fromMe ? GENERIC_AVATAR : picture);
+        row.put("\"></img></div>\n");
+        row.putEncoded(name);
+        row.put("\n</div></td>");
     };
     const auto appendBubbleCell = [&] {
-        html += QLatin1String(BUBBLE_TOP);
+        row.put(BUBBLE_TOP);
         if (!fromMe && deleted)
-            html += QLatin1String("\n<img src='image/del_msg_recv.png' style='top:3px;left:0px; position:relative;' />");
-        html += QLatin1String("\n</td></tr>\n<tr><td class=\"mid-l\"></td>\n");
+            row.put("\n<img src='image/del_msg_recv.png' style='top:3px;left:0px; position:relative;' />");
+        row.put("\n</td></tr>\n<tr><td class=\"mid-l\"></td>\n");
         if (info.isEmpty()) {
-            html += QLatin1String("<td class=\"mid-c\">");
+            row.put("<td class=\"mid-c\">");
         } else {
-            html += QLatin1String("<td class=\"mid-c\"><table><tr><td><img src=\"");
-            html += info;
-            html += QLatin1String("\" /></td><td>");
+            row.put("<td class=\"mid-c\"><table><tr><td><img src=\"");
+            row.put(info);
+            row.put("\" /></td><td>");
         }
-        HtmlText::appendEncoded(html, msg->content());
-        html += info.isEmpty() ? QLatin1String("&nbsp;</td>")
-                               : QLatin1String("&nbsp;</td></tr></table></td>");
-        html += QLatin1String(BUBBLE_BOTTOM);
-        html += failed ? QLatin1String("<td><img src=\"image/exclamation.png\" /></td>")
-                       : QLatin1String("<td></td>");
+        row.putEncoded(msg->content());
+        row.put(info.isEmpty() ? QLatin1String("&nbsp;</td>")
+                               : QLatin1String("&nbsp;</td></tr></table></td>"));
+        row.put(BUBBLE_BOTTOM);
+        row.put(failed ? QLatin1String("<td><img src=\"image/exclamation.png\" /></td>")
+                       : QLatin1String("<td></td>"));
         if (!fromMe && msg->isDrawLike()) {
-            html += QLatin1Char('\n');
+            row.put("\n");
             appendLikeCell();
         }
-        html += QLatin1String("\n</tr></tbody>\n</table>\n</td>");
+        row.put("\n</tr></tbody>\n</table>\n</td>");
     };
 
     if (fromMe) {
-        html += QLatin1String("<div class=\"main-right\">");
+        row.put("<div class=\"main-right\">");
         if (deleted)
-            html += QLatin1String("<img src='image/del_msg_send.png' style='top:20px;left:5px; position:relative;' />");
+            row.put("<img src='image/del_msg_send.png' style='top:20px;left:5px; position:relative;' />");
         if (msg->isBroadcast()) {
-            html += deleted
+            row.put(deleted
                 ? QLatin1String("<img src='image/broadcast.png' style='top:20px;left:10px; position:relative;' />")
-                : QLatin1String("<img src='image/broadcast.png' style='top:20px;left:5px; position:relative;' />");
+                : QLatin1String("<img src='image/broadcast.png' style='top:20px;left:5px; position:relative;' />"));
         }
-        html += QLatin1String("<table><tr>");
+        row.put("<table><tr>");
         if (msg->isDrawLike())
             appendLikeCell();
         appendBubbleCell();
         appendUserCell();
     } else {
-        html += QLatin1String("<div class=\"main-left\"><table><tr>");
+        row.put("<div class=\"main-left\"><table><tr>");
         appendUserCell();
         appendBubbleCell();
     }
-    html += QLatin1String("</table></tr></div>");
+    row.put("</table></tr></div>");
 }

@@ -2,6 +2,8 @@
 
 #include "unitscan.h"
 
+#include <cstring>
+
 namespace {
 
 // The entity of a unit that needs one, or null; the apostrophe only inside attributes.
@@ -43,6 +45,27 @@ void append(QString &out, QStringView text)
 }
 
 template <bool Attribute>
+QChar *encodeInto(QChar *out, QStringView text)
+{
+    const QChar *units = text.data();
+    const qsizetype size = text.size();
+    qsizetype run = 0;
+    for (;;) {
+        const qsizetype at = nextSpecial<Attribute>(units, run, size);
+        // A null text has no units to copy, not even none.
+        if (at > run)
+            std::memcpy(static_cast<void *>(out), units + run, size_t(at - run) * sizeof(QChar));
+        out += at - run;
+        if (at == size)
+            return out;
+        const QLatin1String name = entity<Attribute>(units[at].unicode());
+        for (int i = 0; i < name.size(); ++i)
+            *out++ = QLatin1Char(name.data()[i]);
+        run = at + 1;
+    }
+}
+
+template <bool Attribute>
 QString encodedCopy(const QString &text)
 {
     const int first = int(nextSpecial<Attribute>(text.constData(), 0, text.size()));
@@ -75,4 +98,14 @@ void HtmlText::appendEncoded(QString &out, QStringView text)
 void HtmlText::appendAttribute(QString &out, QStringView text)
 {
     append<true>(out, text);
+}
+
+QChar *HtmlText::encodeInto(QChar *out, QStringView text)
+{
+    return ::encodeInto<false>(out, text);
+}
+
+QChar *HtmlText::attributeInto(QChar *out, QStringView text)
+{
+    return ::encodeInto<true>(out, text);
 }

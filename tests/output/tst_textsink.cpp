@@ -216,6 +216,16 @@ void TextSinkTest::enclosedField_data()
     QTest::newRow("high before a quote") << (QString(QChar(0xD83D)) + '"')
                                          << QByteArray("\"?\"\"\"");
     QTest::newRow("lone low") << (QString(QChar(0xDE00)) + 'z') << QByteArray("\"?z\"");
+    QTest::newRow("eight plain units") << QStringLiteral("abcdefgh") << QByteArray("\"abcdefgh\"");
+    QTest::newRow("quote as the eighth unit") << QStringLiteral("abcdefg\"hijklmno")
+                                              << QByteArray("\"abcdefg\"\"hijklmno\"");
+    QTest::newRow("quote as the ninth unit") << QStringLiteral("abcdefgh\"ij")
+                                             << QByteArray("\"abcdefgh\"\"ij\"");
+    QTest::newRow("two bytes after eight plain units")
+        << (QStringLiteral("abcdefgh") + QChar(0xE9)) << QByteArray("\"abcdefgh\xC3\xA9\"");
+    QTest::newRow("pair inside a run of eight")
+        << (QStringLiteral("abc") + QString::fromUtf16(u"\U0001F600") + QStringLiteral("defgh"))
+        << QByteArray("\"abc\xF0\x9F\x98\x80" "defgh\"");
     QTest::newRow("longer than the in-place limit") << longQuoted << longQuotedBytes;
 }
 

@@ -93,6 +93,16 @@ constexpr int placeOf(const char *const (&labels)[size], const char *label)
     return -1;
 }
 
+// The labels as words with their lengths, measured once.
+template <std::size_t size>
+std::array<QLatin1String, size> words(const char *const (&labels)[size])
+{
+    std::array<QLatin1String, size> result;
+    for (std::size_t i = 0; i < size; ++i)
+        result[i] = QLatin1String(labels[i]);
+    return result;
+}
+
 const Export2CSV_HotMail::Picks &picksOf(const IosContact *contact, DataExporter *exporter)
 {
     return static_cast<Export2CSV_HotMail *>(exporter)->picks(contact);
@@ -133,10 +143,10 @@ bool twoWordsStartingWith(QStringView label, QLatin1String first)
 }
 
 // A fax is a phone whose label is two words, the first naming the place ("work fax").
-const IosContactSimpleProperty *faxAt(const IosContact *contact, const char *place)
+const IosContactSimpleProperty *faxAt(const IosContact *contact, QLatin1String place)
 {
     for (const IosContactSimpleProperty *phone : contact->phones) {
-        if (twoWordsStartingWith(phone->label, QLatin1String(place)))
+        if (twoWordsStartingWith(phone->label, place))
             return phone;
     }
     return nullptr;
@@ -164,22 +174,26 @@ QString anniversary(const QString &, const IosContact *contact, DataExporter *)
     return date ? ContactCsvWriter::formatDate(date->date) : QString();
 }
 
-bool hasLabel(const IosContactSimpleProperty *email, const char *label)
+const QLatin1String kHomeWord(kHome);
+const QLatin1String kWorkWord(kWork);
+const QLatin1String kOtherWord(kOther);
+
+bool hasLabel(const IosContactSimpleProperty *email, QLatin1String label)
 {
-    return email->label == QLatin1String(label);
+    return email->label.size() == label.size() && email->label == label;
 }
 
 // The three e-mail slots prefer "home", "work" and "other"; without their own label each falls
 // back to the e-mails the other two slots would not take.
 const IosContactSimpleProperty *emailSlot(const IosContact *contact, int slot)
 {
-    static const char *const preferred[] = {kHome, kWork, kOther};
+    static const QLatin1String preferred[] = {kHomeWord, kWorkWord, kOtherWord};
     const QVector<IosContactSimpleProperty *> &emails = contact->emails;
-    if (const IosContactSimpleProperty *own = labelled(emails, QLatin1String(preferred[slot - 1])))
+    if (const IosContactSimpleProperty *own = labelled(emails, preferred[slot - 1]))
         return own;
 
-    const IosContactSimpleProperty *firstWork = labelled(emails, QLatin1String(kWork));
-    const IosContactSimpleProperty *firstOther = labelled(emails, QLatin1String(kOther));
+    const IosContactSimpleProperty *firstWork = labelled(emails, kWorkWord);
+    const IosContactSimpleProperty *firstOther = labelled(emails, kOtherWord);
     // Only the first three left over can be taken: positions run from 0 to 2.
     std::array<const IosContactSimpleProperty *, 3> left{};
     int leftCount = 0;
@@ -196,14 +210,14 @@ const IosContactSimpleProperty *emailSlot(const IosContact *contact, int slot)
         }
     } else if (slot == 2) {
         for (const IosContactSimpleProperty *email : emails) {
-            if (!hasLabel(email, kHome) && email != firstOther)
+            if (!hasLabel(email, kHomeWord) && email != firstOther)
                 leave(email);
         }
         position = 1;
     } else {
         int k = 0;
         for (const IosContactSimpleProperty *email : emails) {
-            if (hasLabel(email, kHome) || (hasLabel(email, kWork) && k == 0))
+            if (hasLabel(email, kHomeWord) || (hasLabel(email, kWorkWord) && k == 0))
                 k = 1;
             else
                 leave(email);
@@ -243,17 +257,29 @@ Export2CSV_HotMail::~Export2CSV_HotMail() = default;
 
 void Export2CSV_HotMail::pick(const IosContact *contact)
 {
-    for (std::size_t i = 0; i < m_picks.phones.size(); ++i) {
-        const QLatin1String label(kPhoneLabels[i]);
-        m_picks.phones[i] = {labelled(contact->phones, label, 1),
-                             labelled(contact->phones, label, 2)};
+    static const auto phoneWords = words(kPhoneLabels);
+    static const auto faxWords = words(kFaxPlaces);
+    static const auto addressWords = words(kAddressLabels);
+    m_picks = Picks();
+    // The first two phones of each label, in one pass.
+    for (const IosContactSimpleProperty *phone : contact->phones) {
+        for (std::size_t i = 0; i < phoneWords.size(); ++i) {
+            if (!hasLabel(phone, phoneWords[i]))
+                continue;
+            auto &two = m_picks.phones[i];
+            if (!two[0])
+                two[0] = phone;
+            else if (!two[1])
+                two[1] = phone;
+            break;
+        }
     }
-    for (std::size_t i = 0; i < m_picks.faxes.size(); ++i)
-        m_picks.faxes[i] = faxAt(contact, kFaxPlaces[i]);
+    for (std::size_t i = 0; i < faxWords.size(); ++i)
+        m_picks.faxes[i] = faxAt(contact, faxWords[i]);
     for (std::size_t i = 0; i < m_picks.emails.size(); ++i)
         m_picks.emails[i] = emailSlot(contact, int(i) + 1);
-    for (std::size_t i = 0; i < m_picks.addresses.size(); ++i)
-        m_picks.addresses[i] = labelled(contact->addresses, QLatin1String(kAddressLabels[i]));
+    for (std::size_t i = 0; i < addressWords.size(); ++i)
+        m_picks.addresses[i] = labelled(contact->addresses, addressWords[i]);
     m_picked = contact;
 }
 

@@ -90,11 +90,36 @@ QString CCommonUtils::getMessagesName(int dataType)
     }
 }
 
+namespace {
+
+// The year, month and day of a Julian day in the proleptic Gregorian calendar QDate uses,
+// in integer steps (days counted in 400-year eras from 0000-03-01).
+void gregorianParts(qint64 julianDay, int &year, int &month, int &day)
+{
+    const qint64 days = julianDay - 2440588 + 719468;   // 1970-01-01 is Julian day 2440588
+    const qint64 era = (days >= 0 ? days : days - 146096) / 146097;
+    const qint64 dayOfEra = days - era * 146097;
+    const qint64 yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const qint64 dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const qint64 shiftedMonth = (5 * dayOfYear + 2) / 153;   // 0 is March
+    day = int(dayOfYear - (153 * shiftedMonth + 2) / 5 + 1);
+    month = int(shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9);
+    year = int(yearOfEra + era * 400 + (month <= 2 ? 1 : 0));
+}
+
+} // namespace
+
 QString CCommonUtils::datetimeToMinute(const QDateTime &dateTime, bool)
 {
     // Four-digit years are spelled directly: the same ASCII digits as the C locale's format.
+    if (!dateTime.isValid())
+        return QString();
     const QDate date = dateTime.date();
-    if (!dateTime.isValid() || date.year() < 1000 || date.year() > 9999)
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    gregorianParts(date.toJulianDay(), year, month, day);
+    if (year < 1000 || year > 9999)
         return QLocale::c().toString(dateTime, QStringLiteral("yyyy-MM-dd hh:mm"));
     const QTime time = dateTime.time();
     QString text(16, Qt::Uninitialized);
@@ -105,11 +130,11 @@ QString CCommonUtils::datetimeToMinute(const QDateTime &dateTime, bool)
         out += count;
     };
     const auto mark = [&out](char c) { *out++ = QLatin1Char(c); };
-    digits(date.year(), 4);
+    digits(year, 4);
     mark('-');
-    digits(date.month(), 2);
+    digits(month, 2);
     mark('-');
-    digits(date.day(), 2);
+    digits(day, 2);
     mark(' ');
     digits(time.hour(), 2);
     mark(':');

@@ -240,6 +240,13 @@ void TestCCommonUtils::datetimeToMinute_data()
     QTest::newRow("first four-digit year") << QDateTime(QDate(1000, 1, 1), QTime(0, 0)) << "1000-01-01 00:00";
     QTest::newRow("last four-digit year") << QDateTime(QDate(9999, 12, 31), QTime(23, 59, 30))
                                           << "9999-12-31 23:59";
+    QTest::newRow("leap day") << QDateTime(QDate(2000, 2, 29), QTime(12, 0)) << "2000-02-29 12:00";
+    QTest::newRow("after a century's February") << QDateTime(QDate(1900, 3, 1), QTime(1, 2))
+                                                << "1900-03-01 01:02";
+    QTest::newRow("last day of a leap year") << QDateTime(QDate(2024, 12, 31), QTime(23, 59))
+                                             << "2024-12-31 23:59";
+    QTest::newRow("before the Gregorian reform") << QDateTime(QDate(1582, 10, 4), QTime(8, 9))
+                                                 << "1582-10-04 08:09";
     QTest::newRow("three-digit year") << QDateTime(QDate(999, 5, 6), QTime(7, 8)) << "0999-05-06 07:08";
     QTest::newRow("five-digit year") << QDateTime(QDate(10000, 1, 2), QTime(3, 4)) << "10000-01-02 03:04";
 }

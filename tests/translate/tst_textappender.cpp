@@ -1,0 +1,67 @@
+// Rows written through room made once: the text ends after the last piece, whatever room was
+// asked for, and encoded pieces match the encoders that append.
+
+#include "translate/htmltext.h"
+#include "translate/textappender.h"
+
+#include <QtTest>
+
+class TestTextAppender : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void pieces_data();
+    void pieces();
+    void nothingPut();
+};
+
+void TestTextAppender::pieces_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("plain") << "" << "abc" << "<td>abc&nbsp;</td><a href='abc'>";
+    QTest::newRow("after earlier text") << "<tr>" << "x" << "<tr><td>x&nbsp;</td><a href='x'>";
+    QTest::newRow("every entity") << "" << "&<>\"'"
+                                  << "<td>&amp;&lt;&gt;&quot;'&nbsp;</td>"
+                                     "<a href='&amp;&lt;&gt;&quot;&#39;'>";
+    QTest::newRow("only quotes fill the room") << "" << "\"\"\"\""
+                                               << "<td>&quot;&quot;&quot;&quot;&nbsp;</td>"
+                                                  "<a href='&quot;&quot;&quot;&quot;'>";
+    QTest::newRow("non-ASCII") << "" << QString::fromUtf8("caf\u00e9 \U0001F600")
+                               << QString::fromUtf8("<td>caf\u00e9 \U0001F600&nbsp;</td>"
+                                                    "<a href='caf\u00e9 \U0001F600'>");
+    QTest::newRow("empty cell") << "" << "" << "<td>&nbsp;</td><a href=''>";
+}
+
+void TestTextAppender::pieces()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, cell);
+    QFETCH(QString, text);
+    QString out = before;
+    {
+        TextAppender row(out, 32 + 2 * HtmlText::longestEncoded(cell.size()));
+        row.put("<td>");
+        row.putEncoded(cell);
+        row.put(QStringLiteral("&nbsp;</td>"));
+        row.put("<a href='");
+        row.putAttribute(cell);
+        row.put("'>");
+    }
+    QCOMPARE(out, text);
+}
+
+void TestTextAppender::nothingPut()
+{
+    QString out = QStringLiteral("kept");
+    {
+        TextAppender row(out, 1000);
+    }
+    QCOMPARE(out, QStringLiteral("kept"));
+}
+
+QTEST_MAIN(TestTextAppender)
+#include "tst_textappender.moc"
