@@ -55,6 +55,9 @@ public:
 
     void append(QStringView text)
     {
+        // An empty view may point nowhere, which memcpy must not be given.
+        if (text.isEmpty())
+            return;
         if (text.size() > kCapacity - m_size) {
             flush();
             if (text.size() > kCapacity) {
