@@ -50,8 +50,8 @@ private:
     void scanCell(int &pos, Span &span) const;
     QString shared(const QChar *text, int length) const;
 
-    static const int kSharedLength = 12;
-    static const int kRecentSlots = 2048;
+    static constexpr int kSharedLength = 12;
+    static constexpr int kRecentSlots = 2048;
 
     struct Recent {
         uint hash = 0;

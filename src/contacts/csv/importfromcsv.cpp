@@ -304,7 +304,7 @@ public:
     }
 
 private:
-    static const int kPieceBytes = 1 << 16;
+    static constexpr int kPieceBytes = 1 << 16;
 
     QFile &m_file;
     QTextDecoder m_decoder;
