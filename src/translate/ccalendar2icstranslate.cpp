@@ -29,6 +29,8 @@ const PropertyRow kProperties[] = {
 };
 
 const QString CRLF = QStringLiteral("\r\n");
+const QString EVENT_BEGIN = QStringLiteral("BEGIN:VEVENT\r\n");
+const QString EVENT_END = QStringLiteral("END:VEVENT\r\n");
 
 const char *const kHeader[] = {"BEGIN:VCALENDAR", "PRODID:-//lumetrix//Corvanta//EN",
                                "VERSION:2.0"};
@@ -161,6 +163,21 @@ qint64 countOccurrences(const QDate &start, const QDate &end, qint64 periods, qi
     return count + (startProduced ? 0 : 1);
 }
 
+// QStringRef::toInt: the few plain digits a rule's numbers hold are read directly, anything
+// else as Qt reads it.
+int ruleNumber(const QStringRef &text)
+{
+    if (text.isEmpty() || text.size() > 9)
+        return text.toInt();
+    int value = 0;
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return text.toInt();
+        value = value * 10 + (c.unicode() - '0');
+    }
+    return value;
+}
+
 // One "name=number" part of a rule, the number in decimal.
 void appendPart(QString &rule, const char *name, qint64 number)
 {
@@ -232,17 +249,17 @@ void CCalendar2iCSTranslate::exportCalendarToIcs(CIDataExporter *target, PRCalen
 {
     QString &event = m_event;
     event.resize(0);
-    event += QLatin1String("BEGIN:VEVENT\r\n");
+    event += EVENT_BEGIN;
     QString prefix;
     QString value;
     for (const int column : qAsConst(m_columnOrder)) {
         if (getDataTypeValue(item, column, prefix, value) && !value.isEmpty()) {
             event += prefix;
             event += value;
-            event += QLatin1String("\r\n");
+            event += CRLF;
         }
     }
-    event += QLatin1String("END:VEVENT\r\n");
+    event += EVENT_END;
     target->exportData(event, m_scratch);
 }
 
@@ -258,11 +275,11 @@ bool CCalendar2iCSTranslate::getDataTypeValue(PRCalendarItem *item, int column, 
     if (column < 0 || column >= m_prefixes.size() || m_prefixes.at(column).isNull())
         return false;
     prefix = m_prefixes.at(column);
-    value = item->value(column);
+    // Columns whose line shows another text than the cell's take no copy of the cell first.
     switch (column) {
     case Start:
     case End:
-        value = stamp(eventTime(item, column), m_day);
+        stamp(eventTime(item, column), m_day, value);
         break;
     case Rule:
         value = translateRepeate(item);
@@ -274,9 +291,10 @@ bool CCalendar2iCSTranslate::getDataTypeValue(PRCalendarItem *item, int column, 
     case Title:
     case Location:
     case Notes:
-        value = escapeLineBreaks(value);
+        value = escapeLineBreaks(item->value(column));
         break;
     default:
+        value = item->value(column);
         break;
     }
     return true;
@@ -293,33 +311,36 @@ QString CCalendar2iCSTranslate::translateAlarm(int minutes)
     return m_alarm;
 }
 
-// Four-digit years are spelled directly: the same ASCII as the C locale's format.
-QString CCalendar2iCSTranslate::stamp(const QDateTime &time, StampDay &day)
+// Four-digit years are spelled directly: the same ASCII as the C locale's format, written over
+// the text's own room when it has it.
+void CCalendar2iCSTranslate::stamp(const QDateTime &time, StampDay &day, QString &out)
 {
-    if (!time.isValid())
-        return QString();
+    if (!time.isValid()) {
+        out.clear();
+        return;
+    }
     const QDate date = time.date();
     if (date.toJulianDay() != day.julianDay) {
         date.getDate(&day.year, &day.month, &day.day);
         day.julianDay = date.toJulianDay();
     }
     if (day.year < 1 || day.year > 9999) {
-        return QLocale::c()
-            .toString(time, QStringLiteral("yyyyMMdd hhmmss"))
-            .trimmed()
-            .replace(QLatin1Char(' '), QLatin1Char('T'));
+        out = QLocale::c()
+                  .toString(time, QStringLiteral("yyyyMMdd hhmmss"))
+                  .trimmed()
+                  .replace(QLatin1Char(' '), QLatin1Char('T'));
+        return;
     }
     const QTime clock = time.time();
-    QString text(15, Qt::Uninitialized);
-    QChar *out = text.data();
-    putDigits(out, day.year, 4);
-    putDigits(out + 4, day.month, 2);
-    putDigits(out + 6, day.day, 2);
-    out[8] = QLatin1Char('T');
-    putDigits(out + 9, clock.hour(), 2);
-    putDigits(out + 11, clock.minute(), 2);
-    putDigits(out + 13, clock.second(), 2);
-    return text;
+    out.resize(15);
+    QChar *digits = out.data();
+    putDigits(digits, day.year, 4);
+    putDigits(digits + 4, day.month, 2);
+    putDigits(digits + 6, day.day, 2);
+    digits[8] = QLatin1Char('T');
+    putDigits(digits + 9, clock.hour(), 2);
+    putDigits(digits + 11, clock.minute(), 2);
+    putDigits(digits + 13, clock.second(), 2);
 }
 
 CCalendar2iCSTranslate::RuleDetails CCalendar2iCSTranslate::parseDetails(const QString &details)
@@ -351,7 +372,11 @@ CCalendar2iCSTranslate::RuleDetails CCalendar2iCSTranslate::parseDetails(const Q
 
 QString CCalendar2iCSTranslate::translateRepeate(PRCalendarItem *item)
 {
-    const QString rule = item->sortValue(Rule).toString();
+    // Most events do not repeat: no value to convert at all.
+    const QVariant ruleValue = item->sortValue(Rule);
+    if (!ruleValue.isValid())
+        return QString();
+    const QString rule = ruleValue.toString();
     if (rule.isEmpty())
         return QString();
     // The first three of the parts between stars, read in place.
@@ -361,8 +386,8 @@ QString CCalendar2iCSTranslate::translateRepeate(PRCalendarItem *item)
         return QString();
     const int thirdStar = rule.indexOf(QLatin1Char('*'), secondStar + 1);
     // An interval below 1 means every period.
-    const int interval = qMax(1, rule.leftRef(firstStar).toInt());
-    const int frequency = rule.midRef(firstStar + 1, secondStar - firstStar - 1).toInt();
+    const int interval = qMax(1, ruleNumber(rule.leftRef(firstStar)));
+    const int frequency = ruleNumber(rule.midRef(firstStar + 1, secondStar - firstStar - 1));
     const QString details = rule.mid(secondStar + 1,
                                      thirdStar < 0 ? -1 : thirdStar - secondStar - 1);
     // Counted in the clock the event's own lines are written in.
@@ -402,14 +427,19 @@ QString CCalendar2iCSTranslate::getRepeateInfoByWeek(const QDateTime &start, con
     if (days >= 0) {
         const QDate first = start.date();
         const QDate last = end.date();
-        const int day = weekday != 0 ? weekday : first.dayOfWeek();
-        // Weeks begin on Monday, iCalendar's default week start.
-        const QDate monday = first.addDays(1 - first.dayOfWeek());
-        const qint64 periods = monday.daysTo(last) / (qint64(interval) * 7) + 1;
-        const qint64 count = countOccurrences(first, last, periods, 1,
-                                              [&](qint64 k, QVector<QDate> &dates) {
-            dates << monday.addDays(k * interval * 7 + day - 1);
-        });
+        // Days after the Monday of the start's week (iCalendar's default week start): the k-th
+        // occurrence lies k intervals of weeks and the rule's weekday after it.
+        const qint64 startOffset = first.dayOfWeek() - 1;
+        const qint64 endOffset = startOffset + first.daysTo(last);
+        const qint64 dayOffset = (weekday != 0 ? weekday : first.dayOfWeek()) - 1;
+        const qint64 step = qint64(interval) * 7;
+        // The occurrences of the later weeks up to the end, the first week's when it lies from
+        // the start to the end, and the start itself when the rule does not produce it.
+        qint64 count = dayOffset <= endOffset ? (endOffset - dayOffset) / step : 0;
+        if (dayOffset >= startOffset && dayOffset <= endOffset)
+            ++count;
+        if (dayOffset != startOffset)
+            ++count;
         appendPart(rule, ";COUNT=", count);
     }
     if (interval > 1)

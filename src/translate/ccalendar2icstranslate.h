@@ -54,10 +54,10 @@ private:
                                  int monthDay, int setPos, int month, int days, int interval);
 
     static RuleDetails parseDetails(const QString &details);
-    // The date-time as "yyyyMMdd hhmmss" in the C locale, the space made a "T"; empty when it
-    // is not valid. `day` keeps the date last converted, as the events of one day follow each
-    // other.
-    static QString stamp(const QDateTime &time, StampDay &day);
+    // Sets out to the date-time as "yyyyMMdd hhmmss" in the C locale, the space made a "T";
+    // empty when it is not valid. `day` keeps the date last converted, as the events of one day
+    // follow each other.
+    static void stamp(const QDateTime &time, StampDay &day, QString &out);
     // The event's date-time as its lines show it: local time unless the event is all-day.
     static QDateTime eventTime(PRCalendarItem *item, int column);
 

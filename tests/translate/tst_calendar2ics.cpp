@@ -318,6 +318,10 @@ void TestCalendar2Ics::rules_data()
                                   << QByteArray("FREQ=DAILY;COUNT=4;INTERVAL=3");
     QTest::newRow("interval 0 is 1") << "0*1*" << thu << thu.addDays(10)
                                      << QByteArray("FREQ=DAILY;COUNT=11");
+    QTest::newRow("signed interval") << " +2*1*" << thu << thu.addDays(10)
+                                     << QByteArray("FREQ=DAILY;COUNT=6;INTERVAL=2");
+    QTest::newRow("interval not a number") << "x2*1*" << thu << thu.addDays(10)
+                                           << QByteArray("FREQ=DAILY;COUNT=11");
     QTest::newRow("end on the start date") << "1*1*" << thu << thu << QByteArray("FREQ=DAILY;COUNT=1");
     QTest::newRow("weekly, start's weekday") << "1*2*" << thu << thu.addDays(14)
                                              << QByteArray("FREQ=WEEKLY;COUNT=3");
