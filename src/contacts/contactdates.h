@@ -4,6 +4,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <memory>
+
 // Dates as the contact readers take them from text. The fixed digit forms the writers produce
 // are read directly; a text of any other shape gives a null date, for Qt's own parser to try.
 // Making a local date-time asks the system's time zone each time, so the start of each day is
@@ -26,5 +28,28 @@ QDateTime startOfDay(const QDate &date);
 
 // Forgets the remembered days; an import calls it when it starts and when it ends.
 void forgetDays();
+
+// While it lives, the starts of the days that the texts handed to it spell as whole MM/dd/yyyy
+// cells are made on a second thread, and startOfDay() on the thread that made it takes them
+// from there: with the system's zone read from its file, each local date-time made costs two
+// checks of that file, the larger part of reading a file of contacts.
+class DayLookahead
+{
+public:
+    DayLookahead();
+    ~DayLookahead();
+    DayLookahead(const DayLookahead &) = delete;
+    DayLookahead &operator=(const DayLookahead &) = delete;
+
+    // A text the import reads later, in the order given.
+    void look(const QString &text);
+    // The import starts to read the next text handed over (the first at the first call).
+    void reading();
+
+    struct State;
+
+private:
+    std::unique_ptr<State> m_state;
+};
 
 } // namespace ContactDates

@@ -55,6 +55,9 @@ public:
 
     void append(QStringView text)
     {
+        // An empty view may point nowhere, which memcpy must not be given.
+        if (text.isEmpty())
+            return;
         if (text.size() > kCapacity - m_size) {
             flush();
             if (text.size() > kCapacity) {
@@ -120,7 +123,40 @@ QStringList participantValues(const MsgSession *session, int index,
     return values;
 }
 
-QString participantCell(const MsgSession *session, int index, QString (*value)(const MsgHandle *))
+// The participant cells last made, kept while an export runs on this thread: the messages of a
+// session come one after the other and mostly share their participant.
+class ParticipantCells
+{
+public:
+    enum Column { Name, Phone, Email, ColumnCount };
+
+    template <typename Make>
+    QString cell(Column column, const MsgSession *session, qint64 handleId, Make make)
+    {
+        Slot &slot = m_slots[column];
+        if (!slot.filled || slot.session != session || slot.handleId != handleId) {
+            slot.cell = make();
+            slot.session = session;
+            slot.handleId = handleId;
+            slot.filled = true;
+        }
+        return slot.cell;
+    }
+
+private:
+    struct Slot {
+        const MsgSession *session = nullptr;
+        qint64 handleId = 0;
+        bool filled = false;
+        QString cell;
+    };
+    Slot m_slots[ColumnCount];
+};
+
+thread_local ParticipantCells *t_participantCells = nullptr;
+
+QString makeParticipantCell(const MsgSession *session, int index,
+                            QString (*value)(const MsgHandle *))
 {
     const MsgItem *item = messageAt(session, index);
     if (item->handleId != 0) {
@@ -129,6 +165,16 @@ QString participantCell(const MsgSession *session, int index, QString (*value)(c
         return handle ? escapeLineBreaks(value(handle)) : QString();
     }
     return escapeLineBreaks(joined(participantValues(session, index, value)));
+}
+
+// A participant cell depends on the session and the message's handle id alone.
+QString participantCell(ParticipantCells::Column column, const MsgSession *session, int index,
+                        QString (*value)(const MsgHandle *))
+{
+    if (!t_participantCells)
+        return makeParticipantCell(session, index, value);
+    return t_participantCells->cell(column, session, messageAt(session, index)->handleId,
+                                    [&] { return makeParticipantCell(session, index, value); });
 }
 
 QString nameOf(const MsgHandle *handle)
@@ -159,17 +205,17 @@ QString cellType(const QString &, const MsgSession *session, int index, QString)
 
 QString cellName(const QString &, const MsgSession *session, int index, QString)
 {
-    return participantCell(session, index, nameOf);
+    return participantCell(ParticipantCells::Name, session, index, nameOf);
 }
 
 QString cellPhone(const QString &, const MsgSession *session, int index, QString)
 {
-    return participantCell(session, index, phoneOf);
+    return participantCell(ParticipantCells::Phone, session, index, phoneOf);
 }
 
 QString cellEmail(const QString &, const MsgSession *session, int index, QString)
 {
-    return participantCell(session, index, emailOf);
+    return participantCell(ParticipantCells::Email, session, index, emailOf);
 }
 
 QString cellDate(const QString &, const MsgSession *session, int index, QString)
@@ -243,7 +289,10 @@ int SmsData2CSV::exportSessions(const QString &path)
         headers.append(quoted(column->header));
     // Looked up once for the whole file instead of once per cell.
     const QVector<SmsCellWriter> found = SmsCommon::columnWriters(kColumns, s_writers);
-    return SmsCommon::writeSessionFile(
+    ParticipantCells cells;
+    ParticipantCells *const outer = t_participantCells;
+    t_participantCells = &cells;
+    const int result = SmsCommon::writeSessionFile(
         path, m_sessions, m_writerCallback, m_writerContext, m_stop,
         headers.join(QLatin1Char('\t')),
         [&found](TextSink &out, const MsgSession *session, int index,
@@ -251,4 +300,6 @@ int SmsData2CSV::exportSessions(const QString &path)
             // Each row begins on a line of its own; the last ends the file without a line end.
             writeRow(out, u"\r\n", found, session, index, attachmentDir);
         });
+    t_participantCells = outer;
+    return result;
 }

@@ -165,12 +165,13 @@ struct ResourcePicture {
     QFileDevice::Permissions permissions;
 };
 
-// The application's pictures, read once: every page's folder receives the same bytes.
-const QVector<ResourcePicture> &resourcePictureFiles()
+// The pictures of the application's folder, read once: every page's folder receives the
+// same bytes.
+const QVector<ResourcePicture> &resourcePictureFiles(const QString &folder)
 {
-    static const QVector<ResourcePicture> pictures = [] {
+    static const QVector<ResourcePicture> pictures = [&folder] {
         QVector<ResourcePicture> read;
-        const QString source = resourcePictures() + QLatin1Char('/');
+        const QString source = folder + QLatin1Char('/');
         const QDir sourceDir(source);
         for (const QString &name :
              sourceDir.entryList(QStringList(QStringLiteral("*")), QDir::Files)) {
@@ -302,7 +303,7 @@ void SmsData2HTML::awaitPictures()
 
 void SmsData2HTML::fillImageFolder(const QString &imageDir) const
 {
-    for (const ResourcePicture &picture : resourcePictureFiles()) {
+    for (const ResourcePicture &picture : resourcePictureFiles(m_resourcePictures)) {
         const QString target = imageDir + picture.name;
         QFile::remove(target);
         QFile file(target);

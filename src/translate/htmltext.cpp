@@ -52,7 +52,9 @@ QChar *encodeInto(QChar *out, QStringView text)
     qsizetype run = 0;
     for (;;) {
         const qsizetype at = nextSpecial<Attribute>(units, run, size);
-        std::memcpy(static_cast<void *>(out), units + run, size_t(at - run) * sizeof(QChar));
+        // A null text has no units to copy, not even none.
+        if (at > run)
+            std::memcpy(static_cast<void *>(out), units + run, size_t(at - run) * sizeof(QChar));
         out += at - run;
         if (at == size)
             return out;

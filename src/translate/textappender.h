@@ -33,6 +33,9 @@ public:
     }
     void put(QStringView text)
     {
+        // A null text has no units to copy, not even none.
+        if (text.isEmpty())
+            return;
         std::memcpy(static_cast<void *>(m_at), text.data(), size_t(text.size()) * sizeof(QChar));
         m_at += text.size();
     }

@@ -1,5 +1,7 @@
 #include "csvrowsplitter.h"
 
+#include <cstring>
+
 namespace {
 
 const QChar kQuote = QLatin1Char('"');
@@ -16,10 +18,19 @@ QString undoubleQuotes(QString cell)
 
 } // namespace
 
-CsvRowSplitter::CsvRowSplitter(const QString &text, int from)
+CsvRowSplitter::CsvRowSplitter(const QString &text, int from, bool complete)
     : m_text(text)
     , m_pos(from)
+    , m_complete(complete)
 {
+}
+
+void CsvRowSplitter::restart(const QString &text, int from, bool complete)
+{
+    m_text = text;
+    m_pos = from;
+    m_complete = complete;
+    m_cellCount = 0;
 }
 
 // 1 for a line feed, 2 for a carriage return before one (or a lone one closing the text), else 0.
@@ -44,13 +55,14 @@ bool CsvRowSplitter::isSeparator(int pos) const
     return m_text.at(pos) == kComma || lineEndLength(pos) > 0;
 }
 
-// Reads the cell at pos and leaves pos on the separator after it, at the end of the text,
+// Finds the cell at pos and leaves pos on the separator after it, at the end of the text,
 // or at -1 when an opening quote is never closed.
-QString CsvRowSplitter::readCell(int &pos) const
+void CsvRowSplitter::scanCell(int &pos, Span &span) const
 {
+    span.kind = Span::Null;
     const int size = m_text.size();
     if (pos >= size)
-        return QString();
+        return;
     const QChar *text = m_text.constData();
 
     if (text[pos] == kQuote) {
@@ -68,51 +80,144 @@ QString CsvRowSplitter::readCell(int &pos) const
         }
         if (q >= size) {
             pos = -1;
-            return undoubleQuotes(m_text.mid(start));
+            span.start = start;
+            span.length = size - start;
+            span.kind = Span::Undoubled;
+            return;
         }
         pos = q + 1;
         if (pos < size && !isSeparator(pos)) {
             // Text after a closing quote makes the cell unreadable; skip it up to the separator.
             while (pos < size && !isSeparator(pos))
                 ++pos;
-            return QString();
+            return;
         }
-        return undoubleQuotes(m_text.mid(start, q - start));
+        span.start = start;
+        span.length = q - start;
+        span.kind = Span::Undoubled;
+        return;
     }
 
+    // Most cells are bare: they end at the first comma or line end.
     const int start = pos;
-    while (pos < size && !isSeparator(pos))
+    bool quoted = false;
+    while (pos < size) {
+        const ushort unit = text[pos].unicode();
+        if (unit > ',') { // no separator or quote sorts above the comma
+            ++pos;
+            continue;
+        }
+        if (unit == ',' || unit == '\n')
+            break;
+        if (unit == '\r' && (pos + 1 == size || text[pos + 1] == kLineFeed))
+            break;
+        quoted = quoted || unit == '"';
         ++pos;
-    return undoubleQuotes(m_text.mid(start, pos - start));
+    }
+    span.start = start;
+    span.length = pos - start;
+    span.kind = quoted ? Span::Undoubled : Span::Plain;
+}
+
+bool CsvRowSplitter::scanRow()
+{
+    m_cellCount = 0;
+    if (!hasNext())
+        return true;
+    if (const int end = lineEndLength(m_pos)) {
+        m_pos += end;
+        return true;
+    }
+    const int size = m_text.size();
+    int pos = m_pos;
+    for (;;) {
+        // The cell is written in place: a span handed back by value costs a stall per cell.
+        if (m_cellCount == m_cells.size())
+            m_cells.resize(m_cellCount + 8);
+        scanCell(pos, m_cells[m_cellCount]);
+        ++m_cellCount;
+        if (!m_complete && (pos < 0 || pos >= size))
+            return false; // m_pos stays at the row's start
+        if (pos < 0 || pos >= size) {
+            m_pos = -1;
+            return true;
+        }
+        if (m_text.at(pos) == kComma) {
+            ++pos; // a comma closing the text still opens one last, empty cell
+            continue;
+        }
+        m_pos = pos + lineEndLength(pos);
+        return true;
+    }
+}
+
+QString CsvRowSplitter::cell(int index) const
+{
+    const Span &span = m_cells.at(index);
+    switch (span.kind) {
+    case Span::Null:
+        return QString();
+    case Span::Undoubled:
+        return undoubleQuotes(m_text.mid(span.start, span.length));
+    case Span::Plain:
+        break;
+    }
+    if (span.length == m_text.size())
+        return m_text;
+    return shared(m_text.constData() + span.start, span.length);
+}
+
+bool CsvRowSplitter::cellIsBlank(int index) const
+{
+    // Undoubling leaves the blanks alone and a quote is not one, so the span tells.
+    const Span &span = m_cells.at(index);
+    if (span.kind == Span::Null)
+        return true;
+    const QChar *text = m_text.constData() + span.start;
+    for (int i = 0; i < span.length; ++i) {
+        if (!text[i].isSpace())
+            return false;
+    }
+    return true;
+}
+
+void CsvRowSplitter::fillRow(QStringList &row) const
+{
+    if (row.size() > m_cellCount)
+        row.erase(row.begin() + m_cellCount, row.end());
+    for (int i = 0; i < m_cellCount; ++i) {
+        if (i < row.size())
+            row[i] = cell(i);
+        else
+            row.append(cell(i));
+    }
+}
+
+// A short cell equal to one met recently shares that one's text: labels, group names and places
+// repeat from row to row, and one string for them saves an allocation per cell.
+QString CsvRowSplitter::shared(const QChar *text, int length) const
+{
+    if (length == 0 || length > kSharedLength)
+        return QString(text, length); // empty, not null, for an empty cell
+    uint hash = uint(length);
+    for (int i = 0; i < length; ++i)
+        hash = hash * 31 + text[i].unicode();
+    // The hash is kept beside the text, so a different cell is told apart without reading it.
+    Recent &slot = m_recent[(hash ^ (hash >> 11)) & (kRecentSlots - 1)];
+    if (slot.hash != hash || slot.text.size() != length
+        || memcmp(slot.text.constData(), text, length * sizeof(QChar)) != 0) {
+        slot.hash = hash;
+        slot.text = QString(text, length);
+    }
+    return slot.text;
 }
 
 QStringList CsvRowSplitter::next()
 {
     QStringList row;
-    const int size = m_text.size();
-    if (!hasNext())
-        return row;
-    if (const int end = lineEndLength(m_pos)) {
-        m_pos += end;
-        return row;
-    }
-    // Rows of one file mostly have the same number of cells.
-    row.reserve(m_lastCells);
-    for (;;) {
-        row.append(readCell(m_pos));
-        if (m_pos < 0 || m_pos >= size) {
-            m_pos = -1;
-            m_lastCells = row.size();
-            return row;
-        }
-        if (m_text.at(m_pos) == kComma) {
-            ++m_pos; // a comma closing the text still opens one last, empty cell
-            continue;
-        }
-        m_pos += lineEndLength(m_pos);
-        m_lastCells = row.size();
-        return row;
-    }
+    scanRow();
+    fillRow(row);
+    return row;
 }
 
 QList<QStringList> CsvRowSplitter::split(const QString &text)

@@ -62,46 +62,46 @@ static const CsvImportEntry kImportTable[] = {
 namespace {
 
 struct TextMember {
-    const char *name;
+    QLatin1String name;
     QString IosContact::*member;
 };
 
 const TextMember kTextMembers[] = {
-    {"Prefix", &IosContact::prefix},
-    {"FirstName", &IosContact::firstName},
-    {"First", &IosContact::firstName},
-    {"FirstNameYomi", &IosContact::firstNameYomi},
-    {"MiddleName", &IosContact::middleName},
-    {"Middle", &IosContact::middleName},
-    {"LastName", &IosContact::lastName},
-    {"Last", &IosContact::lastName},
-    {"LastNameYomi", &IosContact::lastNameYomi},
-    {"Suffix", &IosContact::suffix},
-    {"NickName", &IosContact::nickName},
-    {"Nickname", &IosContact::nickName},
-    {"Company", &IosContact::company},
-    {"Department", &IosContact::department},
-    {"JobTitle", &IosContact::jobTitle},
-    {"Job", &IosContact::jobTitle},
-    {"Notes", &IosContact::notes},
-    {nullptr, nullptr}
+    {QLatin1String("Prefix"), &IosContact::prefix},
+    {QLatin1String("FirstName"), &IosContact::firstName},
+    {QLatin1String("First"), &IosContact::firstName},
+    {QLatin1String("FirstNameYomi"), &IosContact::firstNameYomi},
+    {QLatin1String("MiddleName"), &IosContact::middleName},
+    {QLatin1String("Middle"), &IosContact::middleName},
+    {QLatin1String("LastName"), &IosContact::lastName},
+    {QLatin1String("Last"), &IosContact::lastName},
+    {QLatin1String("LastNameYomi"), &IosContact::lastNameYomi},
+    {QLatin1String("Suffix"), &IosContact::suffix},
+    {QLatin1String("NickName"), &IosContact::nickName},
+    {QLatin1String("Nickname"), &IosContact::nickName},
+    {QLatin1String("Company"), &IosContact::company},
+    {QLatin1String("Department"), &IosContact::department},
+    {QLatin1String("JobTitle"), &IosContact::jobTitle},
+    {QLatin1String("Job"), &IosContact::jobTitle},
+    {QLatin1String("Notes"), &IosContact::notes},
+    {QLatin1String(), nullptr}
 };
 
 // The kind of entry a multi-cell field name stands for, and the list that receives it.
 struct SimpleKind {
-    const char *name;
+    QLatin1String name;
     IosContactProperty::ContactPropertyCategory category;
     QVector<IosContactSimpleProperty *> IosContact::*list;
 };
 
 const SimpleKind kSimpleKinds[] = {
-    {"Phone", IosContactProperty::CategoryPhone, &IosContact::phones},
-    {"E-mail", IosContactProperty::CategoryEmail, &IosContact::emails},
-    {"URL", IosContactProperty::CategoryUrl, &IosContact::urls},
-    {"Website", IosContactProperty::CategoryUrl, &IosContact::urls},
-    {"Personal", IosContactProperty::CategoryUrl, &IosContact::urls},
-    {"Related", IosContactProperty::CategoryRelatedName, &IosContact::relatedNames},
-    {nullptr, IosContactProperty::CategoryPhone, nullptr}
+    {QLatin1String("Phone"), IosContactProperty::CategoryPhone, &IosContact::phones},
+    {QLatin1String("E-mail"), IosContactProperty::CategoryEmail, &IosContact::emails},
+    {QLatin1String("URL"), IosContactProperty::CategoryUrl, &IosContact::urls},
+    {QLatin1String("Website"), IosContactProperty::CategoryUrl, &IosContact::urls},
+    {QLatin1String("Personal"), IosContactProperty::CategoryUrl, &IosContact::urls},
+    {QLatin1String("Related"), IosContactProperty::CategoryRelatedName, &IosContact::relatedNames},
+    {QLatin1String(), IosContactProperty::CategoryPhone, nullptr}
 };
 
 const QString kOwnLayoutMark = QStringLiteral(" 1 - Type");
@@ -121,8 +121,8 @@ QMap<QString, int> &cellCountMap()
 
 const SimpleKind *simpleKind(const QString &name)
 {
-    for (const SimpleKind *kind = kSimpleKinds; kind->name; ++kind) {
-        if (name == QLatin1String(kind->name))
+    for (const SimpleKind *kind = kSimpleKinds; kind->list; ++kind) {
+        if (name == kind->name)
             return kind;
     }
     return nullptr;
@@ -147,9 +147,9 @@ void readText(const QString &name, IosContact *contact, QStringList cells, DataI
 {
     if (cells.isEmpty())
         return;
-    for (const TextMember *row = kTextMembers; row->name; ++row) {
-        if (name == QLatin1String(row->name)) {
-            contact->*(row->member) = cells.first();
+    for (const TextMember *row = kTextMembers; row->member; ++row) {
+        if (name == row->name) {
+            contact->*(row->member) = cells.constFirst();
             return;
         }
     }
@@ -159,9 +159,9 @@ void readBirthday(const QString &, IosContact *contact, QStringList cells, DataI
 {
     if (cells.isEmpty())
         return;
-    QDateTime birthday = parseDate(cells.first());
+    QDateTime birthday = parseDate(cells.constFirst());
     if (!birthday.isValid())
-        birthday = startOfDay(cells.first(), QStringLiteral("yyyy-MM-dd"));
+        birthday = startOfDay(cells.constFirst(), QStringLiteral("yyyy-MM-dd"));
     if (birthday.isValid())
         contact->birthday = birthday;
 }
@@ -223,7 +223,7 @@ void readImAddress(const QString &, IosContact *contact, QStringList cells, Data
     setPropertyLabel(*account, QStringLiteral("other"));
     // The service word the Outlook layout has always been read back with.
     account->service = QStringLiteral("outlock");
-    account->userName = cells.first();
+    account->userName = cells.constFirst();
     contact->ims.append(account);
 }
 
@@ -231,14 +231,14 @@ void readPersonal(const QString &name, IosContact *contact, QStringList cells, D
 {
     if (cells.isEmpty())
         return;
-    readSimple(name, contact, QStringList{QStringLiteral("other"), cells.first()}, importer);
+    readSimple(name, contact, QStringList{QStringLiteral("other"), cells.constFirst()}, importer);
 }
 
 void readGroup(const QString &, IosContact *contact, QStringList cells, DataImporter *importer)
 {
     if (cells.isEmpty())
         return;
-    const qint64 id = importer->groups().value(cells.first());
+    const qint64 id = importer->groups().value(cells.constFirst());
     if (id != 0)
         contact->groupIds.insert(id);
 }
@@ -264,32 +264,54 @@ bool startsGroup(const QStringList &headers, int column)
     return previous < 0 || headers.at(column - 1).leftRef(previous) != prefix;
 }
 
-// What trimmed().isEmpty() says, without making the trimmed copy.
-bool isBlank(const QString &text)
+// A file's text piece by piece, each piece ending after a line feed or at the end of the file.
+// One decoder reads all pieces, so a byte-order mark is skipped only at the very start; a line
+// feed never falls inside a UTF-8 sequence, so the pieces decode as the whole file would.
+class TextPieces
 {
-    for (const QChar c : text) {
-        if (!c.isSpace())
-            return false;
+public:
+    explicit TextPieces(QFile &file)
+        : m_file(file)
+        , m_decoder(QTextCodec::codecForName("UTF-8"))
+    {
     }
-    return true;
-}
 
-bool allBlank(const QStringList &cells, int from, int count)
-{
-    const int end = qMin(cells.size(), from + count);
-    for (int i = from; i < end; ++i) {
-        if (!isBlank(cells.at(i)))
-            return false;
+    bool atEnd() const { return m_end && m_bytes.isEmpty(); }
+
+    // The next piece, of at least `atLeast` bytes unless the file ends first.
+    QString next(int atLeast)
+    {
+        while (!m_end && (m_lineEnd == 0 || m_bytes.size() < atLeast)) {
+            const int old = m_bytes.size();
+            const int want = qMax(kPieceBytes, atLeast - old);
+            m_bytes.resize(old + want);
+            const qint64 got = m_file.read(m_bytes.data() + old, want);
+            m_bytes.resize(old + int(qMax<qint64>(got, 0)));
+            if (got <= 0)
+                m_end = true;
+            for (int i = m_bytes.size() - 1; i >= old; --i) {
+                if (m_bytes.at(i) == '\n') {
+                    m_lineEnd = i + 1;
+                    break;
+                }
+            }
+        }
+        const int cut = m_end ? m_bytes.size() : m_lineEnd;
+        const QString text = m_decoder.toUnicode(m_bytes.constData(), cut);
+        m_bytes.remove(0, cut);
+        m_lineEnd = 0;
+        return text;
     }
-    return true;
-}
 
-QString decodeUtf8(const QByteArray &bytes)
-{
-    QTextCodec *codec = QTextCodec::codecForName("UTF-8");
-    QTextDecoder decoder(codec); // skips a leading byte-order mark
-    return decoder.toUnicode(bytes);
-}
+private:
+    static constexpr int kPieceBytes = 1 << 16;
+
+    QFile &m_file;
+    QTextDecoder m_decoder;
+    QByteArray m_bytes;
+    int m_lineEnd = 0; // just after the last line feed in m_bytes, 0 when there is none
+    bool m_end = false;
+};
 
 } // namespace
 
@@ -320,9 +342,6 @@ int importFromCsv::cellCount(const QString &name)
 
 void importFromCsv::planOwnColumns(const QStringList &headers)
 {
-    if (!m_ownColumns.isEmpty() && m_plannedHeaders == headers)
-        return;
-    m_plannedHeaders = headers;
     m_ownColumns.clear();
     m_ownColumns.reserve(headers.size());
     for (int i = 0; i < headers.size(); ++i) {
@@ -335,27 +354,50 @@ void importFromCsv::planOwnColumns(const QStringList &headers)
     }
 }
 
-IosContact *importFromCsv::readOwnRow(const QStringList &headers, const QStringList &cells)
+IosContact *importFromCsv::readOwnRow(const CsvRowSplitter &row)
 {
-    if (cells.size() != headers.size())
-        return nullptr;
-    // Every row of a file has the same header, so its columns are understood once.
-    planOwnColumns(headers);
     std::unique_ptr<IosContact> contact(new IosContact());
-    for (int i = 0; i < cells.size(); ++i) {
+    const int cells = row.cellCount();
+    for (int i = 0; i < cells; ++i) {
         const OwnColumn &column = m_ownColumns.at(i);
         const int count = column.count;
-        // A numbered group is read from its first column even when only a later cell is set.
-        if (column.startsGroup ? allBlank(cells, i, count) : isBlank(cells.at(i)))
+        if (column.startsGroup) {
+            // A numbered group is read from its first column even when only a later cell is set.
+            const int end = qMin(cells, i + count);
+            int k = i;
+            while (k < end && row.cellIsBlank(k))
+                ++k;
+            if (k == end)
+                continue;
+        } else if (row.cellIsBlank(i)) {
             continue;
+        }
         if (!column.reader || count < 1)
             continue;
-        if (i + count > cells.size())
+        if (i + count > cells)
             break;
-        column.reader(column.name, contact.get(), cells.mid(i, count), this);
+        column.reader(column.name, contact.get(), fieldCells(row, i, count), this);
         i += count - 1;
     }
     return contact.release();
+}
+
+// The cells from `from` on, in a list kept per cell count: the readers take their cells by
+// value, and a list nobody else holds is refilled without allocating.
+const QStringList &importFromCsv::fieldCells(const CsvRowSplitter &row, int from, int count)
+{
+    if (m_fieldCells.size() <= count)
+        m_fieldCells.resize(count + 1);
+    QStringList &field = m_fieldCells[count];
+    if (field.size() != count) {
+        field.clear();
+        for (int k = 0; k < count; ++k)
+            field.append(row.cell(from + k));
+    } else {
+        for (int k = 0; k < count; ++k)
+            field[k] = row.cell(from + k);
+    }
+    return field;
 }
 
 int importFromCsv::importContacts(QList<IosContact *> &contacts, const DATA_FT &, const int &)
@@ -365,8 +407,17 @@ int importFromCsv::importContacts(QList<IosContact *> &contacts, const DATA_FT &
     QFile file(m_srcFile);
     if (!file.open(QIODevice::ReadOnly))
         return -1;
-    const QString text = decodeUtf8(file.readAll());
-    file.close();
+    // The file is read and decoded a piece at a time, so its whole text is never held at once;
+    // the piece after the one being read is decoded ahead, for its dates to be worked out.
+    TextPieces pieces(file);
+    QString text = pieces.next(0);
+    bool more = !pieces.atEnd();
+    QString ahead = more ? pieces.next(0) : QString();
+    ContactDates::DayLookahead days;
+    if (more)
+        days.look(text);
+    days.look(ahead);
+    days.reading();
 
     int headerEnd = text.indexOf(QLatin1Char('\n'));
     if (headerEnd < 0)
@@ -379,24 +430,54 @@ int importFromCsv::importContacts(QList<IosContact *> &contacts, const DATA_FT &
     const QStringList headers = headerLine.split(QLatin1Char(','));
     const CsvDialectMapper dialect = ownLayout ? nullptr : csvDialectFor(headers.first());
 
-    CsvRowSplitter splitter(text, headerEnd + 1);
     int rows = 0;
     int added = 0;
-    while (splitter.hasNext()) {
-        const QStringList cells = splitter.next();
-        ++rows;
-        if (cells.size() != headers.size())
-            continue;
-        IosContact *contact = nullptr;
-        if (ownLayout)
-            contact = readOwnRow(headers, cells);
-        else if (dialect)
-            contact = dialect(headers, cells, this);
-        if (contact) {
-            contacts.append(contact);
-            ++added;
+    int from = headerEnd + 1;
+    QStringList cells;
+    // Every row of a file has the same header, so its columns are understood once.
+    if (ownLayout)
+        planOwnColumns(headers);
+    CsvRowSplitter splitter(text, from, !more);
+    for (;;) {
+        bool cut = false;
+        while (splitter.hasNext()) {
+            if (!splitter.scanRow()) {
+                cut = true;
+                break;
+            }
+            ++rows;
+            // A row whose number of cells differs from the header's yields no contact.
+            if (splitter.cellCount() != headers.size())
+                continue;
+            IosContact *contact = nullptr;
+            if (ownLayout) {
+                // Blank cells are skipped, so only the cells a field reads become strings.
+                contact = readOwnRow(splitter);
+            } else if (dialect) {
+                splitter.fillRow(cells);
+                contact = dialect(headers, cells, this);
+            }
+            if (contact) {
+                contacts.append(contact);
+                ++added;
+            }
         }
+        if (!more)
+            break;
+        // A row the piece ends inside is read again with what follows, at least as long again,
+        // so a quote left open to the end of a large file is not rescanned often.
+        const QString rest = cut ? text.mid(splitter.rowStart()) : QString();
+        while (!pieces.atEnd() && ahead.size() < rest.size())
+            ahead += pieces.next(rest.size() - ahead.size());
+        text = rest + ahead;
+        from = 0;
+        days.reading();
+        more = !pieces.atEnd();
+        splitter.restart(text, from, !more);
+        ahead = more ? pieces.next(0) : QString();
+        days.look(ahead);
     }
+    file.close();
     Log("importFromCsv", 1, "lstlstAllInfo cnt:%d", rows);
     ContactDates::forgetDays();
     return added;

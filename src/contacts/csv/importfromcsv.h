@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QVector>
 
+class CsvRowSplitter;
+
 // Fills one member of a contact from the cells of its field.
 typedef void (*FieldReader)(const QString &name, IosContact *contact, QStringList cells,
                             DataImporter *importer);
@@ -31,9 +33,6 @@ public:
     static FieldReader reader(const QString &name);
     static int cellCount(const QString &name);
 
-    // Builds the contact of one row of the own layout; null when the row does not fit the header.
-    IosContact *readOwnRow(const QStringList &headers, const QStringList &cells);
-
 private:
     // What the header of one column of the own layout says, worked out once per file.
     struct OwnColumn {
@@ -44,7 +43,10 @@ private:
     };
 
     void planOwnColumns(const QStringList &headers);
+    // Builds the contact of the row just scanned, in the own layout.
+    IosContact *readOwnRow(const CsvRowSplitter &row);
+    const QStringList &fieldCells(const CsvRowSplitter &row, int from, int count);
 
-    QStringList m_plannedHeaders;
     QVector<OwnColumn> m_ownColumns;
+    QVector<QStringList> m_fieldCells;
 };

@@ -1,7 +1,10 @@
 #include "vcardlinereader.h"
 
-#include <algorithm>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -29,23 +32,37 @@ bool isAsciiSpace(char c)
 
 // QString::fromUtf8(bytes).trimmed() into line. An ASCII line, nearly every line, is widened in
 // line's own buffer, which then keeps its room from line to line.
-void decodeTrimmed(QString &line, const char *bytes, int length)
+void decodeTrimmed(QString &line, const char *bytes, const int size)
 {
-    const bool ascii = std::all_of(bytes, bytes + length, [](char c) { return uchar(c) < 0x80; });
-    if (!ascii) {
-        line = QString::fromUtf8(bytes, length).trimmed();
-        return;
-    }
-    while (length > 0 && isAsciiSpace(bytes[0])) {
-        ++bytes;
-        --length;
-    }
+    int length = size;
     while (length > 0 && isAsciiSpace(bytes[length - 1]))
         --length;
-    line.resize(length);
-    QChar *units = line.data();
-    for (int i = 0; i < length; ++i)
-        units[i] = QLatin1Char(bytes[i]);
+    int start = 0;
+    while (start < length && isAsciiSpace(bytes[start]))
+        ++start;
+    line.resize(length - start);
+    auto *units = reinterpret_cast<char16_t *>(line.data());
+    int i = start;
+#if defined(__SSE2__)
+    // Sixteen ASCII bytes at a time become their sixteen units.
+    for (; i + 16 <= length; i += 16) {
+        const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + i));
+        if (_mm_movemask_epi8(sixteen) != 0)
+            break;
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(units + i - start),
+                         _mm_unpacklo_epi8(sixteen, _mm_setzero_si128()));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(units + i - start + 8),
+                         _mm_unpackhi_epi8(sixteen, _mm_setzero_si128()));
+    }
+#endif
+    for (; i < length; ++i) {
+        if (uchar(bytes[i]) >= 0x80) {
+            // Other text goes through Qt's decoder, and its trimming, as a whole.
+            line = QString::fromUtf8(bytes, size).trimmed();
+            return;
+        }
+        units[i - start] = char16_t(uchar(bytes[i]));
+    }
 }
 
 } // namespace

@@ -12,6 +12,9 @@ class tst_CsvRowSplitter : public QObject
 private slots:
     void split_data();
     void split();
+    void manyShortCells();
+    void pieceEndingInsideARow_data();
+    void pieceEndingInsideARow();
 };
 
 void tst_CsvRowSplitter::split_data()
@@ -64,6 +67,56 @@ void tst_CsvRowSplitter::split()
     QFETCH(QString, text);
     QFETCH(Rows, rows);
     QCOMPARE(CsvRowSplitter::split(text), rows);
+}
+
+// Short cells repeat and share their text; every cell must still read as itself.
+void tst_CsvRowSplitter::manyShortCells()
+{
+    QString text;
+    Rows rows;
+    for (int i = 0; i < 20000; ++i) {
+        const QStringList row{QString::number(i % 997), QString::number(i * 7919 % 10007),
+                              QStringLiteral("w%1").arg(i % 53), QString(),
+                              QString::number(i).repeated(3)};
+        rows << row;
+        text += row.join(QLatin1Char(',')) + QLatin1Char('\n');
+    }
+    QCOMPARE(CsvRowSplitter::split(text), rows);
+}
+
+void tst_CsvRowSplitter::pieceEndingInsideARow_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<Rows>("rows");
+    QTest::addColumn<int>("rest");
+
+    QTest::newRow("quote open at the end")
+        << QStringLiteral("a,b\nc,\"d\ne\n") << Rows{{"a", "b"}} << 4;
+    QTest::newRow("quote closed before the end")
+        << QStringLiteral("a,\"b\nc\"\nd\n") << Rows{{"a", "b\nc"}, {"d"}} << -1;
+    QTest::newRow("open quote in the first row") << QStringLiteral("\"a\n") << Rows() << 0;
+}
+
+// A piece of a longer text: the row still open at its end is left for the next piece.
+void tst_CsvRowSplitter::pieceEndingInsideARow()
+{
+    QFETCH(QString, text);
+    QFETCH(Rows, rows);
+    QFETCH(int, rest);
+    CsvRowSplitter splitter(text, 0, false);
+    Rows read;
+    int cut = -1;
+    while (splitter.hasNext()) {
+        if (!splitter.scanRow()) {
+            cut = splitter.rowStart();
+            break;
+        }
+        QStringList row;
+        splitter.fillRow(row);
+        read << row;
+    }
+    QCOMPARE(read, rows);
+    QCOMPARE(cut, rest);
 }
 
 QTEST_APPLESS_MAIN(tst_CsvRowSplitter)

@@ -42,6 +42,10 @@ private slots:
     void fixtures_data();
     void fixtures();
 
+    void longFiles_data();
+    void longFiles();
+    void openQuoteTakesTheRestOfALongFile();
+    void longFileDates();
     void missingFileGivesMinusOne();
     void importerDispatchesCsvOnly();
     void millionRowsInLinearTime_data();
@@ -288,6 +292,86 @@ void tst_ImportFromCsv::fixtures()
                           groupMap());
     QCOMPARE(importer.import(read, FT_CSV, 0), contacts.size());
     QCOMPARE(describe(read), contacts);
+    qDeleteAll(read);
+}
+
+void tst_ImportFromCsv::longFiles_data()
+{
+    QTest::addColumn<QByteArray>("row");
+    QTest::addColumn<QString>("contact");
+    QTest::addColumn<int>("rows");
+
+    // Files far longer than one read, so that rows of every kind meet the end of a read.
+    QTest::newRow("quoted line feeds and commas")
+        << QByteArray("Ann,Lee,\"one, two\nthree\r\nfour\",mobile,555,Family")
+        << QStringLiteral("firstName=Ann; lastName=Lee; notes=one, two\nthree\r\nfour; "
+                          "phone=mobile||555; groups=1")
+        << 20000;
+    QTest::newRow("mark character at the start of every row")
+        << QByteArray("\xEF\xBB\xBF" "Ann,,,,,") << QStringLiteral("firstName=\xFEFF" "Ann") << 20000;
+    QTest::newRow("two- and four-byte characters")
+        << QByteArray("Zo\xC3\xAB,\xF0\x9F\x98\x80,,,,")
+        << QStringLiteral("firstName=Zo\u00EB; lastName=\U0001F600") << 20000;
+}
+
+void tst_ImportFromCsv::longFiles()
+{
+    QFETCH(QByteArray, row);
+    QFETCH(QString, contact);
+    QFETCH(int, rows);
+    QByteArray bytes = kBom + kOwnHeader;
+    for (int i = 0; i < rows; ++i)
+        bytes += '\n' + row;
+    int result = 0;
+    const QList<IosContact *> read = importBytes(bytes, &result);
+    QCOMPARE(result, rows);
+    QCOMPARE(describe(read), QStringList(QVector<QString>(rows, contact).toList()));
+    qDeleteAll(read);
+}
+
+void tst_ImportFromCsv::openQuoteTakesTheRestOfALongFile()
+{
+    // The group cell opened on the second row is never closed: it runs to the end of the file.
+    QByteArray bytes = kOwnHeader + "\nAnn,,,,,\nBob,Ray,,,,\"";
+    QByteArray rest;
+    for (int i = 0; i < 50000; ++i)
+        rest += "Cy,Day,,,,\n";
+    bytes += rest;
+    int result = 0;
+    const QList<IosContact *> read = importBytes(bytes, &result);
+    QCOMPARE(result, 2);
+    QCOMPARE(describe(read), (QStringList{"firstName=Ann", "firstName=Bob; lastName=Ray"}));
+    qDeleteAll(read);
+}
+
+// In a long file the starts of the days are worked out ahead of the rows that need them; each
+// must still be the day's first moment in local time, also on a day that has no midnight.
+void tst_ImportFromCsv::longFileDates()
+{
+    const testsupport::ScopedTimeZone zone("<-03>3<-02>,M11.1.0/0,M2.3.0/0");
+    const QList<QDate> days{QDate(2018, 11, 4), QDate(2018, 11, 3), QDate(1955, 6, 1),
+                            QDate(2019, 2, 17), QDate(2040, 11, 4), QDate(1, 1, 1)};
+    QByteArray bytes = "\"FirstName\",\"Birthday\",\"Date 1 - Type\",\"Date 1 - Value\"";
+    const int rows = 30000;
+    for (int i = 0; i < rows; ++i) {
+        const QDate day = days.at(i % days.size());
+        const QDate other = QDate(1940, 1, 1).addDays(i);
+        bytes += "\nAnn," + day.toString(QStringLiteral("MM/dd/yyyy")).toLatin1() + ",other,"
+            + other.toString(QStringLiteral("MM/dd/yyyy")).toLatin1();
+    }
+    const QList<IosContact *> read = importBytes(bytes);
+    QCOMPARE(read.size(), rows);
+    for (int i = 0; i < rows; ++i) {
+        const QDateTime expected = days.at(i % days.size()).startOfDay();
+        const QDateTime birthday = read.at(i)->birthday;
+        QCOMPARE(birthday, expected);
+        QCOMPARE(birthday.timeSpec(), Qt::LocalTime);
+        QCOMPARE(birthday.time(), expected.time());
+        QCOMPARE(birthday.offsetFromUtc(), expected.offsetFromUtc());
+        QCOMPARE(read.at(i)->dates.size(), 1);
+        QCOMPARE(read.at(i)->dates.first()->date, QDate(1940, 1, 1).addDays(i).startOfDay());
+    }
+    QCOMPARE(read.at(0)->birthday.time(), QTime(1, 0));
     qDeleteAll(read);
 }
 

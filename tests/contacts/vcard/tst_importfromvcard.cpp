@@ -196,6 +196,14 @@ void tst_importFromVcard::property_data()
     QTest::newRow("category list") << QByteArray("CATEGORIES:Family,Work,A\\;B\\, C")
                                    << "group: 1\ngroup: 2\ngroup: 3";
     QTest::newRow("line without colon") << QByteArray("TEL") << "";
+    QTest::newRow("wide character after sixteen bytes")
+        << QByteArray("NOTE:abcdefghijklmnop\xc3\xa9")
+        << QString::fromUtf8("note: abcdefghijklmnopé");
+    QTest::newRow("white space after a long line")
+        << QByteArray("TITLE:Chief Operating Officer \t\r") << "title: Chief Operating Officer";
+    QTest::newRow("white space after a wide line")
+        << QByteArray("NOTE:caf\xc3\xa9 au lait, long enough\t \r")
+        << QString::fromUtf8("note: café au lait, long enough");
 }
 
 void tst_importFromVcard::property()
