@@ -267,9 +267,7 @@ void CCalendar2iCSTranslate::exportCalendarToIcs(CIDataExporter *target, PRCalen
         for (const EventLine &line : qAsConst(m_lines)) {
             if (!line.shown)
                 continue;
-            // The alarm block has no prefix.
-            if (!line.prefix.isEmpty())
-                event.put(line.prefix);
+            event.put(line.prefix);
             event.put(line.value);
             event.put(CRLF);
         }
