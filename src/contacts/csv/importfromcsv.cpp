@@ -122,7 +122,7 @@ QMap<QString, int> &cellCountMap()
 const SimpleKind *simpleKind(const QString &name)
 {
     for (const SimpleKind *kind = kSimpleKinds; kind->list; ++kind) {
-        // Most rows differ in length, which rejects them without comparing their text.
+        // A name of another length is passed over without comparing text.
         if (name.size() == kind->name.size() && name == kind->name)
             return kind;
     }

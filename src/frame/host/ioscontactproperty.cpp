@@ -80,7 +80,8 @@ QString propertyLabel(const IosContactProperty &property)
 void setPropertyLabel(IosContactProperty &property, const QString &word)
 {
     // "iCloud" is listed among the e-mail words but the phone keeps it as a custom label.
-    if (word != QLatin1String("iCloud") && isStandardWord(standardWords(property.category()), word)) {
+    if (word != QLatin1String("iCloud")
+        && isStandardWord(standardWords(property.category()), word)) {
         property.label = word;
         property.customLabel.clear();
     } else {
