@@ -471,8 +471,9 @@ int SmsCommon::writeSessionFile(const QString &path, const QList<const MsgSessio
             // Every row reads its text: asking for all of them now overlaps the waits for memory.
             prefetch(item->text.constData());
         }
-        const bool visitFolder = attaches || !folderSettled;
-        if (visitFolder && !QFileInfo::exists(attachmentDir))
+        // A folder that is not there and receives nothing would only be made and removed again.
+        const bool visitFolder = attaches || (!folderSettled && QFileInfo::exists(attachmentDir));
+        if (attaches && !QFileInfo::exists(attachmentDir))
             QDir().mkpath(attachmentDir);
         for (int index : order)
             row(out, session, index, attachmentDir);

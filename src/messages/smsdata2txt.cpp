@@ -7,7 +7,6 @@
 #include <QHash>
 #include <QStringList>
 
-#include <limits>
 
 namespace {
 
@@ -82,32 +81,65 @@ public:
     ExportCache() : m_plainDate(tr(" Date: %1") == QLatin1String(" Date: %1")) {}
 
     bool plainDate() const { return m_plainDate; }
-    // The cached cell of the session under key, made by make on first use.
+    // The cached cells of the session, each made by make on first use: the conversation's name,
+    // the recipients of the user's messages, and the sender line of each handle id.
     template <typename Make>
-    const QString &cell(const MsgSession *session, qint64 key, Make make)
+    const QString &name(const MsgSession *session, Make make)
     {
-        if (session != m_session) {
-            m_session = session;
-            m_cells.clear();
-        }
-        auto found = m_cells.find(key);
-        if (found == m_cells.end())
-            found = m_cells.insert(key, make());
+        enter(session);
+        return filled(m_name, make);
+    }
+    template <typename Make>
+    const QString &recipients(const MsgSession *session, Make make)
+    {
+        enter(session);
+        return filled(m_recipients, make);
+    }
+    template <typename Make>
+    const QString &sender(const MsgSession *session, qint64 handleId, Make make)
+    {
+        enter(session);
+        auto found = m_senders.find(handleId);
+        if (found == m_senders.end())
+            found = m_senders.insert(handleId, make());
         return *found;
     }
 
 private:
+    struct Cell {
+        bool made = false;
+        QString text;
+    };
+
+    void enter(const MsgSession *session)
+    {
+        if (session == m_session)
+            return;
+        m_session = session;
+        m_name = Cell();
+        m_recipients = Cell();
+        m_senders.clear();
+    }
+    template <typename Make>
+    static const QString &filled(Cell &cell, Make make)
+    {
+        if (!cell.made) {
+            cell.text = make();
+            cell.made = true;
+        }
+        return cell.text;
+    }
+
     bool m_plainDate;
     const MsgSession *m_session = nullptr;
-    QHash<qint64, QString> m_cells;
+    Cell m_name;
+    Cell m_recipients;
+    QHash<qint64, QString> m_senders;
 };
 
 // Set while an export runs on this thread; the cell writers work without it too.
 thread_local ExportCache *t_cache = nullptr;
 
-// The keys of the cached cells besides the senders' handle ids.
-const qint64 kNameKey = std::numeric_limits<qint64>::min();
-const qint64 kRecipientsKey = kNameKey + 1;
 
 QString nameCell(const MsgSession *session)
 {
@@ -139,7 +171,7 @@ QString identifyCell(const MsgSession *session, const MsgItem *item)
 QString cellName(const QString &, const MsgSession *session, int, QString)
 {
     if (t_cache)
-        return t_cache->cell(session, kNameKey, [session] { return nameCell(session); });
+        return t_cache->name(session, [session] { return nameCell(session); });
     return nameCell(session);
 }
 
@@ -149,8 +181,10 @@ QString cellIdentify(const QString &, const MsgSession *session, int index, QStr
     if (!t_cache)
         return identifyCell(session, item);
     // Recipients depend on the session alone, a sender's line on its handle.
-    const qint64 key = SmsCommon::isOutgoing(item) ? kRecipientsKey : item->handleId;
-    return t_cache->cell(session, key, [session, item] { return identifyCell(session, item); });
+    const auto make = [session, item] { return identifyCell(session, item); };
+    if (SmsCommon::isOutgoing(item))
+        return t_cache->recipients(session, make);
+    return t_cache->sender(session, item->handleId, make);
 }
 
 QString cellDate(const QString &, const MsgSession *session, int index, QString)

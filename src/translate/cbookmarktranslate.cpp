@@ -92,9 +92,7 @@ bool CBookmarkTranslate::translate(CIDataExporter *target, const QString &title,
 
     bool deleteImageCopied = false;
     QMap<QString, QList<PRAbstractItem *>> groups;
-    const bool walked = walkRecords(total, itemCount, allItems, [&](int row, PRAbstractItem *record) {
-        if (row % PRELOAD_RUN == 0)
-            RecordCells::preload(m_data, row, PRELOAD_RUN);
+    const bool walked = walkRecords(total, itemCount, allItems, [&](int, PRAbstractItem *record) {
         // The exact type is checked first: a full dynamic_cast per record costs more.
         auto *bookmark = typeid(*record) == typeid(PRSafariBookmarkItem)
             ? static_cast<PRSafariBookmarkItem *>(record)

@@ -85,7 +85,7 @@ bool CNoteTranslate::walkRecords(
     int written = 0;
     int remaining = itemCount;
     for (int row = 0; row < n; ++row) {
-        if (row % PRELOAD_RUN == 0)
+        if (m_preloadCells && row % PRELOAD_RUN == 0)
             RecordCells::preload(m_data, row, PRELOAD_RUN);
         PRAbstractItem *record = m_data->at(row, true);
         if ((accepts && record && !accepts(record)) || !isWanted(record, allItems))

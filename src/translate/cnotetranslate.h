@@ -57,4 +57,7 @@ protected:
     void *m_progressContext = nullptr;
     ProgressCallback m_progressCallback = nullptr;
     bool m_stop = false;
+    // Whether walkRecords reads each run of records' cells into the cache before writing them;
+    // a format that reads its cells in record order gains nothing from it.
+    bool m_preloadCells = true;
 };

@@ -35,6 +35,9 @@ static const int SIZED_WIDTH = 90;
 CTableTranslate::CTableTranslate(PRData *data)
     : CNoteTranslate(data)
 {
+    // Rows are written as they are walked, their cells read once in record order: a read of
+    // them ahead only costs a second pass over memory the processor already fetches ahead.
+    m_preloadCells = false;
 }
 
 QString CTableTranslate::tableStyle() const

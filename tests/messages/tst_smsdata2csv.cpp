@@ -63,6 +63,8 @@ private slots:
     void thumbnailIsAlwaysPng_data();
     void thumbnailIsAlwaysPng();
     void attachmentFolderRemovedWhenEmpty();
+    void attachmentFolderFoundBeforehand_data();
+    void attachmentFolderFoundBeforehand();
     void stopKeepsRowsSoFar();
     void unwritableTarget_data();
     void unwritableTarget();
@@ -327,6 +329,36 @@ void TestSmsData2Csv::attachmentFolderRemovedWhenEmpty()
     QCOMPARE(exportTo(temp.path(), {&plain, &missing}), 0);
     QVERIFY(!QFileInfo::exists(attachmentDir));
     QVERIFY(QFileInfo::exists(temp.filePath(QStringLiteral("sms.csv"))));
+}
+
+void TestSmsData2Csv::attachmentFolderFoundBeforehand_data()
+{
+    QTest::addColumn<bool>("folder");
+    QTest::addColumn<bool>("file");
+    QTest::addColumn<bool>("folderAfter");
+    QTest::newRow("none") << false << false << false;
+    QTest::newRow("empty folder") << true << false << false;
+    QTest::newRow("folder holding a file") << true << true << true;
+}
+
+void TestSmsData2Csv::attachmentFolderFoundBeforehand()
+{
+    QFETCH(bool, folder);
+    QFETCH(bool, file);
+    QFETCH(bool, folderAfter);
+    QTemporaryDir temp;
+    const QString attachmentDir = temp.filePath(QStringLiteral("Attachment"));
+    if (folder)
+        QVERIFY(QDir().mkpath(attachmentDir));
+    if (file)
+        QVERIFY(testsupport::writeAll(attachmentDir + QStringLiteral("/old.txt"), "x"));
+    MsgSession plain;
+    addHandle(plain, 1, QStringLiteral("+15550001"));
+    addMessage(plain, 1, 0, QStringLiteral("no files"));
+
+    QCOMPARE(exportTo(temp.path(), {&plain, &plain}), 0);
+    QCOMPARE(QFileInfo::exists(attachmentDir), folderAfter);
+    QCOMPARE(QFileInfo::exists(attachmentDir + QStringLiteral("/old.txt")), file);
 }
 
 void TestSmsData2Csv::stopKeepsRowsSoFar()

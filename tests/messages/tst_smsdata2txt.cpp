@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <limits>
+
 using namespace msgfixtures;
 
 class TestSmsData2Txt : public QObject
@@ -15,6 +17,8 @@ class TestSmsData2Txt : public QObject
 
 private slots:
     void blocksMatchByteForByte();
+    void anyHandleIdKeepsItsLines_data();
+    void anyHandleIdKeepsItsLines();
     void emptyPathTouchesNothing_data();
     void emptyPathTouchesNothing();
     void stopKeepsBlocksSoFar();
@@ -101,6 +105,34 @@ void TestSmsData2Txt::blocksMatchByteForByte()
              QStringList{"LocalFile_2_0.pdf"});
     QCOMPARE(testsupport::readAll(out + QStringLiteral("/Attachment/LocalFile_2_0.pdf")),
              QByteArray("%PDF"));
+}
+
+void TestSmsData2Txt::anyHandleIdKeepsItsLines_data()
+{
+    QTest::addColumn<qint64>("handleId");
+    QTest::newRow("smallest") << std::numeric_limits<qint64>::min();
+    QTest::newRow("next to smallest") << std::numeric_limits<qint64>::min() + 1;
+    QTest::newRow("minus one") << qint64(-1);
+    QTest::newRow("largest") << std::numeric_limits<qint64>::max();
+}
+
+void TestSmsData2Txt::anyHandleIdKeepsItsLines()
+{
+    QFETCH(qint64, handleId);
+    MsgSession session;
+    addHandle(session, handleId, QStringLiteral("+1"), QStringLiteral("Ann"));
+    addMessage(session, handleId, 0, QStringLiteral("a"));
+    addMessage(session, handleId, 60, QStringLiteral("b"), true);
+    addMessage(session, handleId, 120, QStringLiteral("c"));
+
+    QTemporaryDir temp;
+    const QString path = temp.filePath(QStringLiteral("sms.txt"));
+    QCOMPARE(SmsData2TXT({&session}, {}).exportSessions(path), 0);
+    const QString expected = QStringLiteral(
+        "Ann(+1)\r\nFrom Ann(+1) Date: 01-01-2001 00:02:00\r\nc\r\n\r\n"
+        "Ann(+1)\r\nTo Ann(+1) Date: 01-01-2001 00:01:00\r\nb\r\n\r\n"
+        "Ann(+1)\r\nFrom Ann(+1) Date: 01-01-2001 00:00:00\r\na\r\n\r\n");
+    QCOMPARE(testsupport::readAll(path), utf16le(expected));
 }
 
 void TestSmsData2Txt::emptyPathTouchesNothing_data()

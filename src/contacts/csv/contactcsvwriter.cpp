@@ -161,7 +161,7 @@ QString ContactCsvWriter::formatDate(const QDateTime &dateTime)
         return QString();
     int year, month, day;
     dateTime.date().getDate(&year, &month, &day);
-    // Other years keep the locale's own sign and padding.
+    // Other years take the C locale's sign and padding, its digits ASCII whatever the user's.
     if (year < 1 || year > 9999)
         return QLocale::c().toString(dateTime.date(), QStringLiteral("MM/dd/yyyy"));
     const char16_t digits[10] = {

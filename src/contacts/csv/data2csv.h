@@ -47,6 +47,7 @@ private:
     bool m_groupNamesBuilt = false;
     QVector<HeaderParts> m_headerParts;
     HeaderParts m_otherParts;
+    // The column of the row being written; -1 between rows.
     int m_column = -1;
     const IosContact *m_groupContact = nullptr;
     std::vector<qint64> m_groupIds;

@@ -1,5 +1,11 @@
 #include "contacts/csv/contactcsvwriter.h"
+#include "contacts/csv/data2csv.h"
+#include "contacts/csv/export2csv_aol.h"
+#include "contacts/csv/export2csv_hotmail.h"
 #include "support/testsupport.h"
+
+#include <functional>
+#include <memory>
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -66,6 +72,8 @@ private slots:
     void headerLookup();
     void formatDate_data();
     void formatDate();
+    void secondExportFollowsChangedContacts_data();
+    void secondExportFollowsChangedContacts();
 };
 
 void TestContactCsvWriter::fixedRowEnclosesEveryCellOnce()
@@ -143,6 +151,62 @@ void TestContactCsvWriter::formatDate()
     QFETCH(QDateTime, dateTime);
     QFETCH(QString, text);
     QCOMPARE(ContactCsvWriter::formatDate(dateTime), text);
+}
+
+typedef std::function<std::unique_ptr<ContactCsvWriter>(const QList<const IosContact *> &,
+                                                        const QMap<QString, qint64> &)>
+    WriterMaker;
+Q_DECLARE_METATYPE(WriterMaker)
+
+void TestContactCsvWriter::secondExportFollowsChangedContacts_data()
+{
+    QTest::addColumn<WriterMaker>("make");
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+    // The same contact, changed between two exports by one writer: what a writer keeps per
+    // contact must not outlive its export.
+    QTest::newRow("generic groups") << WriterMaker([](auto &contacts, auto &groups) {
+        return std::unique_ptr<ContactCsvWriter>(new Data2CSV(contacts, groups));
+    }) << QByteArray(",Family") << QByteArray(",Work");
+    QTest::newRow("aol phone slots") << WriterMaker([](auto &contacts, auto &groups) {
+        return std::unique_ptr<ContactCsvWriter>(new Export2csv_Aol(contacts, groups));
+    }) << QByteArray("\"\",\"Home\",\"\",\"Fax\",\"\",\"Cellular\",\"\",\"Pager\",\"555\",\"Work\"")
+       << QByteArray("\"555\",\"Home\",\"\",\"Fax\",\"\",\"Cellular\",\"\",\"Pager\",\"\",\"Work\"");
+    QTest::newRow("hotmail phone picks") << WriterMaker([](auto &contacts, auto &groups) {
+        return std::unique_ptr<ContactCsvWriter>(new Export2CSV_HotMail(contacts, groups));
+    }) << QByteArray("\"\",\"555\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\"")
+       << QByteArray("\"\",\"\",\"\",\"\",\"\",\"\",\"555\",\"\",\"\",\"\"");
+}
+
+void TestContactCsvWriter::secondExportFollowsChangedContacts()
+{
+    QFETCH(WriterMaker, make);
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    IosContact contact;
+    contact.firstName = QStringLiteral("Ann");
+    auto *phone = new IosContactSimpleProperty(IosContactProperty::CategoryPhone);
+    phone->label = QStringLiteral("work");
+    phone->value = QStringLiteral("555");
+    contact.phones.append(phone);
+    contact.groupIds.insert(1);
+    const QList<const IosContact *> contacts{&contact};
+    const QMap<QString, qint64> groups{{QStringLiteral("Family"), 1}, {QStringLiteral("Work"), 2}};
+    const std::unique_ptr<ContactCsvWriter> writer = make(contacts, groups);
+
+    const QString path = dir.filePath(QStringLiteral("contacts.csv"));
+    QCOMPARE(writer->exportContacts(path), 0);
+    const QByteArray first = testsupport::readAll(path);
+    QVERIFY2(first.contains(before), first.constData());
+
+    phone->label = QStringLiteral("home");
+    contact.groupIds = {2};
+    QCOMPARE(writer->exportContacts(path), 0);
+    const QByteArray second = testsupport::readAll(path);
+    QVERIFY2(second.contains(after), second.constData());
+    QVERIFY(!second.contains(before));
 }
 
 QTEST_GUILESS_MAIN(TestContactCsvWriter)
