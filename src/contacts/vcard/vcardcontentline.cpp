@@ -27,6 +27,13 @@ QStringView unquoted(QStringView text)
     return text;
 }
 
+// The text as a string of its own size when it is the line's own buffer: a record keeps it,
+// and the buffer is written over by the next line and may be far larger than the text.
+QString ownCopy(const QString &text, const QString &buffer)
+{
+    return text.isSharedWith(buffer) ? QString(text.constData(), text.size()) : text;
+}
+
 // Sets target to text in target's own buffer when that has room and nothing else holds it.
 void assign(QString &target, QStringView text)
 {
@@ -153,8 +160,8 @@ QString VCardContentLine::typeWord() const
         const QString &value = parameter.value;
         if (!value.isEmpty() && !value.contains(QLatin1Char(','))
             && !value.contains(QLatin1Char('\\')))
-            return unquoted(value);
-        return unquoted(splitUnescaped(value, QLatin1Char(',')).first());
+            return ownCopy(unquoted(value), value);
+        return ownCopy(unquoted(splitUnescaped(value, QLatin1Char(',')).first()), value);
     }
     return QString();
 }
@@ -194,6 +201,9 @@ void VCardContentLine::appendValuePieces(QStringList &pieces) const
         const QString charset = parameter(QStringLiteral("CHARSET"));
         for (int i = first; i < pieces.size(); ++i)
             pieces[i] = decodeQuotedPrintable(pieces.at(i), charset);
+    } else if (pieces.size() == first + 1) {
+        // A value of one piece is the whole value.
+        pieces.last() = ownCopy(pieces.last(), value);
     }
 }
 
