@@ -1,5 +1,7 @@
 #include "ccalendar2icstranslate.h"
 
+#include "textappender.h"
+
 #include "frame/host/prcalendaritem.h"
 #include "frame/host/prdata.h"
 #include "output/cidataexporter.h"
@@ -244,23 +246,36 @@ bool CCalendar2iCSTranslate::translateDataAfter(CIDataExporter *target)
     return target->exportData(QStringLiteral("END:VCALENDAR") + CRLF);
 }
 
-// The event's lines are gathered in one text kept from event to event, so its room is reused.
+// The event's lines are gathered first, so the event's text is made in one piece; the texts
+// are kept from event to event, so their room is reused.
 void CCalendar2iCSTranslate::exportCalendarToIcs(CIDataExporter *target, PRCalendarItem *item)
 {
-    QString &event = m_event;
-    event.resize(0);
-    event += EVENT_BEGIN;
-    QString prefix;
-    QString value;
-    for (const int column : qAsConst(m_columnOrder)) {
-        if (getDataTypeValue(item, column, prefix, value) && !value.isEmpty()) {
-            event += prefix;
-            event += value;
-            event += CRLF;
-        }
+    // Each column keeps its own line, so a date-time is written over the last one's room.
+    m_lines.resize(m_columnOrder.size());
+    qsizetype room = EVENT_BEGIN.size() + EVENT_END.size();
+    for (int i = 0; i < m_columnOrder.size(); ++i) {
+        EventLine &line = m_lines[i];
+        line.shown = getDataTypeValue(item, m_columnOrder.at(i), line.prefix, line.value)
+            && !line.value.isEmpty();
+        if (line.shown)
+            room += line.prefix.size() + line.value.size() + CRLF.size();
     }
-    event += EVENT_END;
-    target->exportData(event, m_scratch);
+    m_event.resize(0);
+    {
+        TextAppender event(m_event, room);
+        event.put(EVENT_BEGIN);
+        for (const EventLine &line : qAsConst(m_lines)) {
+            if (!line.shown)
+                continue;
+            // The alarm block has no prefix.
+            if (!line.prefix.isEmpty())
+                event.put(line.prefix);
+            event.put(line.value);
+            event.put(CRLF);
+        }
+        event.put(EVENT_END);
+    }
+    target->exportData(m_event, m_scratch);
 }
 
 QDateTime CCalendar2iCSTranslate::eventTime(PRCalendarItem *item, int column)

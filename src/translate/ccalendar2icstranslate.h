@@ -64,7 +64,15 @@ private:
     // Each column's prefix at its index; null where a column has none.
     QVector<QString> m_prefixes;
     QList<int> m_columnOrder;
+    // One line of an event: its prefix and its value, and whether the event shows it.
+    struct EventLine {
+        QString prefix;
+        QString value;
+        bool shown = false;
+    };
+
     // Room reused from event to event.
+    QVector<EventLine> m_lines;
     QString m_event;
     QString m_scratch;
     StampDay m_day;
