@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -23,6 +24,7 @@ struct DayLookahead::State {
     int done = 0;                     // texts looked through
     int reading = 0;                  // texts the import has started to read
     bool waiting = false;             // the import waits for progress
+    int impatient = -1;               // the text during which a wait ran out
     std::atomic<bool> stop{false};
     std::thread worker;
 };
@@ -103,6 +105,9 @@ private:
 
 thread_local DayTable t_days;
 thread_local ContactDates::DayLookahead::State *t_lookahead = nullptr;
+
+// About a hundred local date-times made by a second thread that runs.
+constexpr std::chrono::microseconds kPatience(250);
 
 // The number spelled by count ASCII digits at text, or -1.
 int digits(const QChar *text, int count)
@@ -190,11 +195,16 @@ bool madeAhead(ContactDates::DayLookahead::State &state, qint64 day, QDateTime &
             start = ahead.value();
             return true;
         }
-        if (!state.worker.joinable() || state.done >= state.reading)
+        if (!state.worker.joinable() || state.done >= state.reading
+            || state.impatient == state.reading)
             return false;
+        // A second thread kept from running (a busy machine) is not waited for long: the reader
+        // makes the days of the rest of this text itself.
         state.waiting = true;
-        state.progress.wait(lock);
+        const bool late = state.progress.wait_for(lock, kPatience) == std::cv_status::timeout;
         state.waiting = false;
+        if (late)
+            state.impatient = state.reading;
     }
 }
 

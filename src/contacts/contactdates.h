@@ -31,8 +31,8 @@ void forgetDays();
 
 // While it lives, the starts of the days that the texts handed to it spell as whole MM/dd/yyyy
 // cells are made on a second thread, and startOfDay() on the thread that made it takes them
-// from there: with the system's zone read from its file, each local date-time made costs two
-// checks of that file, the larger part of reading a file of contacts.
+// from there. Where the zone comes from the system's zone file, every local date-time made
+// checks that file twice, which for a file of contacts born on many days is most of its reading.
 class DayLookahead
 {
 public:
@@ -46,7 +46,7 @@ public:
     // The import starts to read the next text handed over (the first at the first call).
     void reading();
 
-    struct State;
+    struct State; // shared by the two threads
 
 private:
     std::unique_ptr<State> m_state;

@@ -55,68 +55,45 @@ bool CsvRowSplitter::isSeparator(int pos) const
     return m_text.at(pos) == kComma || lineEndLength(pos) > 0;
 }
 
-// Finds the cell at pos and leaves pos on the separator after it, at the end of the text,
-// or at -1 when an opening quote is never closed.
-void CsvRowSplitter::scanCell(int &pos, Span &span) const
+// Finds the quoted cell whose opening quote is at pos (or the null cell past the end of the text)
+// and leaves pos on the separator after it, at the end of the text, or at -1 when the quote is
+// never closed.
+void CsvRowSplitter::scanQuotedCell(int &pos, Span &span) const
 {
     span.kind = Span::Null;
     const int size = m_text.size();
     if (pos >= size)
         return;
     const QChar *text = m_text.constData();
-
-    if (text[pos] == kQuote) {
-        const int start = pos + 1;
-        int q = start;
-        while (q < size) {
-            if (text[q] == kQuote) {
-                if (q + 1 < size && text[q + 1] == kQuote) {
-                    q += 2;
-                    continue;
-                }
-                break;
+    const int start = pos + 1;
+    int q = start;
+    while (q < size) {
+        if (text[q] == kQuote) {
+            if (q + 1 < size && text[q + 1] == kQuote) {
+                q += 2;
+                continue;
             }
-            ++q;
+            break;
         }
-        if (q >= size) {
-            pos = -1;
-            span.start = start;
-            span.length = size - start;
-            span.kind = Span::Undoubled;
-            return;
-        }
-        pos = q + 1;
-        if (pos < size && !isSeparator(pos)) {
-            // Text after a closing quote makes the cell unreadable; skip it up to the separator.
-            while (pos < size && !isSeparator(pos))
-                ++pos;
-            return;
-        }
+        ++q;
+    }
+    if (q >= size) {
+        pos = -1;
         span.start = start;
-        span.length = q - start;
+        span.length = size - start;
         span.kind = Span::Undoubled;
         return;
     }
-
-    // Most cells are bare: they end at the first comma or line end.
-    const int start = pos;
-    bool quoted = false;
-    while (pos < size) {
-        const ushort unit = text[pos].unicode();
-        if (unit > ',') { // no separator or quote sorts above the comma
+    pos = q + 1;
+    if (pos < size && !isSeparator(pos)) {
+        // Text after a closing quote makes the cell unreadable; skip it up to the separator.
+        while (pos < size && !isSeparator(pos))
             ++pos;
-            continue;
-        }
-        if (unit == ',' || unit == '\n')
-            break;
-        if (unit == '\r' && (pos + 1 == size || text[pos + 1] == kLineFeed))
-            break;
-        quoted = quoted || unit == '"';
-        ++pos;
+        return;
     }
     span.start = start;
-    span.length = pos - start;
-    span.kind = quoted ? Span::Undoubled : Span::Plain;
+    span.length = q - start;
+    span.kind = Span::Undoubled;
 }
 
 bool CsvRowSplitter::scanRow()
@@ -129,20 +106,46 @@ bool CsvRowSplitter::scanRow()
         return true;
     }
     const int size = m_text.size();
+    const QChar *text = m_text.constData();
+    Span *spans = m_cells.data();
     int pos = m_pos;
     for (;;) {
-        // The cell is written in place: a span handed back by value costs a stall per cell.
-        if (m_cellCount == m_cells.size())
+        if (m_cellCount == m_cells.size()) {
             m_cells.resize(m_cellCount + 8);
-        scanCell(pos, m_cells[m_cellCount]);
-        ++m_cellCount;
+            spans = m_cells.data();
+        }
+        // The span is written in place: one handed back by value costs a stall per cell.
+        Span &span = spans[m_cellCount++];
+        if (pos < size && text[pos] != kQuote) {
+            // Most cells are bare: they end at the first comma or line end.
+            const int start = pos;
+            bool quoted = false;
+            while (pos < size) {
+                const ushort unit = text[pos].unicode();
+                if (unit > ',') { // no separator or quote sorts above the comma
+                    ++pos;
+                    continue;
+                }
+                if (unit == ',' || unit == '\n')
+                    break;
+                if (unit == '\r' && (pos + 1 == size || text[pos + 1] == kLineFeed))
+                    break;
+                quoted = quoted || unit == '"';
+                ++pos;
+            }
+            span.start = start;
+            span.length = pos - start;
+            span.kind = quoted ? Span::Undoubled : Span::Plain;
+        } else {
+            scanQuotedCell(pos, span);
+        }
         if (!m_complete && (pos < 0 || pos >= size))
             return false; // m_pos stays at the row's start
         if (pos < 0 || pos >= size) {
             m_pos = -1;
             return true;
         }
-        if (m_text.at(pos) == kComma) {
+        if (text[pos] == kComma) {
             ++pos; // a comma closing the text still opens one last, empty cell
             continue;
         }

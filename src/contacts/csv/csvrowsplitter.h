@@ -47,7 +47,7 @@ private:
 
     int lineEndLength(int pos) const;
     bool isSeparator(int pos) const;
-    void scanCell(int &pos, Span &span) const;
+    void scanQuotedCell(int &pos, Span &span) const;
     QString shared(const QChar *text, int length) const;
 
     static constexpr int kSharedLength = 12;

@@ -122,7 +122,8 @@ QMap<QString, int> &cellCountMap()
 const SimpleKind *simpleKind(const QString &name)
 {
     for (const SimpleKind *kind = kSimpleKinds; kind->list; ++kind) {
-        if (name == kind->name)
+        // A name of another length is passed over without comparing text.
+        if (name.size() == kind->name.size() && name == kind->name)
             return kind;
     }
     return nullptr;
@@ -148,7 +149,7 @@ void readText(const QString &name, IosContact *contact, QStringList cells, DataI
     if (cells.isEmpty())
         return;
     for (const TextMember *row = kTextMembers; row->member; ++row) {
-        if (name == row->name) {
+        if (name.size() == row->name.size() && name == row->name) {
             contact->*(row->member) = cells.constFirst();
             return;
         }

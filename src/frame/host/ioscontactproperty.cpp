@@ -43,6 +43,16 @@ const QStringList &standardWords(IosContactProperty::ContactPropertyCategory cat
     return none;
 }
 
+// What words.contains(word) says; a word of another length is passed over without a call.
+bool isStandardWord(const QStringList &words, const QString &word)
+{
+    for (const QString &standard : words) {
+        if (standard.size() == word.size() && standard == word)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 IosContactProperty::IosContactProperty(ContactPropertyCategory category)
@@ -70,7 +80,8 @@ QString propertyLabel(const IosContactProperty &property)
 void setPropertyLabel(IosContactProperty &property, const QString &word)
 {
     // "iCloud" is listed among the e-mail words but the phone keeps it as a custom label.
-    if (word != QLatin1String("iCloud") && standardWords(property.category()).contains(word)) {
+    if (word != QLatin1String("iCloud")
+        && isStandardWord(standardWords(property.category()), word)) {
         property.label = word;
         property.customLabel.clear();
     } else {
