@@ -77,7 +77,7 @@ QString escapeLineBreaks(QString text)
     return text;
 }
 
-void putDigits(QChar *out, int value, int count)
+void putDigits(QChar *out, quint64 value, int count)
 {
     for (int i = count - 1; i >= 0; --i, value /= 10)
         out[i] = QLatin1Char(char('0' + value % 10));
@@ -184,7 +184,15 @@ int ruleNumber(const QStringRef &text)
 void appendPart(QString &rule, const char *name, qint64 number)
 {
     rule += QLatin1String(name);
-    rule += QString::number(number);
+    if (number < 0)
+        rule += QLatin1Char('-');
+    const quint64 magnitude = number < 0 ? 0 - quint64(number) : quint64(number);
+    int count = 1;
+    for (quint64 rest = magnitude; rest >= 10; rest /= 10)
+        ++count;
+    QChar digits[20];
+    putDigits(digits, magnitude, count);
+    rule.append(digits, count);
 }
 
 qint64 gcd(qint64 a, qint64 b)
