@@ -1,35 +1,6 @@
 #include "contactdates.h"
 
-#include <QHash>
-#include <QSet>
-#include <QStringList>
-
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 #include <vector>
-
-namespace ContactDates {
-
-struct DayLookahead::State {
-    std::mutex mutex;
-    std::condition_variable wake;     // a text or the stop for the second thread
-    std::condition_variable progress; // a day or a whole text done, for a waiting reader
-    // Guarded by mutex:
-    QStringList texts;                // handed over, not yet taken
-    QHash<qint64, QDateTime> days;
-    int handed = 0;                   // texts handed over
-    int done = 0;                     // texts looked through
-    int reading = 0;                  // texts the import has started to read
-    bool waiting = false;             // the import waits for progress
-    int impatient = -1;               // the text during which a wait ran out
-    std::atomic<bool> stop{false};
-    std::thread worker;
-};
-
-} // namespace ContactDates
 
 namespace {
 
@@ -104,10 +75,6 @@ private:
 };
 
 thread_local DayTable t_days;
-thread_local ContactDates::DayLookahead::State *t_lookahead = nullptr;
-
-// About a hundred local date-times made by a second thread that runs.
-constexpr std::chrono::microseconds kPatience(250);
 
 // The number spelled by count ASCII digits at text, or -1.
 int digits(const QChar *text, int count)
@@ -142,72 +109,6 @@ QDate slashed(const QChar *units, ContactDates::Form form)
                                               : checked(year, second, first);
 }
 
-bool endsCell(QChar c)
-{
-    return c == QLatin1Char(',') || c == QLatin1Char('\n') || c == QLatin1Char('\r')
-        || c == QLatin1Char('"');
-}
-
-void lookAhead(ContactDates::DayLookahead::State &state)
-{
-    QSet<qint64> made;
-    for (;;) {
-        QString text;
-        {
-            std::unique_lock<std::mutex> lock(state.mutex);
-            state.wake.wait(lock, [&state] { return state.stop || !state.texts.isEmpty(); });
-            if (state.stop)
-                return;
-            text = state.texts.takeFirst();
-        }
-        const QChar *units = text.constData();
-        const int size = text.size();
-        for (int i = 0; i + 10 <= size && !state.stop; ++i) {
-            if (units[i + 2] != QLatin1Char('/') || (i > 0 && !endsCell(units[i - 1]))
-                || (i + 10 < size && !endsCell(units[i + 10])))
-                continue;
-            const QDate date = slashed(units + i, ContactDates::MonthDayYear);
-            if (!date.isValid() || made.contains(date.toJulianDay()))
-                continue;
-            made.insert(date.toJulianDay());
-            const QDateTime start = date.startOfDay();
-            std::lock_guard<std::mutex> lock(state.mutex);
-            state.days.insert(date.toJulianDay(), start);
-            if (state.waiting)
-                state.progress.notify_one();
-        }
-        std::lock_guard<std::mutex> lock(state.mutex);
-        ++state.done;
-        if (state.waiting)
-            state.progress.notify_one();
-    }
-}
-
-// The day's start from the second thread: when it has not made it yet but may still, as it has
-// not finished the text being read, the reader waits; two threads making local date-times at
-// once only take turns at the time-zone lock.
-bool madeAhead(ContactDates::DayLookahead::State &state, qint64 day, QDateTime &start)
-{
-    std::unique_lock<std::mutex> lock(state.mutex);
-    for (;;) {
-        const auto ahead = state.days.constFind(day);
-        if (ahead != state.days.constEnd()) {
-            start = ahead.value();
-            return true;
-        }
-        if (!state.worker.joinable() || state.done >= state.reading
-            || state.impatient == state.reading)
-            return false;
-        // A second thread kept from running (a busy machine) is not waited for long: the reader
-        // makes the days of the rest of this text itself.
-        state.waiting = true;
-        const bool late = state.progress.wait_for(lock, kPatience) == std::cv_status::timeout;
-        state.waiting = false;
-        if (late)
-            state.impatient = state.reading;
-    }
-}
-
 } // namespace
 
 namespace ContactDates {
@@ -239,12 +140,7 @@ QDateTime startOfDay(const QDate &date)
         return QDateTime();
     if (const QDateTime *known = t_days.find(date.toJulianDay()))
         return *known;
-    QDateTime start;
-    bool made = false;
-    if (t_lookahead)
-        made = madeAhead(*t_lookahead, date.toJulianDay(), start);
-    if (!made)
-        start = date.startOfDay();
+    const QDateTime start = date.startOfDay();
     t_days.insert(date.toJulianDay(), start);
     return start;
 }
@@ -252,46 +148,6 @@ QDateTime startOfDay(const QDate &date)
 void forgetDays()
 {
     t_days.clear();
-}
-
-DayLookahead::DayLookahead()
-    : m_state(new State)
-{
-    t_lookahead = m_state.get();
-}
-
-DayLookahead::~DayLookahead()
-{
-    if (m_state->worker.joinable()) {
-        {
-            std::lock_guard<std::mutex> lock(m_state->mutex);
-            m_state->stop = true;
-        }
-        m_state->wake.notify_one();
-        m_state->worker.join();
-    }
-    t_lookahead = nullptr;
-}
-
-void DayLookahead::look(const QString &text)
-{
-    if (text.isEmpty())
-        return;
-    // The thread starts with the first text, so a file read in one piece never starts one.
-    if (!m_state->worker.joinable())
-        m_state->worker = std::thread(lookAhead, std::ref(*m_state));
-    {
-        std::lock_guard<std::mutex> lock(m_state->mutex);
-        m_state->texts.append(text);
-        ++m_state->handed;
-    }
-    m_state->wake.notify_one();
-}
-
-void DayLookahead::reading()
-{
-    std::lock_guard<std::mutex> lock(m_state->mutex);
-    m_state->reading = qMin(m_state->reading + 1, m_state->handed);
 }
 
 } // namespace ContactDates

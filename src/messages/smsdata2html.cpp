@@ -159,31 +159,6 @@ QImage loadPreview(const QString &previewPath)
     return QImage();
 }
 
-struct ResourcePicture {
-    QString name;
-    QByteArray bytes;
-    QFileDevice::Permissions permissions;
-};
-
-// The pictures of the application's folder, read once: every page's folder receives the
-// same bytes.
-const QVector<ResourcePicture> &resourcePictureFiles(const QString &folder)
-{
-    static const QVector<ResourcePicture> pictures = [&folder] {
-        QVector<ResourcePicture> read;
-        const QString source = folder + QLatin1Char('/');
-        const QDir sourceDir(source);
-        for (const QString &name :
-             sourceDir.entryList(QStringList(QStringLiteral("*")), QDir::Files)) {
-            QFile file(source + name);
-            if (file.open(QIODevice::ReadOnly))
-                read.append({name, file.readAll(), file.permissions()});
-        }
-        return read;
-    }();
-    return pictures;
-}
-
 } // namespace
 
 SmsData2HTML::SmsData2HTML(const QList<const MsgSession *> &sessions, QMap<QString, QImage> avatars)
@@ -247,12 +222,7 @@ int SmsData2HTML::exportSessions(const QString &path)
         m_plainPictureFolder = m_plainPictureFolder && !m_resourcePictures.contains(QLatin1Char(c));
     const QString imageDir = path + QLatin1String("/image/");
     if (!QDir(imageDir).exists() && QDir().mkpath(imageDir))
-        startFilling(imageDir);
-    // Every way out waits for the pictures, so the folder is complete when the export returns.
-    struct Waiter {
-        SmsData2HTML *writer;
-        ~Waiter() { writer->awaitPictures(); }
-    } waiter{this};
+        fillImageFolder(imageDir);
 
     QDir().mkpath(path);
     // A page that could not be written is a failed export, not a finished one.
@@ -285,32 +255,23 @@ int SmsData2HTML::exportSessions(const QString &path)
     return result;
 }
 
-void SmsData2HTML::startFilling(const QString &imageDir)
-{
-    // The pictures are copied while the page is written; only attachments need them sooner.
-    try {
-        m_pictures = std::async(std::launch::async, [this, imageDir] { fillImageFolder(imageDir); });
-    } catch (const std::system_error &) {
-        fillImageFolder(imageDir);
-    }
-}
-
-void SmsData2HTML::awaitPictures()
-{
-    if (m_pictures.valid())
-        m_pictures.get();
-}
-
 void SmsData2HTML::fillImageFolder(const QString &imageDir) const
 {
-    for (const ResourcePicture &picture : resourcePictureFiles(m_resourcePictures)) {
-        const QString target = imageDir + picture.name;
+    const QString source = m_resourcePictures + QLatin1Char('/');
+    for (const QString &name : QDir(source).entryList(QStringList(QStringLiteral("*")), QDir::Files)) {
+        QFile picture(source + name);
+        if (!picture.open(QIODevice::ReadOnly))
+            continue;
+        // Written straight from the bytes read: QFile::copy's temporary file and renaming cost
+        // more than the copy itself for pictures this small.
+        const QByteArray bytes = picture.readAll();
+        const QString target = imageDir + name;
         QFile::remove(target);
         QFile file(target);
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
             continue;
-        const bool written = file.write(picture.bytes) == picture.bytes.size();
-        file.setPermissions(picture.permissions);
+        const bool written = file.write(bytes) == bytes.size();
+        file.setPermissions(picture.permissions());
         file.close();
         // A copy that failed leaves no file, as a failed QFile::copy does.
         if (!written || file.error() != QFile::NoError)
@@ -395,9 +356,6 @@ void SmsData2HTML::writeMessage(TextSink &out, const MsgSession *session, const 
 void SmsData2HTML::writeAttachments(TextSink &out, const MsgItem *item, const Sender &sender,
                                     const QString &imageDir)
 {
-    // Attachments read the page's own pictures.
-    if (!item->attachments.isEmpty())
-        awaitPictures();
     // The placeholders the message store puts where an attachment stands are not text to show.
     QString text = item->text;
     text.remove(kAttachmentPlaceholder);

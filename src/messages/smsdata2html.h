@@ -6,7 +6,6 @@
 #include <QMap>
 #include <QString>
 
-#include <future>
 
 class TextSink;
 
@@ -42,9 +41,6 @@ private:
         bool hasService = false;
     };
 
-    // Fills the image folder, on a thread of its own where one can be had.
-    void startFilling(const QString &imageDir);
-    void awaitPictures();
     void fillImageFolder(const QString &imageDir) const;
     void writeSession(TextSink &out, const MsgSession *session, const QString &imageDir);
     void writeMessage(TextSink &out, const MsgSession *session, const MsgItem *item,
@@ -68,7 +64,6 @@ private:
     // The application's picture folder, the emoji pictures' source.
     QString m_resourcePictures;
     bool m_plainPictureFolder = false;
-    std::future<void> m_pictures;
     void *m_writerContext = nullptr;
     ProgressCallback m_writerCallback = nullptr;
 };

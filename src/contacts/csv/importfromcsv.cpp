@@ -408,17 +408,10 @@ int importFromCsv::importContacts(QList<IosContact *> &contacts, const DATA_FT &
     QFile file(m_srcFile);
     if (!file.open(QIODevice::ReadOnly))
         return -1;
-    // The file is read and decoded a piece at a time, so its whole text is never held at once;
-    // the piece after the one being read is decoded ahead, for its dates to be worked out.
+    // The file is read and decoded a piece at a time, so its whole text is never held at once.
     TextPieces pieces(file);
     QString text = pieces.next(0);
-    bool more = !pieces.atEnd();
-    QString ahead = more ? pieces.next(0) : QString();
-    ContactDates::DayLookahead days;
-    if (more)
-        days.look(text);
-    days.look(ahead);
-    days.reading();
+    bool complete = pieces.atEnd();
 
     int headerEnd = text.indexOf(QLatin1Char('\n'));
     if (headerEnd < 0)
@@ -438,7 +431,7 @@ int importFromCsv::importContacts(QList<IosContact *> &contacts, const DATA_FT &
     // Every row of a file has the same header, so its columns are understood once.
     if (ownLayout)
         planOwnColumns(headers);
-    CsvRowSplitter splitter(text, from, !more);
+    CsvRowSplitter splitter(text, from, complete);
     for (;;) {
         bool cut = false;
         while (splitter.hasNext()) {
@@ -463,20 +456,15 @@ int importFromCsv::importContacts(QList<IosContact *> &contacts, const DATA_FT &
                 ++added;
             }
         }
-        if (!more)
+        if (complete)
             break;
-        // A row the piece ends inside is read again with what follows, at least as long again,
-        // so a quote left open to the end of a large file is not rescanned often.
+        // A row the piece ends inside is read again with the next piece, which is at least as
+        // long again, so a quote left open to the end of a large file is not rescanned often.
         const QString rest = cut ? text.mid(splitter.rowStart()) : QString();
-        while (!pieces.atEnd() && ahead.size() < rest.size())
-            ahead += pieces.next(rest.size() - ahead.size());
-        text = rest + ahead;
+        text = rest + pieces.next(rest.size());
         from = 0;
-        days.reading();
-        more = !pieces.atEnd();
-        splitter.restart(text, from, !more);
-        ahead = more ? pieces.next(0) : QString();
-        days.look(ahead);
+        complete = pieces.atEnd();
+        splitter.restart(text, from, complete);
     }
     file.close();
     Log("importFromCsv", 1, "lstlstAllInfo cnt:%d", rows);
