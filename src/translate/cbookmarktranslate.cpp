@@ -31,12 +31,12 @@ static const StyleSheet::Rule PAGE_STYLE[] = {
 // The group names the host gives the two special groups.
 static const QString READING_LIST = QStringLiteral("Reading List");
 static const QString HISTORY = QStringLiteral("History");
-// Records whose cells are read into the cache together.
-static const int PRELOAD_RUN = 16;
 
 CBookmarkTranslate::CBookmarkTranslate(PRData *data)
     : CNoteTranslate(data)
 {
+    // The grouping walk reads no cells; the rows fetch theirs ahead as they are written.
+    m_preloadCells = false;
 }
 
 QString CBookmarkTranslate::tableStyle() const
@@ -92,7 +92,8 @@ bool CBookmarkTranslate::translate(CIDataExporter *target, const QString &title,
 
     bool deleteImageCopied = false;
     QMap<QString, QList<PRAbstractItem *>> groups;
-    const bool walked = walkRecords(total, itemCount, allItems, [&](int, PRAbstractItem *record) {
+    const bool walked = walkRecords(total, itemCount, allItems, [&](int row, PRAbstractItem *record) {
+        RecordCells::prefetchRecord(m_data, row);
         // The exact type is checked first: a full dynamic_cast per record costs more.
         auto *bookmark = typeid(*record) == typeid(PRSafariBookmarkItem)
             ? static_cast<PRSafariBookmarkItem *>(record)
@@ -135,8 +136,7 @@ bool CBookmarkTranslate::translate(CIDataExporter *target, const QString &title,
             rows += QLatin1String("&nbsp;</td></tr>");
         }
         for (int i = 0; i < records.size(); ++i) {
-            if (i % PRELOAD_RUN == 0)
-                RecordCells::preload(records, i, PRELOAD_RUN);
+            RecordCells::prefetch(records, i);
             appendBookmarkRow(rows, records.at(i), i % 2 != 0);
             if (rows.size() >= blockSize) {
                 if (!target->exportData(rows))
