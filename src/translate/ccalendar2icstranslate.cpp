@@ -214,6 +214,9 @@ const qint64 CYCLE_YEARS = 400;
 CCalendar2iCSTranslate::CCalendar2iCSTranslate(PRData *data)
     : CNoteTranslate(data)
 {
+    // An event reads three of its cells besides its sort values: reading every cell ahead
+    // costs more than it saves.
+    m_preloadCells = false;
     for (const PropertyRow *row = kProperties; row->prefix; ++row) {
         if (row->column >= m_prefixes.size())
             m_prefixes.resize(row->column + 1);
