@@ -31,12 +31,12 @@ static const StyleSheet::Rule PAGE_STYLE[] = {
 // The group names the host gives the two special groups.
 static const QString READING_LIST = QStringLiteral("Reading List");
 static const QString HISTORY = QStringLiteral("History");
-// Records whose cells are read into the cache together.
-static const int PRELOAD_RUN = 16;
 
 CBookmarkTranslate::CBookmarkTranslate(PRData *data)
     : CNoteTranslate(data)
 {
+    // The grouping walk reads no cells; the rows fetch theirs ahead as they are written.
+    m_preloadCells = false;
 }
 
 QString CBookmarkTranslate::tableStyle() const
@@ -90,9 +90,27 @@ bool CBookmarkTranslate::translate(CIDataExporter *target, const QString &title,
     if (total == 0)
         return true;
 
+    // Rows go out a block at a time, so the page is never held whole in memory.
+    const int blockSize = 1 << 16;
+    QString rows;
+    // Room for a block and the longest row likely to overrun it.
+    rows.reserve(blockSize + 4096);
+    const auto writeRow = [&](const PRAbstractItem *record, bool grey) {
+        appendBookmarkRow(rows, record, grey);
+        if (rows.size() < blockSize)
+            return true;
+        const bool written = target->exportData(rows);
+        rows.resize(0);
+        return written;
+    };
+
     bool deleteImageCopied = false;
+    // The ungrouped bookmarks come first, so they are written as they are met, while their
+    // record is at hand; the others wait for their group.
+    int ungrouped = 0;
     QMap<QString, QList<PRAbstractItem *>> groups;
-    const bool walked = walkRecords(total, itemCount, allItems, [&](int, PRAbstractItem *record) {
+    const bool walked = walkRecords(total, itemCount, allItems, [&](int row, PRAbstractItem *record) {
+        RecordCells::prefetchRecord(m_data, row);
         // The exact type is checked first: a full dynamic_cast per record costs more.
         auto *bookmark = typeid(*record) == typeid(PRSafariBookmarkItem)
             ? static_cast<PRSafariBookmarkItem *>(record)
@@ -103,46 +121,36 @@ bool CBookmarkTranslate::translate(CIDataExporter *target, const QString &title,
             CHtmlExporter::exportDeleteFlagImage(target);
             deleteImageCopied = true;
         }
-        groups[bookmark->bookmarkGroup()].append(bookmark);
+        const QString group = bookmark->bookmarkGroup();
+        if (!group.isEmpty())
+            groups[group].append(bookmark);
+        else if (!writeRow(bookmark, ungrouped++ % 2 != 0))
+            return RecordResult::Failed;
         return RecordResult::Written;
     });
     if (!walked)
         return false;
 
     QStringList order = groups.keys();   // QMap keys: case-sensitive ascending
-    order.removeAll(QString());
     order.removeAll(READING_LIST);
     order.removeAll(HISTORY);
     order.prepend(READING_LIST);
-    order.prepend(QString());
     order.append(HISTORY);
 
-    // Rows go out a block at a time, so the page is never held whole in memory.
-    const int blockSize = 1 << 16;
-    QString rows;
-    // Room for a block and the longest row likely to overrun it.
-    rows.reserve(blockSize + 4096);
     for (const QString &name : qAsConst(order)) {
         const QList<PRAbstractItem *> records = groups.value(name);
         if (records.isEmpty())
             continue;
-        if (!name.isEmpty()) {
-            const QString shown = name == READING_LIST
-                ? QCoreApplication::translate("DataExport", "Reading List")
-                : name == HISTORY ? QCoreApplication::translate("DataExport", "History") : name;
-            rows += QLatin1String("<tr class=\"dark\"><td>");
-            HtmlText::appendEncoded(rows, shown);
-            rows += QLatin1String("&nbsp;</td></tr>");
-        }
+        const QString shown = name == READING_LIST
+            ? QCoreApplication::translate("DataExport", "Reading List")
+            : name == HISTORY ? QCoreApplication::translate("DataExport", "History") : name;
+        rows += QLatin1String("<tr class=\"dark\"><td>");
+        HtmlText::appendEncoded(rows, shown);
+        rows += QLatin1String("&nbsp;</td></tr>");
         for (int i = 0; i < records.size(); ++i) {
-            if (i % PRELOAD_RUN == 0)
-                RecordCells::preload(records, i, PRELOAD_RUN);
-            appendBookmarkRow(rows, records.at(i), i % 2 != 0);
-            if (rows.size() >= blockSize) {
-                if (!target->exportData(rows))
-                    return false;
-                rows.resize(0);
-            }
+            RecordCells::prefetch(records, i);
+            if (!writeRow(records.at(i), i % 2 != 0))
+                return false;
         }
     }
     if (!target->exportData(rows) || !target->exportData(QStringLiteral("</table></div></div>")))

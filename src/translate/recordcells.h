@@ -15,6 +15,11 @@ public:
     // Reads a run of records' cells into the cache together. The records lie scattered over
     // the heap; read one after another, each one waits for memory on its own.
     static void preload(const QList<PRAbstractItem *> &records, int from, int count);
+    // Asks for the cells of the records a few places after `at` ahead of their use, one level
+    // of pointers a step: called at every record of a walk, the fetches overlap its work.
+    static void prefetch(const QList<PRAbstractItem *> &records, int at);
+    // Asks for the record itself a few rows after `row`, for a walk that reads only the record.
+    static void prefetchRecord(const PRData *data, int row);
     // The same for the records of a set from a row on.
     static void preload(const PRData *data, int fromRow, int count);
 };

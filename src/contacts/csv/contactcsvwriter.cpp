@@ -1,5 +1,6 @@
 #include "contactcsvwriter.h"
 
+#include "fixedcolumns.h"
 #include "output/textsink.h"
 
 #include <QDateTime>
@@ -53,8 +54,10 @@ int ContactCsvWriter::exportContacts(const QString &path)
     m_headers = headerList();
     m_columns.clear();
     m_columns.reserve(size_t(m_headers.size()));
-    for (const QString &header : qAsConst(m_headers))
-        m_columns.push_back({&header, findWriter(header)});
+    for (const QString &header : qAsConst(m_headers)) {
+        const ColumnWriter writer = findWriter(header);
+        m_columns.push_back({&header, writer, writer ? fixedcolumns::shownMember(writer) : nullptr});
+    }
 
     for (int i = 0; i < m_headers.size(); ++i) {
         if (i > 0)
@@ -104,7 +107,10 @@ void ContactCsvWriter::writeRow(TextSink &out, const IosContact *contact)
         if (!first)
             out << ',';
         first = false;
-        out.writeEnclosed(column.writer ? column.writer(*column.header, contact, this) : QString());
+        if (column.member)
+            out.writeEnclosed(contact->*column.member);
+        else
+            out.writeEnclosed(column.writer ? column.writer(*column.header, contact, this) : QString());
     }
 }
 

@@ -88,6 +88,8 @@ protected:
     struct Column {
         const QString *header;
         ColumnWriter writer;
+        // Set when the cell is this member as it is: written from it without calling `writer`.
+        QString IosContact::*member;
     };
     QStringList m_headers;
     std::vector<Column> m_columns;

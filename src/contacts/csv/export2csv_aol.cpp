@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 
 using namespace fixedcolumns;
 
@@ -142,16 +143,27 @@ QString secondEmail(const QString &, const IosContact *contact, DataExporter *ex
 std::array<const IosContactSimpleProperty *, 5> phoneSlots(const IosContact *contact)
 {
     const QVector<IosContactSimpleProperty *> &phones = contact->phones;
+    // The first phone of each label, in one pass; the fax slot prefers home, then work, then other.
+    static const QLatin1String labels[] = {kHomeLabel, QLatin1String("home fax"),
+                                           QLatin1String("work fax"), QLatin1String("other fax"),
+                                           QLatin1String("mobile"), QLatin1String("pager"),
+                                           kWorkLabel};
+    std::array<const IosContactSimpleProperty *, std::size(labels)> first{};
+    for (const IosContactSimpleProperty *phone : phones) {
+        for (std::size_t i = 0; i < first.size(); ++i) {
+            if (phone->label.size() == labels[i].size() && phone->label == labels[i]) {
+                if (!first[i])
+                    first[i] = phone;
+                break;
+            }
+        }
+    }
     std::array<const IosContactSimpleProperty *, 5> slots{};
-    slots[HomeSlot] = labelled(phones, kHomeLabel);
-    slots[FaxSlot] = labelled(phones, QLatin1String("home fax"));
-    if (!slots[FaxSlot])
-        slots[FaxSlot] = labelled(phones, QLatin1String("work fax"));
-    if (!slots[FaxSlot])
-        slots[FaxSlot] = labelled(phones, QLatin1String("other fax"));
-    slots[CellularSlot] = labelled(phones, QLatin1String("mobile"));
-    slots[PagerSlot] = labelled(phones, QLatin1String("pager"));
-    slots[WorkSlot] = labelled(phones, kWorkLabel);
+    slots[HomeSlot] = first[0];
+    slots[FaxSlot] = first[1] ? first[1] : first[2] ? first[2] : first[3];
+    slots[CellularSlot] = first[4];
+    slots[PagerSlot] = first[5];
+    slots[WorkSlot] = first[6];
 
     // The remaining phones, in their order, taken one at a time as the empty slots ask.
     const std::array<const IosContactSimpleProperty *, 5> own = slots;

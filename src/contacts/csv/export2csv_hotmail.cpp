@@ -2,6 +2,7 @@
 
 #include "fixedcolumns.h"
 
+#include <algorithm>
 #include <array>
 
 using namespace fixedcolumns;
@@ -122,6 +123,7 @@ QString oneLineValue(const IosContactSimpleProperty *property)
     return ContactCsvWriter::escapeLineFeeds(valueOf(property));
 }
 
+// A fax is a phone whose label is two words, the first naming the place ("work fax"):
 // True when the label is exactly two words between blanks and the first is `first`.
 bool twoWordsStartingWith(QStringView label, QLatin1String first)
 {
@@ -140,16 +142,6 @@ bool twoWordsStartingWith(QStringView label, QLatin1String first)
         at = end;
     }
     return words == 2;
-}
-
-// A fax is a phone whose label is two words, the first naming the place ("work fax").
-const IosContactSimpleProperty *faxAt(const IosContact *contact, QLatin1String place)
-{
-    for (const IosContactSimpleProperty *phone : contact->phones) {
-        if (twoWordsStartingWith(phone->label, place))
-            return phone;
-    }
-    return nullptr;
 }
 
 template <const char *label>
@@ -261,21 +253,24 @@ void Export2CSV_HotMail::pick(const IosContact *contact)
     static const auto faxWords = words(kFaxPlaces);
     static const auto addressWords = words(kAddressLabels);
     m_picks = Picks();
-    // The first two phones of each label, in one pass.
+    // The first two phones of each label and the first fax of each place, in one pass.
     for (const IosContactSimpleProperty *phone : contact->phones) {
-        for (std::size_t i = 0; i < phoneWords.size(); ++i) {
-            if (!hasLabel(phone, phoneWords[i]))
-                continue;
-            auto &two = m_picks.phones[i];
+        const auto own = std::find_if(phoneWords.begin(), phoneWords.end(),
+                                      [&](QLatin1String word) { return hasLabel(phone, word); });
+        if (own != phoneWords.end()) {
+            auto &two = m_picks.phones[size_t(own - phoneWords.begin())];
             if (!two[0])
                 two[0] = phone;
             else if (!two[1])
                 two[1] = phone;
-            break;
+            // A one-word label is never a fax's.
+            continue;
+        }
+        for (std::size_t i = 0; i < faxWords.size(); ++i) {
+            if (!m_picks.faxes[i] && twoWordsStartingWith(phone->label, faxWords[i]))
+                m_picks.faxes[i] = phone;
         }
     }
-    for (std::size_t i = 0; i < faxWords.size(); ++i)
-        m_picks.faxes[i] = faxAt(contact, faxWords[i]);
     for (std::size_t i = 0; i < m_picks.emails.size(); ++i)
         m_picks.emails[i] = emailSlot(contact, int(i) + 1);
     for (std::size_t i = 0; i < addressWords.size(); ++i)

@@ -49,6 +49,10 @@ QString oneLineText(const QString &, const IosContact *contact, DataExporter *)
 
 QString birthday(const QString &, const IosContact *contact, DataExporter *);
 
+// The member a column shows as it is, when its writer is text<member>; null for any other writer.
+// Such a cell is the member itself, so the row writes it without the call and its copy.
+QString IosContact::*shownMember(ColumnWriter writer);
+
 // A column that holds the same word in every row.
 template <const char *word>
 QString fixedWord(const QString &, const IosContact *, DataExporter *)
