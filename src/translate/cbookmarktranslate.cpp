@@ -78,6 +78,21 @@ static void appendBookmarkRow(QString &rows, const PRAbstractItem *item, bool gr
     row.put("</a></td></tr>");
 }
 
+// The exact type is checked first: a full dynamic_cast per record costs more.
+static const PRSafariBookmarkItem *asBookmark(const PRAbstractItem *record)
+{
+    return typeid(*record) == typeid(PRSafariBookmarkItem)
+        ? static_cast<const PRSafariBookmarkItem *>(record)
+        : dynamic_cast<const PRSafariBookmarkItem *>(record);
+}
+
+// Whether a record's row is written as soon as the walk meets it: an ungrouped bookmark.
+static bool writtenAtOnce(const PRAbstractItem *record)
+{
+    const PRSafariBookmarkItem *bookmark = asBookmark(record);
+    return bookmark && bookmark->bookmarkGroup().isEmpty();
+}
+
 bool CBookmarkTranslate::translate(CIDataExporter *target, const QString &title, int itemCount,
                                    bool allItems)
 {
@@ -90,59 +105,64 @@ bool CBookmarkTranslate::translate(CIDataExporter *target, const QString &title,
     if (total == 0)
         return true;
 
+    // Rows go out a block at a time, so the page is never held whole in memory.
+    const int blockSize = 1 << 16;
+    QString rows;
+    // Room for a block and the longest row likely to overrun it.
+    rows.reserve(blockSize + 4096);
+    const auto writeRow = [&](const PRAbstractItem *record, bool grey) {
+        appendBookmarkRow(rows, record, grey);
+        if (rows.size() < blockSize)
+            return true;
+        const bool written = target->exportData(rows);
+        rows.resize(0);
+        return written;
+    };
+
     bool deleteImageCopied = false;
+    // The ungrouped bookmarks come first, so they are written as they are met, while their
+    // record is at hand; the others wait for their group.
+    int ungrouped = 0;
     QMap<QString, QList<PRAbstractItem *>> groups;
     const bool walked = walkRecords(total, itemCount, allItems, [&](int row, PRAbstractItem *record) {
-        RecordCells::prefetchRecord(m_data, row);
-        // The exact type is checked first: a full dynamic_cast per record costs more.
-        auto *bookmark = typeid(*record) == typeid(PRSafariBookmarkItem)
-            ? static_cast<PRSafariBookmarkItem *>(record)
-            : dynamic_cast<PRSafariBookmarkItem *>(record);
+        RecordCells::prefetch(m_data, row, writtenAtOnce);
+        auto *bookmark = const_cast<PRSafariBookmarkItem *>(asBookmark(record));
         if (!bookmark)
             return RecordResult::Skipped;
         if (bookmark->flag(PRAbstractItem::Deleted) && !deleteImageCopied) {
             CHtmlExporter::exportDeleteFlagImage(target);
             deleteImageCopied = true;
         }
-        groups[bookmark->bookmarkGroup()].append(bookmark);
+        const QString group = bookmark->bookmarkGroup();
+        if (!group.isEmpty())
+            groups[group].append(bookmark);
+        else if (!writeRow(bookmark, ungrouped++ % 2 != 0))
+            return RecordResult::Failed;
         return RecordResult::Written;
     });
     if (!walked)
         return false;
 
     QStringList order = groups.keys();   // QMap keys: case-sensitive ascending
-    order.removeAll(QString());
     order.removeAll(READING_LIST);
     order.removeAll(HISTORY);
     order.prepend(READING_LIST);
-    order.prepend(QString());
     order.append(HISTORY);
 
-    // Rows go out a block at a time, so the page is never held whole in memory.
-    const int blockSize = 1 << 16;
-    QString rows;
-    // Room for a block and the longest row likely to overrun it.
-    rows.reserve(blockSize + 4096);
     for (const QString &name : qAsConst(order)) {
         const QList<PRAbstractItem *> records = groups.value(name);
         if (records.isEmpty())
             continue;
-        if (!name.isEmpty()) {
-            const QString shown = name == READING_LIST
-                ? QCoreApplication::translate("DataExport", "Reading List")
-                : name == HISTORY ? QCoreApplication::translate("DataExport", "History") : name;
-            rows += QLatin1String("<tr class=\"dark\"><td>");
-            HtmlText::appendEncoded(rows, shown);
-            rows += QLatin1String("&nbsp;</td></tr>");
-        }
+        const QString shown = name == READING_LIST
+            ? QCoreApplication::translate("DataExport", "Reading List")
+            : name == HISTORY ? QCoreApplication::translate("DataExport", "History") : name;
+        rows += QLatin1String("<tr class=\"dark\"><td>");
+        HtmlText::appendEncoded(rows, shown);
+        rows += QLatin1String("&nbsp;</td></tr>");
         for (int i = 0; i < records.size(); ++i) {
             RecordCells::prefetch(records, i);
-            appendBookmarkRow(rows, records.at(i), i % 2 != 0);
-            if (rows.size() >= blockSize) {
-                if (!target->exportData(rows))
-                    return false;
-                rows.resize(0);
-            }
+            if (!writeRow(records.at(i), i % 2 != 0))
+                return false;
         }
     }
     if (!target->exportData(rows) || !target->exportData(QStringLiteral("</table></div></div>")))

@@ -54,41 +54,49 @@ void prefetchLines(const char *from, qsizetype bytes)
         __builtin_prefetch(from + at);
 }
 
-} // namespace
-
-void RecordCells::prefetch(const QList<PRAbstractItem *> &records, int at)
+template <class RecordAt>
+void prefetchAhead(int at, int size, const RecordAt &recordAt,
+                   bool (*wantsCells)(const PRAbstractItem *))
 {
-    const int size = records.size();
     // Each stage reads only what an earlier step fetched and asks for the next level.
-    if (at + 4 * PREFETCH_STEP < size)
-        __builtin_prefetch(records.at(at + 4 * PREFETCH_STEP));
-    if (at + 3 * PREFETCH_STEP < size) {
-        if (const PRAbstractItem *record = records.at(at + 3 * PREFETCH_STEP))
-            prefetchLines(heldPointer(record->values()), 2 * CACHE_LINE);
+    if (at + 4 * PREFETCH_STEP < size) {
+        if (const PRAbstractItem *record = recordAt(at + 4 * PREFETCH_STEP))
+            prefetchLines(reinterpret_cast<const char *>(record), CACHE_LINE + CACHE_LINE / 2);
     }
-    if (at + 2 * PREFETCH_STEP < size) {
-        if (const PRAbstractItem *record = records.at(at + 2 * PREFETCH_STEP)) {
-            for (const QString &value : record->values())
-                prefetchLines(heldPointer(value), 2 * CACHE_LINE);
-        }
+    const auto cellsAt = [&](int step) -> const PRAbstractItem * {
+        if (at + step * PREFETCH_STEP >= size)
+            return nullptr;
+        const PRAbstractItem *record = recordAt(at + step * PREFETCH_STEP);
+        return record && (!wantsCells || wantsCells(record)) ? record : nullptr;
+    };
+    if (const PRAbstractItem *record = cellsAt(3))
+        prefetchLines(heldPointer(record->values()), 2 * CACHE_LINE);
+    if (const PRAbstractItem *record = cellsAt(2)) {
+        for (const QString &value : record->values())
+            prefetchLines(heldPointer(value), 2 * CACHE_LINE);
     }
-    if (at + PREFETCH_STEP < size) {
-        if (const PRAbstractItem *record = records.at(at + PREFETCH_STEP)) {
-            for (const QString &value : record->values()) {
-                const char *units = reinterpret_cast<const char *>(value.constData());
-                const qsizetype fetched = heldPointer(value) + 2 * CACHE_LINE - units;
-                const qsizetype bytes = value.size() * qsizetype(sizeof(QChar));
-                if (bytes > fetched)
-                    prefetchLines(units + fetched, bytes - fetched);
-            }
+    if (const PRAbstractItem *record = cellsAt(1)) {
+        for (const QString &value : record->values()) {
+            const char *units = reinterpret_cast<const char *>(value.constData());
+            const qsizetype fetched = heldPointer(value) + 2 * CACHE_LINE - units;
+            const qsizetype bytes = value.size() * qsizetype(sizeof(QChar));
+            if (bytes > fetched)
+                prefetchLines(units + fetched, bytes - fetched);
         }
     }
 }
 
-void RecordCells::prefetchRecord(const PRData *data, int row)
+} // namespace
+
+void RecordCells::prefetch(const QList<PRAbstractItem *> &records, int at)
 {
-    if (const PRAbstractItem *record = data->at(row + 4 * PREFETCH_STEP, true))
-        prefetchLines(reinterpret_cast<const char *>(record), qsizetype(sizeof(PRAbstractItem)) + CACHE_LINE);
+    prefetchAhead(at, records.size(), [&](int i) { return records.at(i); }, nullptr);
+}
+
+void RecordCells::prefetch(const PRData *data, int row, bool (*wantsCells)(const PRAbstractItem *))
+{
+    prefetchAhead(row, data->count(PRData::AllRecords), [&](int i) { return data->at(i, true); },
+                  wantsCells);
 }
 
 void RecordCells::preload(const QList<PRAbstractItem *> &records, int from, int count)

@@ -18,8 +18,9 @@ public:
     // Asks for the cells of the records a few places after `at` ahead of their use, one level
     // of pointers a step: called at every record of a walk, the fetches overlap its work.
     static void prefetch(const QList<PRAbstractItem *> &records, int at);
-    // Asks for the record itself a few rows after `row`, for a walk that reads only the record.
-    static void prefetchRecord(const PRData *data, int row);
+    // The same for the records of a set from a row on; the cells only of the records that
+    // wantsCells accepts (the record itself is fetched in any case).
+    static void prefetch(const PRData *data, int row, bool (*wantsCells)(const PRAbstractItem *));
     // The same for the records of a set from a row on.
     static void preload(const PRData *data, int fromRow, int count);
 };

@@ -53,6 +53,7 @@ private slots:
     void shortRecords();
     void nothingToWrite();
     void stopBeforeRows();
+    void rowsOverManyBlocks();
     void wholePage();
 };
 
@@ -171,6 +172,32 @@ void TestBookmarkTranslate::stopBeforeRows()
     translator.setProgressCallback(stopAtOnce, nullptr);
     QVERIFY(!translator.translate(&target, QStringLiteral("Me's Bookmarks"), 1, true));
     QCOMPARE(target.writes, QStringList{PAGE_TOP});
+}
+
+// Enough rows that both the ungrouped ones and a group fill more than one block of the page.
+void TestBookmarkTranslate::rowsOverManyBlocks()
+{
+    const int count = 4000;
+    PRData data(PRData::Bookmarks);
+    for (int i = 0; i < count; ++i)
+        data.addItem(bookmark(QStringLiteral("T%1").arg(i), QStringLiteral("u%1").arg(i),
+                              QStringLiteral("L"), i % 2 ? QStringLiteral("G") : QString()));
+    MemoryTarget target(QStringLiteral("Bookmarks"));
+    QVERIFY(CBookmarkTranslate(&data).translate(&target, QStringLiteral("Me's Bookmarks"), count,
+                                                true));
+
+    QString rows;
+    const auto addRow = [&](int record, bool grey) {
+        rows += grey ? QStringLiteral("<tr class=\"grey\"><td>") : QStringLiteral("<tr><td>");
+        rows += QStringLiteral("L: <a href='u%1'>T%1</a></td></tr>").arg(record);
+    };
+    for (int i = 0; i < count; i += 2)
+        addRow(i, i % 4 != 0);
+    rows += QStringLiteral("<tr class=\"dark\"><td>G&nbsp;</td></tr>");
+    for (int i = 1; i < count; i += 2)
+        addRow(i, i % 4 != 1);
+    QCOMPARE(target.text, PAGE_TOP + rows + QStringLiteral("</table></div></div>"));
+    QVERIFY(target.writes.size() > 4);
 }
 
 void TestBookmarkTranslate::wholePage()

@@ -65,6 +65,7 @@ void VCardLines::escaped(QStringView text, Escapes escapes)
     const bool backslashes = escapes == SeparatorsAndBackslashes;
     const auto *units = reinterpret_cast<const char16_t *>(text.data());
     const char16_t *const end = units + text.size();
+    const char16_t *const start = units;
     char16_t *out = m_out;
     while (units < end) {
 #if defined(__SSE2__)
@@ -95,6 +96,24 @@ void VCardLines::escaped(QStringView text, Escapes escapes)
             units += plain;
             out += plain;
             break;
+        }
+        // The last few units of a text of eight or more, checked with the eight ending it.
+        if (end - units < 8 && end - start >= 8 && units < end) {
+            const qsizetype back = 8 - (end - units);
+            const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i *>(end - 8));
+            __m128i hits = _mm_or_si128(_mm_cmpeq_epi16(eight, lineFeed),
+                                        _mm_cmpeq_epi16(eight, carriageReturn));
+            if (escapes != LineBreaks)
+                hits = _mm_or_si128(hits, _mm_or_si128(_mm_cmpeq_epi16(eight, comma),
+                                                       _mm_cmpeq_epi16(eight, semicolon)));
+            if (backslashes)
+                hits = _mm_or_si128(hits, _mm_cmpeq_epi16(eight, backslash));
+            // Only the units from the one now due count; those before were already checked.
+            const int mask = _mm_movemask_epi8(hits) >> (2 * back);
+            const qsizetype plain = mask == 0 ? end - units : __builtin_ctz(uint(mask)) / 2;
+            std::memcpy(out, units, size_t(plain) * sizeof(char16_t));
+            units += plain;
+            out += plain;
         }
         if (units == end)
             break;
