@@ -37,7 +37,7 @@ void preloadRun(int count, const RecordAt &recordAt)
 
 // Records between the stages of a prefetch: enough for a fetch to arrive before the next
 // stage reads what it fetched.
-const int PREFETCH_STEP = 6;
+const int PREFETCH_STEP = 12;
 const int CACHE_LINE = 64;
 
 // The pointer a one-pointer Qt container holds, read without following it.
