@@ -3,6 +3,8 @@
 #include "frame/host/prabstractitem.h"
 #include "frame/host/prdata.h"
 
+#include <cstring>
+
 const QString &RecordCells::cell(const PRAbstractItem *item, int column)
 {
     static const QString none;
@@ -45,13 +47,20 @@ template <class Container>
 const char *heldPointer(const Container &container)
 {
     static_assert(sizeof(Container) == sizeof(void *), "a container is one pointer");
-    return *reinterpret_cast<const char *const *>(&container);
+    const char *held;
+    std::memcpy(&held, &container, sizeof held);
+    return held;
 }
 
 void prefetchLines(const char *from, qsizetype bytes)
 {
+#if defined(__GNUC__)
     for (qsizetype at = 0; at < bytes; at += CACHE_LINE)
         __builtin_prefetch(from + at);
+#else
+    Q_UNUSED(from);
+    Q_UNUSED(bytes);
+#endif
 }
 
 template <class RecordAt>
@@ -97,12 +106,6 @@ void RecordCells::prefetch(const PRData *data, int row, bool (*wantsCells)(const
 {
     prefetchAhead(row, data->count(PRData::AllRecords), [&](int i) { return data->at(i, true); },
                   wantsCells);
-}
-
-void RecordCells::preload(const QList<PRAbstractItem *> &records, int from, int count)
-{
-    count = qMin(count, records.size() - from);
-    preloadRun(count, [&](int i) { return records.at(from + i); });
 }
 
 void RecordCells::preload(const PRData *data, int fromRow, int count)
