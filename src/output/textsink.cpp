@@ -317,6 +317,8 @@ void TextSink::writeUtf8(const char16_t *units, qsizetype size)
         const char16_t *sliceEnd = units + slice;
         char *out = room(slice * kMaxBytesPerUnit + 4);
         char *const start = out;
+        // Units from here up to the next one due were each written as their single byte.
+        const char16_t *asciiFrom = units;
         while (units < sliceEnd) {
 #ifdef __SSE2__
             // Sixteen ASCII units a step, narrowed to bytes in two instructions.
@@ -329,6 +331,21 @@ void TextSink::writeUtf8(const char16_t *units, qsizetype size)
                     _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_packus_epi16(low, high));
                     out += 16;
                     units += 16;
+                    continue;
+                }
+            } else if (sliceEnd - asciiFrom >= 16) {
+                // The last few units: the sixteen ending the slice, rewriting the ASCII bytes in
+                // front of them with the same bytes.
+                const char16_t *const last = sliceEnd - 16;
+                const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i *>(last));
+                const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i *>(last + 8));
+                const __m128i nonAscii = _mm_and_si128(_mm_or_si128(low, high),
+                                                       _mm_set1_epi16(short(0xFF80)));
+                if (_mm_movemask_epi8(_mm_cmpeq_epi16(nonAscii, _mm_setzero_si128())) == 0xFFFF) {
+                    _mm_storeu_si128(reinterpret_cast<__m128i *>(out - (units - last)),
+                                     _mm_packus_epi16(low, high));
+                    out += sliceEnd - units;
+                    units = sliceEnd;
                     continue;
                 }
             }
@@ -345,7 +362,10 @@ void TextSink::writeUtf8(const char16_t *units, qsizetype size)
             const char16_t unit = *units++;
             if (unit < 0x80) {
                 *out++ = char(unit);
-            } else if (unit < 0x800) {
+                continue;
+            }
+            asciiFrom = sliceEnd;
+            if (unit < 0x800) {
                 *out++ = char(0xC0 | (unit >> 6));
                 *out++ = char(0x80 | (unit & 0x3F));
             } else if (isHigh(unit)) {

@@ -78,6 +78,21 @@ static void appendBookmarkRow(QString &rows, const PRAbstractItem *item, bool gr
     row.put("</a></td></tr>");
 }
 
+// The exact type is checked first: a full dynamic_cast per record costs more.
+static const PRSafariBookmarkItem *asBookmark(const PRAbstractItem *record)
+{
+    return typeid(*record) == typeid(PRSafariBookmarkItem)
+        ? static_cast<const PRSafariBookmarkItem *>(record)
+        : dynamic_cast<const PRSafariBookmarkItem *>(record);
+}
+
+// Whether a record's row is written as soon as the walk meets it: an ungrouped bookmark.
+static bool writtenAtOnce(const PRAbstractItem *record)
+{
+    const PRSafariBookmarkItem *bookmark = asBookmark(record);
+    return bookmark && bookmark->bookmarkGroup().isEmpty();
+}
+
 bool CBookmarkTranslate::translate(CIDataExporter *target, const QString &title, int itemCount,
                                    bool allItems)
 {
@@ -110,11 +125,8 @@ bool CBookmarkTranslate::translate(CIDataExporter *target, const QString &title,
     int ungrouped = 0;
     QMap<QString, QList<PRAbstractItem *>> groups;
     const bool walked = walkRecords(total, itemCount, allItems, [&](int row, PRAbstractItem *record) {
-        RecordCells::prefetchRecord(m_data, row);
-        // The exact type is checked first: a full dynamic_cast per record costs more.
-        auto *bookmark = typeid(*record) == typeid(PRSafariBookmarkItem)
-            ? static_cast<PRSafariBookmarkItem *>(record)
-            : dynamic_cast<PRSafariBookmarkItem *>(record);
+        RecordCells::prefetch(m_data, row, writtenAtOnce);
+        auto *bookmark = const_cast<PRSafariBookmarkItem *>(asBookmark(record));
         if (!bookmark)
             return RecordResult::Skipped;
         if (bookmark->flag(PRAbstractItem::Deleted) && !deleteImageCopied) {

@@ -3,6 +3,8 @@
 #include "frame/host/prabstractitem.h"
 #include "frame/host/prdata.h"
 
+#include <cstring>
+
 const QString &RecordCells::cell(const PRAbstractItem *item, int column)
 {
     static const QString none;
@@ -37,7 +39,7 @@ void preloadRun(int count, const RecordAt &recordAt)
 
 // Records between the stages of a prefetch: enough for a fetch to arrive before the next
 // stage reads what it fetched.
-const int PREFETCH_STEP = 6;
+const int PREFETCH_STEP = 12;
 const int CACHE_LINE = 64;
 
 // The pointer a one-pointer Qt container holds, read without following it.
@@ -45,56 +47,65 @@ template <class Container>
 const char *heldPointer(const Container &container)
 {
     static_assert(sizeof(Container) == sizeof(void *), "a container is one pointer");
-    return *reinterpret_cast<const char *const *>(&container);
+    const char *held;
+    std::memcpy(&held, &container, sizeof held);
+    return held;
 }
 
 void prefetchLines(const char *from, qsizetype bytes)
 {
+#if defined(__GNUC__)
     for (qsizetype at = 0; at < bytes; at += CACHE_LINE)
         __builtin_prefetch(from + at);
+#else
+    Q_UNUSED(from);
+    Q_UNUSED(bytes);
+#endif
+}
+
+template <class RecordAt>
+void prefetchAhead(int at, int size, const RecordAt &recordAt,
+                   bool (*wantsCells)(const PRAbstractItem *))
+{
+    // Each stage reads only what an earlier step fetched and asks for the next level.
+    if (at + 4 * PREFETCH_STEP < size) {
+        if (const PRAbstractItem *record = recordAt(at + 4 * PREFETCH_STEP))
+            prefetchLines(reinterpret_cast<const char *>(record), CACHE_LINE + CACHE_LINE / 2);
+    }
+    const auto cellsAt = [&](int step) -> const PRAbstractItem * {
+        if (at + step * PREFETCH_STEP >= size)
+            return nullptr;
+        const PRAbstractItem *record = recordAt(at + step * PREFETCH_STEP);
+        return record && (!wantsCells || wantsCells(record)) ? record : nullptr;
+    };
+    if (const PRAbstractItem *record = cellsAt(3))
+        prefetchLines(heldPointer(record->values()), 2 * CACHE_LINE);
+    if (const PRAbstractItem *record = cellsAt(2)) {
+        for (const QString &value : record->values())
+            prefetchLines(heldPointer(value), 2 * CACHE_LINE);
+    }
+    if (const PRAbstractItem *record = cellsAt(1)) {
+        for (const QString &value : record->values()) {
+            const char *units = reinterpret_cast<const char *>(value.constData());
+            const qsizetype fetched = heldPointer(value) + 2 * CACHE_LINE - units;
+            const qsizetype bytes = value.size() * qsizetype(sizeof(QChar));
+            if (bytes > fetched)
+                prefetchLines(units + fetched, bytes - fetched);
+        }
+    }
 }
 
 } // namespace
 
 void RecordCells::prefetch(const QList<PRAbstractItem *> &records, int at)
 {
-    const int size = records.size();
-    // Each stage reads only what an earlier step fetched and asks for the next level.
-    if (at + 4 * PREFETCH_STEP < size)
-        __builtin_prefetch(records.at(at + 4 * PREFETCH_STEP));
-    if (at + 3 * PREFETCH_STEP < size) {
-        if (const PRAbstractItem *record = records.at(at + 3 * PREFETCH_STEP))
-            prefetchLines(heldPointer(record->values()), 2 * CACHE_LINE);
-    }
-    if (at + 2 * PREFETCH_STEP < size) {
-        if (const PRAbstractItem *record = records.at(at + 2 * PREFETCH_STEP)) {
-            for (const QString &value : record->values())
-                prefetchLines(heldPointer(value), 2 * CACHE_LINE);
-        }
-    }
-    if (at + PREFETCH_STEP < size) {
-        if (const PRAbstractItem *record = records.at(at + PREFETCH_STEP)) {
-            for (const QString &value : record->values()) {
-                const char *units = reinterpret_cast<const char *>(value.constData());
-                const qsizetype fetched = heldPointer(value) + 2 * CACHE_LINE - units;
-                const qsizetype bytes = value.size() * qsizetype(sizeof(QChar));
-                if (bytes > fetched)
-                    prefetchLines(units + fetched, bytes - fetched);
-            }
-        }
-    }
+    prefetchAhead(at, records.size(), [&](int i) { return records.at(i); }, nullptr);
 }
 
-void RecordCells::prefetchRecord(const PRData *data, int row)
+void RecordCells::prefetch(const PRData *data, int row, bool (*wantsCells)(const PRAbstractItem *))
 {
-    if (const PRAbstractItem *record = data->at(row + 4 * PREFETCH_STEP, true))
-        prefetchLines(reinterpret_cast<const char *>(record), qsizetype(sizeof(PRAbstractItem)) + CACHE_LINE);
-}
-
-void RecordCells::preload(const QList<PRAbstractItem *> &records, int from, int count)
-{
-    count = qMin(count, records.size() - from);
-    preloadRun(count, [&](int i) { return records.at(from + i); });
+    prefetchAhead(row, data->count(PRData::AllRecords), [&](int i) { return data->at(i, true); },
+                  wantsCells);
 }
 
 void RecordCells::preload(const PRData *data, int fromRow, int count)

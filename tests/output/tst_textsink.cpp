@@ -118,6 +118,14 @@ void TextSinkTest::handWorkedBytes_data()
     QTest::newRow("lone low") << (QString(QChar(0xDC00)) + 'z') << QByteArray("?z");
     QTest::newRow("wide unit after eight") << QString::fromUtf8("abcdefgh\u00e9ijklmnopq\u0100")
                                            << QByteArray("abcdefgh\xC3\xA9ijklmnopq\xC4\x80");
+    QTest::newRow("seventeen ascii") << QStringLiteral("0123456789abcdefg")
+                                     << QByteArray("0123456789abcdefg");
+    QTest::newRow("wide unit before twenty ascii")
+        << QString::fromUtf8("\u00e90123456789abcdefghij")
+        << QByteArray("\xC3\xA9" "0123456789abcdefghij");
+    QTest::newRow("wide unit in the last sixteen")
+        << QString::fromUtf8("0123456789abcdefghi\u00e9j")
+        << QByteArray("0123456789abcdefghi\xC3\xA9j");
 }
 
 void TextSinkTest::handWorkedBytes()

@@ -177,15 +177,17 @@ bool hasLabel(const IosContactSimpleProperty *email, QLatin1String label)
 
 // The three e-mail slots prefer "home", "work" and "other"; without their own label each falls
 // back to the e-mails the other two slots would not take.
-const IosContactSimpleProperty *emailSlot(const IosContact *contact, int slot)
+// `labelledFirst` holds the first e-mail labelled "home", "work" and "other".
+const IosContactSimpleProperty *emailSlot(
+    const IosContact *contact, int slot,
+    const std::array<const IosContactSimpleProperty *, 3> &labelledFirst)
 {
-    static const QLatin1String preferred[] = {kHomeWord, kWorkWord, kOtherWord};
     const QVector<IosContactSimpleProperty *> &emails = contact->emails;
-    if (const IosContactSimpleProperty *own = labelled(emails, preferred[slot - 1]))
+    if (const IosContactSimpleProperty *own = labelledFirst[size_t(slot - 1)])
         return own;
 
-    const IosContactSimpleProperty *firstWork = labelled(emails, kWorkWord);
-    const IosContactSimpleProperty *firstOther = labelled(emails, kOtherWord);
+    const IosContactSimpleProperty *firstWork = labelledFirst[1];
+    const IosContactSimpleProperty *firstOther = labelledFirst[2];
     // Only the first three left over can be taken: positions run from 0 to 2.
     std::array<const IosContactSimpleProperty *, 3> left{};
     int leftCount = 0;
@@ -271,8 +273,20 @@ void Export2CSV_HotMail::pick(const IosContact *contact)
                 m_picks.faxes[i] = phone;
         }
     }
+    // The first e-mail of each slot's label, in one pass.
+    static const QLatin1String emailWords[] = {kHomeWord, kWorkWord, kOtherWord};
+    std::array<const IosContactSimpleProperty *, 3> labelledFirst{};
+    for (const IosContactSimpleProperty *email : contact->emails) {
+        for (std::size_t i = 0; i < labelledFirst.size(); ++i) {
+            if (hasLabel(email, emailWords[i])) {
+                if (!labelledFirst[i])
+                    labelledFirst[i] = email;
+                break;
+            }
+        }
+    }
     for (std::size_t i = 0; i < m_picks.emails.size(); ++i)
-        m_picks.emails[i] = emailSlot(contact, int(i) + 1);
+        m_picks.emails[i] = emailSlot(contact, int(i) + 1, labelledFirst);
     for (std::size_t i = 0; i < addressWords.size(); ++i)
         m_picks.addresses[i] = labelled(contact->addresses, addressWords[i]);
     m_picked = contact;

@@ -66,9 +66,9 @@ QLatin1String typeWord(const QString &propertyName, const QString &label)
 {
     const VCardToken *other = nullptr;
     for (const VCardToken &row : kTypeWords) {
-        if (propertyName != QLatin1String(row.property))
+        if (!isWord(propertyName, row.property))
             continue;
-        if (label == QLatin1String(row.label))
+        if (isWord(label, row.label))
             return QLatin1String(row.word);
         if (qstrcmp(row.label, "other") == 0)
             other = &row;

@@ -21,6 +21,9 @@ struct SinkAppender {
     // A row's lines, whose string the next row is built in once they are written.
     SinkAppender &operator+=(QString &&lines)
     {
+        // Most rows are absent for most contacts.
+        if (lines.isNull())
+            return *this;
         sink << lines;
         VCardLines::recycle(std::move(lines));
         return *this;

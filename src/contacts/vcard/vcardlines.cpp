@@ -65,27 +65,32 @@ void VCardLines::escaped(QStringView text, Escapes escapes)
     const bool backslashes = escapes == SeparatorsAndBackslashes;
     const auto *units = reinterpret_cast<const char16_t *>(text.data());
     const char16_t *const end = units + text.size();
+    const char16_t *const start = units;
     char16_t *out = m_out;
     while (units < end) {
 #if defined(__SSE2__)
-        // Eight units at a time up to the first one that changes; most texts have none.
         const __m128i lineFeed = _mm_set1_epi16('\n');
         const __m128i carriageReturn = _mm_set1_epi16('\r');
         const __m128i comma = _mm_set1_epi16(',');
         const __m128i semicolon = _mm_set1_epi16(';');
         const __m128i backslash = _mm_set1_epi16('\\');
+        // Two mask bits per unit that changes.
+        const auto changes = [&](__m128i block) {
+            __m128i hits = _mm_or_si128(_mm_cmpeq_epi16(block, lineFeed),
+                                        _mm_cmpeq_epi16(block, carriageReturn));
+            if (escapes != LineBreaks)
+                hits = _mm_or_si128(hits, _mm_or_si128(_mm_cmpeq_epi16(block, comma),
+                                                       _mm_cmpeq_epi16(block, semicolon)));
+            if (backslashes)
+                hits = _mm_or_si128(hits, _mm_cmpeq_epi16(block, backslash));
+            return _mm_movemask_epi8(hits);
+        };
+        // Eight units at a time up to the first one that changes; most texts have none.
         while (end - units >= 8) {
             const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units));
-            __m128i hits = _mm_or_si128(_mm_cmpeq_epi16(eight, lineFeed),
-                                        _mm_cmpeq_epi16(eight, carriageReturn));
-            if (escapes != LineBreaks)
-                hits = _mm_or_si128(hits, _mm_or_si128(_mm_cmpeq_epi16(eight, comma),
-                                                       _mm_cmpeq_epi16(eight, semicolon)));
-            if (backslashes)
-                hits = _mm_or_si128(hits, _mm_cmpeq_epi16(eight, backslash));
             // The room holds two units for each one, so the eight always fit.
             _mm_storeu_si128(reinterpret_cast<__m128i *>(out), eight);
-            const int mask = _mm_movemask_epi8(hits);
+            const int mask = changes(eight);
             if (mask == 0) {
                 units += 8;
                 out += 8;
@@ -95,6 +100,32 @@ void VCardLines::escaped(QStringView text, Escapes escapes)
             units += plain;
             out += plain;
             break;
+        }
+        // Names and numbers are short: four units a step, the last ones checked with the
+        // eight or four ending the text, whose units in front of the one now due are done.
+        if (end - units >= 4 && end - units < 8 && end - start < 8) {
+            const __m128i four = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(units));
+            // At least four units are left, so the room holds these four.
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(out), four);
+            const int mask = changes(four);
+            const int plain = mask == 0 ? 4 : __builtin_ctz(uint(mask)) / 2;
+            units += plain;
+            out += plain;
+        }
+        const qsizetype left = end - units;
+        const qsizetype width = end - start >= 8 ? 8 : 4;
+        if (left > 0 && left < width && end - start >= width) {
+            const qsizetype back = width - left;
+            // A four-unit load leaves the upper lanes zero, which never change.
+            const __m128i last = width == 8
+                ? _mm_loadu_si128(reinterpret_cast<const __m128i *>(end - 8))
+                : _mm_loadl_epi64(reinterpret_cast<const __m128i *>(end - 4));
+            const int mask = changes(last) >> (2 * back);
+            const qsizetype plain = mask == 0 ? left : __builtin_ctz(uint(mask)) / 2;
+            for (qsizetype i = 0; i < plain; ++i)
+                out[i] = units[i];
+            units += plain;
+            out += plain;
         }
         if (units == end)
             break;

@@ -23,13 +23,25 @@ struct VCardToken {
     const char *word;
 };
 
+// Whether text is exactly the ASCII word; compared in place, as tables are searched per entry.
+inline bool isWord(const QString &text, const char *word)
+{
+    const QChar *unit = text.constData();
+    const QChar *const end = unit + text.size();
+    for (; *word; ++word, ++unit) {
+        if (unit == end || unit->unicode() != uchar(*word))
+            return false;
+    }
+    return unit == end;
+}
+
 // The row for an exact, case-sensitive (property, label) pair, or null.
 template <std::size_t N>
 const VCardToken *findToken(const VCardToken (&table)[N], const QString &property,
                             const QString &label)
 {
     const auto found = std::find_if(std::begin(table), std::end(table), [&](const VCardToken &row) {
-        return property == QLatin1String(row.property) && label == QLatin1String(row.label);
+        return isWord(property, row.property) && isWord(label, row.label);
     });
     return found != std::end(table) ? found : nullptr;
 }

@@ -44,6 +44,13 @@ void tst_Export2VCARD::escape_data()
     QTest::newRow("semicolon last of eight") << "abcdefg;ijklmnop" << "abcdefg\\;ijklmnop";
     QTest::newRow("comma first after eight") << "abcdefgh,ijklmnop" << "abcdefgh\\,ijklmnop";
     QTest::newRow("CR LF across eights") << "abcdefg\r\nijklmnop" << "abcdefg\\nijklmnop";
+    QTest::newRow("comma in the last few of twelve") << "abcdefghi,kl" << "abcdefghi\\,kl";
+    QTest::newRow("CR LF ending twelve") << "abcdefghij\r\n" << "abcdefghij\\n";
+    QTest::newRow("comma before the last eight") << "ab,defghij" << "ab\\,defghij";
+    QTest::newRow("comma last of four, then three") << "abc,efg" << "abc\\,efg";
+    QTest::newRow("line feed after four") << "abcd\n" << "abcd\\n";
+    QTest::newRow("commas among five") << "a,b,c" << "a\\,b\\,c";
+    QTest::newRow("semicolon first of six") << ";bcdef" << "\\;bcdef";
     QTest::newRow("a run of escapes") << "\\;,\n\r\r\n\\;,\n\r\r\n"
                                       << "\\\\\\;\\,\\n\\n\\n\\\\\\;\\,\\n\\n\\n";
 }
