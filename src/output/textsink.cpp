@@ -216,18 +216,23 @@ TextSink &TextSink::writeChar(char c)
     return *this;
 }
 
-TextSink &TextSink::operator<<(qint64 number)
+QLatin1String spellDecimal(qint64 number, DecimalDigits &room)
 {
-    char digits[24];
-    int at = sizeof digits;
+    int at = int(sizeof room.text);
     quint64 magnitude = number < 0 ? 0 - quint64(number) : quint64(number);
     do {
-        digits[--at] = char('0' + magnitude % 10);
+        room.text[--at] = char('0' + magnitude % 10);
         magnitude /= 10;
     } while (magnitude);
     if (number < 0)
-        digits[--at] = '-';
-    return *this << QLatin1String(digits + at, int(sizeof digits) - at);
+        room.text[--at] = '-';
+    return QLatin1String(room.text + at, int(sizeof room.text) - at);
+}
+
+TextSink &TextSink::operator<<(qint64 number)
+{
+    DecimalDigits room;
+    return *this << spellDecimal(number, room);
 }
 
 TextSink &TextSink::writeEnclosedText(QStringView text, char quote)

@@ -14,6 +14,13 @@ class QTextEncoder;
 // Encodes text straight into a block of bytes and hands the device whole blocks. UTF-8 and
 // UTF-16LE are encoded in place, without a converted copy of each piece; any other codec goes
 // through Qt's encoder. The bytes equal what QTextStream writes for the same text and codec.
+// Room for the decimal spelling of any qint64, sign included.
+struct DecimalDigits {
+    char text[24];
+};
+// The number in ASCII decimal digits, whatever the locale, spelled into `room`.
+QLatin1String spellDecimal(qint64 number, DecimalDigits &room);
+
 class TextSink
 {
 public:

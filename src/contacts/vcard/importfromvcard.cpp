@@ -408,8 +408,7 @@ int importFromVcard::importContacts(QList<IosContact *> &out, const DATA_FT &, c
     if (!file.open(QIODevice::ReadOnly))
         return -1;
     ContactDates::forgetDays();
-    VCardLineReader reader(file.readAll());
-    file.close();
+    VCardLineReader reader(&file);
 
     std::unique_ptr<IosContact> open;
     int count = 0;

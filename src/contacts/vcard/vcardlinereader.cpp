@@ -1,5 +1,7 @@
 #include "vcardlinereader.h"
 
+#include <QIODevice>
+
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -7,6 +9,9 @@
 #endif
 
 namespace {
+
+// Large enough that reading costs little beside the parsing, small enough to stay in cache.
+constexpr int kPieceSize = 1 << 16;
 
 // Whether the head (the text before the first colon) names the quoted-printable encoding.
 bool declaresQuotedPrintable(const char *line, int length)
@@ -74,9 +79,52 @@ VCardLineReader::VCardLineReader(const QByteArray &data)
         m_position = 3;
 }
 
+VCardLineReader::VCardLineReader(QIODevice *device)
+    : m_device(device)
+{
+    fill();
+    if (m_data.startsWith("\xEF\xBB\xBF"))
+        m_position = 3;
+}
+
+bool VCardLineReader::fill()
+{
+    if (!m_device)
+        return false;
+    const int kept = qMax(0, m_data.size() - m_position);
+    m_data.remove(0, m_data.size() - kept);
+    m_position = 0;
+    // A line longer than a piece doubles what is read, so finding its end stays linear.
+    const QByteArray more = m_device->read(qMax(kPieceSize, kept));
+    if (more.isEmpty())
+        return false;
+    m_data += more;
+    return true;
+}
+
+bool VCardLineReader::hasMore()
+{
+    return m_position < m_data.size() || (fill() && m_position < m_data.size());
+}
+
+int VCardLineReader::lineEnd()
+{
+    int from = m_position;
+    for (;;) {
+        const int end = m_data.indexOf('\n', from);
+        if (end >= 0 && end + 1 < m_data.size())
+            return end;
+        // The search goes on where it stopped, counted from the position, which fill moves.
+        from = (end >= 0 ? end : m_data.size()) - m_position;
+        if (!fill())
+            return end;
+        from += m_position;
+    }
+}
+
 QByteArray VCardLineReader::physicalLine()
 {
-    int end = m_data.indexOf('\n', m_position);
+    int end = lineEnd();
     if (end < 0)
         end = m_data.size();
     int length = end - m_position;
@@ -87,9 +135,9 @@ QByteArray VCardLineReader::physicalLine()
     return line;
 }
 
-bool VCardLineReader::atContinuation() const
+bool VCardLineReader::atContinuation()
 {
-    if (m_position >= m_data.size())
+    if (!hasMore())
         return false;
     const char c = m_data.at(m_position);
     return c == ' ' || c == '\t';
@@ -97,10 +145,10 @@ bool VCardLineReader::atContinuation() const
 
 bool VCardLineReader::next(QString &line)
 {
-    if (m_position >= m_data.size())
+    if (!hasMore())
         return false;
     // Most lines stand alone: they are decoded straight from the data.
-    int end = m_data.indexOf('\n', m_position);
+    int end = lineEnd();
     if (end < 0)
         end = m_data.size();
     int length = end - m_position;
@@ -118,7 +166,7 @@ bool VCardLineReader::next(QString &line)
     }
     QByteArray logical = physicalLine();
     for (;;) {
-        if (quotedPrintable && logical.endsWith('=') && m_position < m_data.size()) {
+        if (quotedPrintable && logical.endsWith('=') && hasMore()) {
             // A soft line break: the encoded text goes on at the start of the next line.
             logical.chop(1);
             logical += physicalLine();

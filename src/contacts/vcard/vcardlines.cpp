@@ -1,5 +1,7 @@
 #include "vcardlines.h"
 
+#include "output/textsink.h"
+
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -43,16 +45,8 @@ VCardLines &VCardLines::operator<<(QStringView text)
 
 VCardLines &VCardLines::operator<<(qint64 number)
 {
-    char digits[24];
-    int at = int(sizeof digits);
-    quint64 magnitude = number < 0 ? 0 - quint64(number) : quint64(number);
-    do {
-        digits[--at] = char('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude);
-    if (number < 0)
-        digits[--at] = '-';
-    return *this << QLatin1String(digits + at, int(sizeof digits) - at);
+    DecimalDigits room;
+    return *this << spellDecimal(number, room);
 }
 
 void VCardLines::escaped(QStringView text, Escapes escapes)
