@@ -92,12 +92,13 @@ bool VCardLineReader::fill()
     if (!m_device)
         return false;
     const int kept = qMax(0, m_data.size() - m_position);
-    m_data.remove(0, m_data.size() - kept);
-    m_position = 0;
     // A line longer than a piece doubles what is read, so finding its end stays linear.
     const QByteArray more = m_device->read(qMax(kPieceSize, kept));
+    // Positions found so far stay true when nothing more comes.
     if (more.isEmpty())
         return false;
+    m_data.remove(0, m_data.size() - kept);
+    m_position = 0;
     m_data += more;
     return true;
 }
