@@ -123,14 +123,21 @@ int VCardLineReader::lineEnd()
     }
 }
 
-QByteArray VCardLineReader::physicalLine()
+int VCardLineReader::currentLine(int &length)
 {
     int end = lineEnd();
     if (end < 0)
         end = m_data.size();
-    int length = end - m_position;
+    length = end - m_position;
     if (length > 0 && m_data.at(m_position + length - 1) == '\r')
         --length;
+    return end;
+}
+
+QByteArray VCardLineReader::physicalLine()
+{
+    int length = 0;
+    const int end = currentLine(length);
     const QByteArray line = m_data.mid(m_position, length);
     m_position = end + 1;
     return line;
@@ -149,12 +156,8 @@ bool VCardLineReader::next(QString &line)
     if (!hasMore())
         return false;
     // Most lines stand alone: they are decoded straight from the data.
-    int end = lineEnd();
-    if (end < 0)
-        end = m_data.size();
-    int length = end - m_position;
-    if (length > 0 && m_data.at(m_position + length - 1) == '\r')
-        --length;
+    int length = 0;
+    const int end = currentLine(length);
     const char *first = m_data.constData() + m_position;
     const bool quotedPrintable = declaresQuotedPrintable(first, length);
     const bool continued = end + 1 < m_data.size()

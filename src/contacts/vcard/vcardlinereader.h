@@ -23,6 +23,9 @@ private:
     // Where the line at the current position ends, its line feed and the byte after it read
     // in when the data has them; -1 when the data ends first.
     int lineEnd();
+    // The line at the position: where it ends (the data's end without a line feed), and in
+    // `length` its length without a carriage return before that.
+    int currentLine(int &length);
     // Whether a byte stands at the current position, reading more when needed.
     bool hasMore();
     // Drops what has been read and appends at least a piece; false when nothing more came.
