@@ -2,10 +2,10 @@
 
 #include "phonedatafields.h"
 
-#include "frame/host/prcalendaritem.h"
-#include "frame/host/prnoteitem.h"
-#include "frame/host/prsafaribookmarkitem.h"
-#include "frame/host/prwhatsappitem.h"
+#include "host/prcalendaritem.h"
+#include "host/prnoteitem.h"
+#include "host/prsafaribookmarkitem.h"
+#include "host/prwhatsappitem.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -6,7 +6,7 @@
 #include "emoji/emojihelper.h"
 #include "frame/dataexporter.h"
 #include "frame/dataimporter.h"
-#include "frame/host/prdata.h"
+#include "host/prdata.h"
 #include "frame/smsdataexporter.h"
 #include "frame/whatsappdataexporter.h"
 

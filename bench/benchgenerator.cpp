@@ -3,10 +3,10 @@
 #include <QDateTime>
 #include <QStringList>
 
-#include "frame/host/prcalendaritem.h"
-#include "frame/host/prnoteitem.h"
-#include "frame/host/prsafaribookmarkitem.h"
-#include "frame/host/prwhatsappitem.h"
+#include "host/prcalendaritem.h"
+#include "host/prnoteitem.h"
+#include "host/prsafaribookmarkitem.h"
+#include "host/prwhatsappitem.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "frame/host/ioscontact.h"
-#include "frame/host/msgsession.h"
-#include "frame/host/prdata.h"
+#include "host/ioscontact.h"
+#include "host/msgsession.h"
+#include "host/prdata.h"
 
 #include <QList>
 #include <QMap>

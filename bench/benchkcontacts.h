@@ -2,7 +2,7 @@
 
 #include "benchcase.h"
 
-#include "frame/host/ioscontact.h"
+#include "host/ioscontact.h"
 
 #include <QList>
 

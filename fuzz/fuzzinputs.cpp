@@ -2,9 +2,9 @@
 
 #include "contacts/csv/importfromcsv.h"
 #include "emoji/emojihelper.h"
-#include "frame/host/ioscontact.h"
-#include "frame/host/prcalendaritem.h"
-#include "frame/host/prdata.h"
+#include "host/ioscontact.h"
+#include "host/prcalendaritem.h"
+#include "host/prdata.h"
 #include "output/cplainfileexporter.h"
 #include "phonedata.h"
 #include "phonedataloader.h"

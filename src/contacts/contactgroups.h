@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frame/host/ioscontact.h"
+#include "host/ioscontact.h"
 
 #include <QList>
 

@@ -1,6 +1,6 @@
 #include "smscommon.h"
 
-#include "frame/host/ccommonutils.h"
+#include "host/ccommonutils.h"
 #include "output/textsink.h"
 
 #include <QBuffer>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "frame/datatypes.h"
-#include "frame/host/msgsession.h"
+#include "host/msgsession.h"
 #include "smscolumn.h"
 
 #include <QByteArray>

@@ -1,7 +1,7 @@
 #include "smsdata2html.h"
 
 #include "emoji/emojihelper.h"
-#include "frame/host/utils.h"
+#include "host/utils.h"
 #include "output/textsink.h"
 #include "smscommon.h"
 

@@ -2,8 +2,8 @@
 
 #include "textsink.h"
 
-#include "frame/host/ccommonutils.h"
-#include "frame/host/utils.h"
+#include "host/ccommonutils.h"
+#include "host/utils.h"
 
 #include <QCoreApplication>
 

@@ -1,7 +1,7 @@
 #include "cidataexporter.h"
 
-#include "frame/host/ccommonutils.h"
-#include "frame/host/utils.h"
+#include "host/ccommonutils.h"
+#include "host/utils.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -6,9 +6,9 @@
 #include "stylesheet.h"
 #include "textappender.h"
 
-#include "frame/host/prdata.h"
-#include "frame/host/prsafaribookmarkitem.h"
-#include "frame/host/utils.h"
+#include "host/prdata.h"
+#include "host/prsafaribookmarkitem.h"
+#include "host/utils.h"
 
 #include <QCoreApplication>
 #include <QMap>

@@ -2,8 +2,8 @@
 
 #include "textappender.h"
 
-#include "frame/host/prcalendaritem.h"
-#include "frame/host/prdata.h"
+#include "host/prcalendaritem.h"
+#include "host/prdata.h"
 #include "output/cidataexporter.h"
 
 #include <QLocale>

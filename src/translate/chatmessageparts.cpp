@@ -1,7 +1,7 @@
 #include "chatmessageparts.h"
 
-#include "frame/host/ccommonutils.h"
-#include "frame/host/prwhatsappitem.h"
+#include "host/ccommonutils.h"
+#include "host/prwhatsappitem.h"
 #include "output/chtmlexporter.h"
 #include "output/cplainfileexporter.h"
 

@@ -3,8 +3,8 @@
 #include "csvtext.h"
 #include "recordcells.h"
 
-#include "frame/host/prdata.h"
-#include "frame/host/utils.h"
+#include "host/prdata.h"
+#include "host/utils.h"
 #include "output/cidataexporter.h"
 
 // One tab-separated line per record, a header line of the column names first; a note body with

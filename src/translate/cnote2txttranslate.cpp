@@ -3,8 +3,8 @@
 #include "htmltext.h"
 #include "recordcells.h"
 
-#include "frame/host/prdata.h"
-#include "frame/host/utils.h"
+#include "host/prdata.h"
+#include "host/utils.h"
 #include "output/cidataexporter.h"
 
 // One block per record: an empty line, "name: value" parts on one line, the note body's

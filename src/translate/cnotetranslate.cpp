@@ -3,8 +3,8 @@
 #include "htmltext.h"
 #include "recordcells.h"
 
-#include "frame/host/ccommonutils.h"
-#include "frame/host/prdata.h"
+#include "host/ccommonutils.h"
+#include "host/prdata.h"
 #include "output/cidataexporter.h"
 
 #include <QCryptographicHash>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "frame/datatypes.h"
-#include "frame/host/notepiece.h"
-#include "frame/host/prnoteitem.h"
+#include "host/notepiece.h"
+#include "host/prnoteitem.h"
 
 #include <QString>
 #include <QStringList>

@@ -6,9 +6,9 @@
 #include "stylesheet.h"
 #include "textappender.h"
 
-#include "frame/host/prdata.h"
-#include "frame/host/prnoteitem.h"
-#include "frame/host/utils.h"
+#include "host/prdata.h"
+#include "host/prnoteitem.h"
+#include "host/utils.h"
 
 #include <QCoreApplication>
 

@@ -3,7 +3,7 @@
 #include "chatmessageparts.h"
 #include "csvtext.h"
 #include "recordcells.h"
-#include "frame/host/prwhatsappitem.h"
+#include "host/prwhatsappitem.h"
 #include "output/cidataexporter.h"
 
 #include <QCoreApplication>

@@ -8,11 +8,11 @@
 #include "stylesheet.h"
 #include "textappender.h"
 
-#include "frame/host/ccommonutils.h"
-#include "frame/host/nxcurlwrapper.h"
-#include "frame/host/prdata.h"
-#include "frame/host/prwhatsappitem.h"
-#include "frame/host/utils.h"
+#include "host/ccommonutils.h"
+#include "host/nxcurlwrapper.h"
+#include "host/prdata.h"
+#include "host/prwhatsappitem.h"
+#include "host/utils.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

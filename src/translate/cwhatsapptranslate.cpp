@@ -1,7 +1,7 @@
 #include "cwhatsapptranslate.h"
 
-#include "frame/host/prdata.h"
-#include "frame/host/prwhatsappitem.h"
+#include "host/prdata.h"
+#include "host/prwhatsappitem.h"
 #include "output/cidataexporter.h"
 
 CWhatsappTranslate::CWhatsappTranslate(PRData *data)

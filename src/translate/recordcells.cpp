@@ -1,7 +1,7 @@
 #include "recordcells.h"
 
-#include "frame/host/prabstractitem.h"
-#include "frame/host/prdata.h"
+#include "host/prabstractitem.h"
+#include "host/prdata.h"
 
 #include <cstring>
 

@@ -1,10 +1,10 @@
 #include "phonedataloader.h"
 #include "phonedatawriter.h"
 
-#include "frame/host/prcalendaritem.h"
-#include "frame/host/prnoteitem.h"
-#include "frame/host/prsafaribookmarkitem.h"
-#include "frame/host/prwhatsappitem.h"
+#include "host/prcalendaritem.h"
+#include "host/prnoteitem.h"
+#include "host/prsafaribookmarkitem.h"
+#include "host/prwhatsappitem.h"
 
 #include "support/testsupport.h"
 

@@ -4,7 +4,7 @@
 #include "support/chatfixtures.h"
 #include "support/testsupport.h"
 
-#include "frame/host/prsafaribookmarkitem.h"
+#include "host/prsafaribookmarkitem.h"
 
 #include <QTemporaryDir>
 #include <QTextCodec>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frame/host/msgsession.h"
+#include "host/msgsession.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "frame/host/prdata.h"
-#include "frame/host/prwhatsappitem.h"
+#include "host/prdata.h"
+#include "host/prwhatsappitem.h"
 
 #include <QDateTime>
 #include <QString>

@@ -5,8 +5,8 @@
 #include "support/testsupport.h"
 #include "translate/cbookmarktranslate.h"
 
-#include "frame/host/prdata.h"
-#include "frame/host/prsafaribookmarkitem.h"
+#include "host/prdata.h"
+#include "host/prsafaribookmarkitem.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -1,5 +1,5 @@
-#include "frame/host/prcalendaritem.h"
-#include "frame/host/prdata.h"
+#include "host/prcalendaritem.h"
+#include "host/prdata.h"
 #include "output/cplainfileexporter.h"
 #include "support/testsupport.h"
 #include "translate/ccalendar2icstranslate.h"

@@ -5,8 +5,8 @@
 #include "support/testsupport.h"
 #include "translate/ctabletranslate.h"
 
-#include "frame/host/prdata.h"
-#include "frame/host/prnoteitem.h"
+#include "host/prdata.h"
+#include "host/prnoteitem.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -3,7 +3,7 @@
 #include "csvimportdialects.h"
 #include "csvrowsplitter.h"
 #include "contacts/contactdates.h"
-#include "frame/host/log.h"
+#include "host/log.h"
 
 #include <QDateTime>
 #include <QFile>

@@ -2,7 +2,7 @@
 
 #include "vcardlines.h"
 
-#include "frame/host/ioscontact.h"
+#include "host/ioscontact.h"
 
 #include <QString>
 #include <QStringView>

@@ -3,7 +3,7 @@
 // Contacts as one line of text each, so a test can compare what a reader recovered with the
 // members it expects: only the members that are set, in a fixed order.
 
-#include "frame/host/ioscontact.h"
+#include "host/ioscontact.h"
 
 #include <QDateTime>
 #include <QList>

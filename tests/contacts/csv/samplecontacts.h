@@ -3,7 +3,7 @@
 // Contacts shaped like the sample phone's: one with every kind of entry and values holding
 // commas, quotes, line breaks and backslashes, one with a few entries, and an empty one.
 
-#include "frame/host/ioscontact.h"
+#include "host/ioscontact.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,4 +1,6 @@
 #include <pdexport/pdexport.h>
+// Written when the host records lay under frame/host/: that path still works.
+#include <pdexport/frame/host/ioscontact.h>
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "frame/host/ccommonutils.h"
+#include "host/ccommonutils.h"
 
 #include "support/testsupport.h"
 

@@ -1,4 +1,4 @@
-#include "frame/host/utils.h"
+#include "host/utils.h"
 
 #include <QtTest>
 

@@ -1,5 +1,5 @@
-#include "frame/host/nxcurlwrapper.h"
-#include "frame/host/prdata.h"
+#include "host/nxcurlwrapper.h"
+#include "host/prdata.h"
 
 #include <QtTest>
 #include <QTcpServer>

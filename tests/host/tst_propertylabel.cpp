@@ -1,7 +1,7 @@
-#include "frame/host/ioscontactaddress.h"
-#include "frame/host/ioscontactdate.h"
-#include "frame/host/ioscontactim.h"
-#include "frame/host/ioscontactsimpleproperty.h"
+#include "host/ioscontactaddress.h"
+#include "host/ioscontactdate.h"
+#include "host/ioscontactim.h"
+#include "host/ioscontactsimpleproperty.h"
 
 #include <QtTest>
 

@@ -1,8 +1,8 @@
-#include "frame/host/prcalendaritem.h"
-#include "frame/host/prdata.h"
-#include "frame/host/prnoteitem.h"
-#include "frame/host/prsafaribookmarkitem.h"
-#include "frame/host/prwhatsappitem.h"
+#include "host/prcalendaritem.h"
+#include "host/prdata.h"
+#include "host/prnoteitem.h"
+#include "host/prsafaribookmarkitem.h"
+#include "host/prwhatsappitem.h"
 
 #include <QtTest>
 

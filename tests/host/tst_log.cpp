@@ -1,4 +1,4 @@
-#include "frame/host/log.h"
+#include "host/log.h"
 
 #include <QtTest>
 
