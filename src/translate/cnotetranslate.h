@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frame/datatypes.h"
+#include "host/datatypes.h"
 #include "host/notepiece.h"
 #include "host/prnoteitem.h"
 
