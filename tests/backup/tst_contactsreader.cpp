@@ -38,8 +38,8 @@ QStringList addressBookRows()
                        "'Engineer', 'Johnny', 'Dr.', 'Jr.')"),
         QStringLiteral("INSERT INTO ABPerson (ROWID, Organization, Kind) VALUES (2, 'Corner Shop', 1)"),
         QStringLiteral("INSERT INTO ABPerson (ROWID) VALUES (3)"),
-        // Year 1604 is how the phone says "no year": 1604-05-06 is -12564115200 s from 2001.
-        QStringLiteral("INSERT INTO ABPerson (ROWID, First, Birthday) VALUES (4, 'Noyear', '-12564115200')"),
+        // Year 1604 is how the phone says "no year": 1604-05-06 is 144876 days (-12517286400 s) before 2001.
+        QStringLiteral("INSERT INTO ABPerson (ROWID, First, Birthday) VALUES (4, 'Noyear', '-12517286400')"),
         QStringLiteral("INSERT INTO ABMultiValueLabel (rowid, value) VALUES (1, '_$!<Mobile>!$_'), (2, 'iPhone'), "
                        "(3, 'Boat'), (4, '_$!<HomePage>!$_'), (5, '_$!<Mother>!$_'), (6, '_$!<Anniversary>!$_'), "
                        "(7, '_$!<Home>!$_'), (8, '_$!<WorkFAX>!$_'), (9, '_$!<Spaceship>!$_'), (10, 'iCloud')"),
