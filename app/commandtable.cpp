@@ -1,5 +1,6 @@
 #include "commandtable.h"
 
+#include "backupcommands.h"
 #include "contactscommands.h"
 #include "democommand.h"
 #include "emojicommands.h"
@@ -21,6 +22,12 @@ const CommandRow kCommands[] = {
      "--cell=", false, &EmojiCommands::html},
     {"emoji", "pieces", "TEXT", 1, 1,
      "", false, &EmojiCommands::pieces},
+    {"backup", "info", "BACKUP [--json]", 1, 1,
+     "--json", false, &BackupCommands::info},
+    {"backup", "read", "BACKUP -o OUT.json [--only KINDS] [--since DATE] [--until DATE]", 1, 1,
+     "-o= --only= --since= --until=", true, &BackupCommands::read},
+    {"backup", "export", "BACKUP DIR [--only KINDS] [--since DATE] [--until DATE]", 2, 2,
+     "--only= --since= --until=", true, &BackupCommands::exportAll},
     {"demo", "", "[DIR]", 0, 1,
      "", false, &DemoCommand::run},
     {nullptr, nullptr, nullptr, 0, 0, nullptr, false, nullptr}

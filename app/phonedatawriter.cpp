@@ -1,5 +1,11 @@
 #include "phonedatawriter.h"
 
+#include "host/prcalendaritem.h"
+#include "host/prdata.h"
+#include "host/prsafaribookmarkitem.h"
+
+#include <QIODevice>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocale>
@@ -129,4 +135,107 @@ QByteArray PhoneDataWriter::write(const QMap<QString, qint64> &groups,
     }
     root.insert(QStringLiteral("contacts"), array);
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
+}
+
+QJsonObject PhoneDataWriter::recordToJson(const PRAbstractItem &record)
+{
+    QJsonObject object;
+    if (const auto *calendar = dynamic_cast<const PRCalendarItem *>(&record)) {
+        object.insert(QStringLiteral("kind"), QStringLiteral("calendar"));
+        object.insert(QStringLiteral("allDay"), calendar->getAllDay());
+    } else if (const auto *bookmark = dynamic_cast<const PRSafariBookmarkItem *>(&record)) {
+        object.insert(QStringLiteral("kind"), QStringLiteral("bookmark"));
+        putText(object, "group", bookmark->bookmarkGroup());
+    }
+    QJsonArray flags;
+    for (int flag : {PRAbstractItem::Deleted, PRAbstractItem::Marked, PRAbstractItem::Locked,
+                     PRAbstractItem::PartlyMarked}) {
+        if (record.flag(flag))
+            flags.append(flag);
+    }
+    if (!flags.isEmpty())
+        object.insert(QStringLiteral("flags"), flags);
+    object.insert(QStringLiteral("values"), QJsonArray::fromStringList(record.values()));
+    QJsonObject sortValues;
+    for (int column = 0; column < record.values().size(); ++column) {
+        const QVariant value = record.sortValue(column);
+        const QString key = QString::number(column);
+        switch (value.userType()) {
+        case QMetaType::UnknownType:
+            break;
+        case QMetaType::QDateTime:
+            if (value.toDateTime().isValid())
+                sortValues.insert(key, QLocale::c().toString(value.toDateTime(), kDateTimeFormat));
+            break;
+        case QMetaType::Bool:
+            sortValues.insert(key, value.toBool());
+            break;
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::Double:
+            sortValues.insert(key, value.toDouble());
+            break;
+        default:
+            sortValues.insert(key, value.toString());
+            break;
+        }
+    }
+    if (!sortValues.isEmpty())
+        object.insert(QStringLiteral("sortValues"), sortValues);
+    return object;
+}
+
+bool PhoneDataWriter::write(QIODevice &device, const QMap<QString, qint64> &groups,
+                            const QList<IosContact *> &contacts, const QMap<QString, QString> &avatars,
+                            const QMap<QString, PRData *> &recordSets)
+{
+    const auto line = [](const QJsonObject &object) {
+        return QJsonDocument(object).toJson(QJsonDocument::Compact);
+    };
+    const auto quoted = [](const QString &text) {
+        // A JSON string alone is not a document: wrapped in an array and unwrapped.
+        const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+        return array.mid(1, array.size() - 2);
+    };
+    QJsonObject groupObject;
+    for (auto it = groups.constBegin(); it != groups.constEnd(); ++it)
+        groupObject.insert(it.key(), double(it.value()));
+    QJsonObject avatarObject;
+    for (auto it = avatars.constBegin(); it != avatars.constEnd(); ++it)
+        avatarObject.insert(it.key(), it.value());
+    bool ok = device.write("{\n\"groups\": " + line(groupObject) + ",\n\"avatars\": "
+                           + line(avatarObject) + ",\n\"contacts\": [") >= 0;
+    const char *separator = "\n";
+    for (const IosContact *contact : contacts) {
+        if (!contact)
+            continue;
+        ok = ok && device.write(separator) >= 0 && device.write(line(contactToJson(*contact))) >= 0;
+        separator = ",\n";
+    }
+    ok = ok && device.write("\n],\n\"recordSets\": {") >= 0;
+    const char *setSeparator = "\n";
+    for (auto it = recordSets.constBegin(); it != recordSets.constEnd() && ok; ++it) {
+        const PRData *set = it.value();
+        if (!set)
+            continue;
+        QJsonArray columns;
+        for (int column = 0; column < set->dataColumn(); ++column)
+            columns.append(set->columnName(column));
+        ok = device.write(setSeparator) >= 0
+            && device.write(quoted(it.key()) + ": {\"dataType\": " + QByteArray::number(set->dataType())
+                            + ", \"columns\": " + QJsonDocument(columns).toJson(QJsonDocument::Compact)
+                            + ", \"records\": [") >= 0;
+        setSeparator = ",\n";
+        separator = "\n";
+        const int count = set->count(PRData::AllRecords);
+        for (int i = 0; i < count && ok; ++i) {
+            const PRAbstractItem *record = set->at(i);
+            if (!record)
+                continue;
+            ok = device.write(separator) >= 0 && device.write(line(recordToJson(*record))) >= 0;
+            separator = ",\n";
+        }
+        ok = ok && device.write("\n]}") >= 0;
+    }
+    return ok && device.write("\n}\n}\n") >= 0;
 }

@@ -8,6 +8,10 @@
 #include <QMap>
 #include <QString>
 
+class PRAbstractItem;
+class PRData;
+class QIODevice;
+
 // Writes groups and contacts as a phone-data file, in the schema the loader reads, so an
 // export followed by an import can be compared member by member. Empty members are left out.
 class PhoneDataWriter
@@ -16,4 +20,12 @@ public:
     static QJsonObject contactToJson(const IosContact &contact);
     static QByteArray write(const QMap<QString, qint64> &groups,
                             const QList<IosContact *> &contacts);
+
+    // Plain, calendar and bookmark records, in the schema the loader reads.
+    static QJsonObject recordToJson(const PRAbstractItem &record);
+    // A whole phone written a contact or a record a line, so a large phone is never held a
+    // second time as one JSON document. Avatars map an address to a picture path.
+    static bool write(QIODevice &device, const QMap<QString, qint64> &groups,
+                      const QList<IosContact *> &contacts, const QMap<QString, QString> &avatars,
+                      const QMap<QString, PRData *> &recordSets);
 };

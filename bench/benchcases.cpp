@@ -1,5 +1,6 @@
 #include "benchcase.h"
 
+#include "benchbackup.h"
 #include "benchgenerator.h"
 #include "benchkcontacts.h"
 
@@ -262,5 +263,9 @@ QList<BenchCase> benchCases()
     pieces.hasFloor = false;
     pieces.run = [](int size, const QDir &) { return emojiPieces(size); };
     cases << html << pieces;
+
+    cases << benchbackup::readCase(QStringLiteral("contacts"), {10000, 100000})
+          << benchbackup::readCase(QStringLiteral("calls"), {100000, 1000000})
+          << benchbackup::readCase(QStringLiteral("calendar"), {10000, 100000});
     return cases;
 }

@@ -16,5 +16,10 @@ void phoneData(const QByteArray &input);
 void emoji(const QByteArray &input);
 // Lines: rule text, start, end, rule end (ISO date-times), alarm seconds, all-day, title.
 void calendar(const QByteArray &input);
+// A property list, XML or binary.
+void plist(const QByteArray &input);
+// The bytes stand in for every database of a backup (address book, photos, calls, calendar,
+// bookmarks, history), and every kind is read from them.
+void backupDatabase(const QByteArray &input);
 
 } // namespace fuzzinputs

@@ -1,0 +1,351 @@
+#include "backupcommands.h"
+
+#include "commandcontext.h"
+#include "phonedatawriter.h"
+#include "tool.h"
+
+#include "backup/backupcontents.h"
+#include "backup/backupreader.h"
+#include "backup/iosbackup.h"
+
+#include "host/ioscontact.h"
+#include "host/msgsession.h"
+#include "host/prdata.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
+#include <QSaveFile>
+
+namespace {
+
+// One export of backup export, run when the phone holds the record set or the kind. In the
+// command line {data} is the phone-data file, {dir} the export folder, {out} its folder for
+// the kind and {owner} the device name.
+struct ExportStep {
+    const char *kind;
+    const char *command;
+    const char *result;
+};
+
+const ExportStep kSteps[] = {
+    {"contacts", "contacts export csv {data} {out}/contacts.csv", "{out}/contacts.csv"},
+    {"contacts", "contacts export csv-aol {data} {out}/contacts-aol.csv", "{out}/contacts-aol.csv"},
+    {"contacts", "contacts export csv-hotmail {data} {out}/contacts-hotmail.csv", "{out}/contacts-hotmail.csv"},
+    {"contacts", "contacts export csv-outlook {data} {out}/contacts-outlook.csv", "{out}/contacts-outlook.csv"},
+    {"contacts", "contacts export vcard {data} {out}/contacts.vcf", "{out}/contacts.vcf"},
+    {"contacts", "contacts export vcard-gmail {data} {out}/contacts-gmail.vcf", "{out}/contacts-gmail.vcf"},
+    {"contacts", "contacts export vcard-yahoo {data} {out}/contacts-yahoo.vcf", "{out}/contacts-yahoo.vcf"},
+    {"contacts", "contacts export vcard {data} {out}/cards/ --per-contact", "{out}/cards"},
+    {"calls", "records export html {data} calls {dir} --owner {owner} --kind calls", "{out}/{owner}'s calls.html"},
+    {"calls", "records export csv {data} calls {dir} --owner {owner} --kind calls", "{out}/{owner}'s calls.csv"},
+    {"calendar", "records export ics {data} calendar {dir} --owner {owner} --kind calendar", "{out}/{owner}'s calendar.ics"},
+    {"calendar", "records export html {data} calendar {dir} --owner {owner} --kind calendar", "{out}/{owner}'s calendar.html"},
+    {"bookmarks", "records export html {data} bookmarks {dir} --owner {owner} --kind bookmarks", "{out}/{owner}'s bookmarks.html"},
+    {"bookmarks", "records export csv {data} bookmarks {dir} --owner {owner} --kind bookmarks", "{out}/{owner}'s bookmarks.csv"},
+    {nullptr, nullptr, nullptr}
+};
+
+const char kPhoneFolder[] = "phone";
+const char kPhoneFile[] = "phone.json";
+
+QString localDate(const QDateTime &utc)
+{
+    return utc.isValid() ? QLocale::c().toString(utc.toLocalTime(), QStringLiteral("yyyy-MM-dd hh:mm"))
+                         : QStringLiteral("unknown");
+}
+
+QString orUnknown(const QString &text)
+{
+    return text.isEmpty() ? QStringLiteral("unknown") : text;
+}
+
+// The device folder BACKUP names: itself, or the only device folder inside it. Several are
+// listed and refused, so the user can name one.
+bool locate(CommandContext &context, IosBackup &backup)
+{
+    const QString path = context.argument(0);
+    QString folder = path;
+    if (!QFileInfo(path).isDir()) {
+        context.fail(QStringLiteral("%1: no such folder").arg(path));
+        return false;
+    }
+    if (!IosBackup::isDeviceFolder(path)) {
+        const QStringList devices = IosBackup::deviceFolders(path);
+        if (devices.size() > 1) {
+            QString list;
+            for (const QString &device : devices) {
+                const IosBackup::Device info = IosBackup::readDevice(device);
+                list += QStringLiteral("\n  %1  %2, iOS %3, %4")
+                            .arg(QDir::toNativeSeparators(device), orUnknown(info.name),
+                                 orUnknown(info.iosVersion), localDate(info.date));
+            }
+            context.fail(QStringLiteral("%1 holds %2 backups; name one of them:%3")
+                             .arg(path).arg(devices.size()).arg(list));
+            return false;
+        }
+        if (devices.size() == 1)
+            folder = devices.first();
+    }
+    if (!backup.open(folder)) {
+        context.fail(backup.errorString());
+        return false;
+    }
+    return true;
+}
+
+bool parseOptions(CommandContext &context, BackupReader::Options &options)
+{
+    if (context.isSet(QStringLiteral("--only"))) {
+        const QStringList known = BackupReader::kindNames();
+        for (const QString &kind : context.value(QStringLiteral("--only")).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            const QString name = kind.trimmed();
+            if (!known.contains(name)) {
+                context.fail(QStringLiteral("--only: unknown kind \"%1\" (kinds: %2)")
+                                 .arg(name, known.join(QStringLiteral(", "))));
+                return false;
+            }
+            options.kinds.append(name);
+        }
+        if (options.kinds.isEmpty()) {
+            context.fail(QStringLiteral("--only needs a comma list of kinds"));
+            return false;
+        }
+    }
+    for (const char *name : {"--since", "--until"}) {
+        const QString option = QLatin1String(name);
+        if (!context.isSet(option))
+            continue;
+        const QDate date = QDate::fromString(context.value(option), QStringLiteral("yyyy-MM-dd"));
+        if (!date.isValid()) {
+            context.fail(QStringLiteral("%1 needs a date as yyyy-MM-dd, not \"%2\"").arg(option, context.value(option)));
+            return false;
+        }
+        (option == QLatin1String("--since") ? options.since : options.until) = date;
+    }
+    return true;
+}
+
+QString picturePath(const QString &dataFile)
+{
+    QString base = dataFile;
+    if (base.endsWith(QLatin1String(".json"), Qt::CaseInsensitive))
+        base.chop(5);
+    return base + QStringLiteral(".media");
+}
+
+// Writes each contact's photo into the media folder once, keyed by every number and address
+// of the contact; only pictures Qt reads, since the loader opens each one.
+bool writeAvatars(const QList<IosContact *> &contacts, const QString &mediaDir,
+                  const QString &dataFile, QMap<QString, QString> &avatars)
+{
+    const QDir base = QFileInfo(dataFile).absoluteDir();
+    bool madeFolder = false;
+    for (const IosContact *contact : contacts) {
+        if (contact->photo.isEmpty() || (contact->phones.isEmpty() && contact->emails.isEmpty()))
+            continue;
+        QBuffer buffer;
+        buffer.setData(contact->photo);
+        QImageReader reader(&buffer);
+        if (!reader.canRead())
+            continue;
+        if (!madeFolder && !QDir().mkpath(mediaDir))
+            return false;
+        madeFolder = true;
+        const QString path = QDir(mediaDir).filePath(QStringLiteral("contact-%1.%2")
+                                                         .arg(contact->id)
+                                                         .arg(QString::fromLatin1(reader.format())));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(contact->photo) != contact->photo.size())
+            return false;
+        const QString relative = base.relativeFilePath(path);
+        for (const IosContactSimpleProperty *phone : contact->phones) {
+            if (!phone->value.isEmpty() && !avatars.contains(phone->value))
+                avatars.insert(phone->value, relative);
+        }
+        for (const IosContactSimpleProperty *email : contact->emails) {
+            if (!email->value.isEmpty() && !avatars.contains(email->value))
+                avatars.insert(email->value, relative);
+        }
+    }
+    return true;
+}
+
+// Reads the backup and writes OUT.json and OUT.media; on a stop or a failure neither is left.
+// Returns the exit status; 0 when written.
+int readInto(CommandContext &context, const IosBackup &backup, const BackupReader::Options &given,
+             const QString &dataFile, BackupContents &contents)
+{
+    BackupReader::Options options = given;
+    const QString mediaDir = picturePath(dataFile);
+    options.mediaFolder = mediaDir;
+    const bool mediaExisted = QFileInfo::exists(mediaDir);
+    BackupReader reader(backup);
+    reader.setOptions(options);
+    reader.setProgressCallback(CommandContext::progressCallback(), context.progressContext());
+    const bool complete = reader.read(contents);
+    for (const QString &warning : qAsConst(contents.warnings))
+        context.err() << "pdexport: warning: " << warning << '\n';
+    context.err().flush();
+    const auto discard = [&]() {
+        if (!mediaExisted)
+            QDir(mediaDir).removeRecursively();
+    };
+    if (!complete) {
+        discard();
+        return context.reportStatus(1);
+    }
+    QMap<QString, QString> avatars;
+    QSaveFile file(dataFile);
+    if (!QDir().mkpath(QFileInfo(dataFile).absolutePath())
+        || !writeAvatars(contents.contacts, mediaDir, dataFile, avatars)
+        || !file.open(QIODevice::WriteOnly)
+        || !PhoneDataWriter::write(file, contents.groups, contents.contacts, avatars, contents.recordSets)
+        || !file.commit()) {
+        discard();
+        return context.fail(QStringLiteral("%1: cannot write the file: %2").arg(dataFile, file.errorString()));
+    }
+    return 0;
+}
+
+void printCounts(CommandContext &context, const BackupContents &contents)
+{
+    context.out() << "contacts: " << contents.contacts.size() << ", groups: " << contents.groups.size() << '\n';
+    for (auto it = contents.recordSets.constBegin(); it != contents.recordSets.constEnd(); ++it)
+        context.out() << it.key() << ": " << it.value()->count(PRData::AllRecords) << '\n';
+}
+
+QString expand(const QString &text, const QString &data, const QString &dir, const QString &out,
+               const QString &owner)
+{
+    QString result = text;
+    result.replace(QLatin1String("{data}"), data);
+    result.replace(QLatin1String("{dir}"), dir);
+    result.replace(QLatin1String("{out}"), out);
+    result.replace(QLatin1String("{owner}"), owner);
+    return result;
+}
+
+} // namespace
+
+namespace BackupCommands {
+
+int info(CommandContext &context)
+{
+    IosBackup backup;
+    if (!locate(context, backup))
+        return 2;
+    const IosBackup::Device &device = backup.device();
+    BackupReader reader(backup);
+    const QMap<QString, qint64> counts = reader.counts();
+    if (context.isSet(QStringLiteral("--json"))) {
+        QJsonObject object;
+        object.insert(QStringLiteral("device"), device.name);
+        object.insert(QStringLiteral("model"), device.model);
+        object.insert(QStringLiteral("iosVersion"), device.iosVersion);
+        object.insert(QStringLiteral("date"), device.date.isValid()
+                          ? QLocale::c().toString(device.date.toLocalTime(), QStringLiteral("yyyy-MM-ddThh:mm:ss"))
+                          : QString());
+        object.insert(QStringLiteral("encrypted"), device.encrypted);
+        QJsonObject countObject;
+        for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
+            countObject.insert(it.key(), double(it.value()));
+        object.insert(QStringLiteral("counts"), countObject);
+        context.out() << QJsonDocument(object).toJson(QJsonDocument::Indented);
+        return 0;
+    }
+    context.out() << "folder     " << QDir::toNativeSeparators(device.folder) << '\n'
+                  << "device     " << orUnknown(device.name) << '\n'
+                  << "model      " << orUnknown(device.model) << '\n'
+                  << "iOS        " << orUnknown(device.iosVersion) << '\n'
+                  << "date       " << localDate(device.date) << '\n'
+                  << "encrypted  " << (device.encrypted ? "yes" : "no") << '\n';
+    for (const QString &kind : BackupReader::kindNames()) {
+        QString shown;
+        if (!BackupReader::isReadable(kind))
+            shown = QStringLiteral("not read by this version");
+        else if (counts.contains(kind))
+            shown = QString::number(counts.value(kind));
+        else
+            shown = QStringLiteral("not in this backup");
+        context.out() << kind.leftJustified(10) << ' ' << shown << '\n';
+    }
+    return 0;
+}
+
+int read(CommandContext &context)
+{
+    if (!context.isSet(QStringLiteral("-o")) || context.value(QStringLiteral("-o")).isEmpty())
+        return context.fail(QStringLiteral("backup read needs -o OUT.json"));
+    BackupReader::Options options;
+    if (!parseOptions(context, options))
+        return 2;
+    IosBackup backup;
+    if (!locate(context, backup))
+        return 2;
+    BackupContents contents;
+    const QString dataFile = context.value(QStringLiteral("-o"));
+    const int status = readInto(context, backup, options, dataFile, contents);
+    if (status != 0 || context.statusReported())
+        return status;
+    printCounts(context, contents);
+    context.out() << "written: " << dataFile << '\n';
+    return context.reportStatus(0);
+}
+
+int exportAll(CommandContext &context)
+{
+    BackupReader::Options options;
+    if (!parseOptions(context, options))
+        return 2;
+    IosBackup backup;
+    if (!locate(context, backup))
+        return 2;
+    const QString dir = QDir::cleanPath(context.argument(1));
+    const QString data = dir + QLatin1Char('/') + QLatin1String(kPhoneFolder) + QLatin1Char('/')
+        + QLatin1String(kPhoneFile);
+    BackupContents contents;
+    const int status = readInto(context, backup, options, data, contents);
+    if (status != 0 || context.statusReported())
+        return status;
+    context.out() << "phone data -> " << data << '\n';
+    const QString owner = backup.device().name.isEmpty() ? QStringLiteral("iPhone") : backup.device().name;
+
+    CommandContext::Settings settings;
+    settings.printStatus = false;
+    settings.barOnlyOnTerminal = true;
+    int failures = 0;
+    for (const ExportStep *step = kSteps; step->kind; ++step) {
+        const QString kind = QLatin1String(step->kind);
+        const bool present = kind == QLatin1String("contacts") ? !contents.contacts.isEmpty()
+                                                                : contents.recordSets.contains(kind);
+        if (!present)
+            continue;
+        const QString out = dir + QLatin1Char('/') + kind;
+        if (!QDir().mkpath(out))
+            return context.fail(QStringLiteral("cannot create %1").arg(out));
+        // Split first, then fill in the paths, so a name with spaces stays one argument.
+        QStringList arguments = QString::fromLatin1(step->command).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        for (QString &argument : arguments)
+            argument = expand(argument, data, dir, out, owner);
+        if (context.isSet(QStringLiteral("--quiet")))
+            arguments.append(QStringLiteral("--quiet"));
+        int stepStatus = 0;
+        const int exitStatus = Tool::execute(arguments, context.out(), context.err(), settings, &stepStatus);
+        QString line = QStringLiteral("%1 -> %2").arg(QString::fromLatin1(step->command).section(QLatin1Char(' '), 0, 2),
+                                                       expand(QLatin1String(step->result), data, dir, out, owner));
+        if (exitStatus != 0) {
+            ++failures;
+            line += QStringLiteral("  (failed, status %1)").arg(stepStatus);
+        }
+        context.out() << line << '\n';
+        context.out().flush();
+    }
+    return context.reportStatus(failures == 0 ? 0 : 1);
+}
+
+} // namespace BackupCommands

@@ -1,0 +1,190 @@
+#include "benchbackup.h"
+
+#include "../tests/support/syntheticbackup.h"
+
+#include "backup/backupcontents.h"
+#include "backup/backupreader.h"
+#include "backup/iosbackup.h"
+#include "host/prdata.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+namespace {
+
+const QString kHome = QStringLiteral("HomeDomain");
+
+qint64 residentKB(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
+}
+
+// Runs one statement per row with bound values inside one transaction.
+bool fill(const QString &path, const QStringList &schema, const char *insert, int rows,
+          const std::function<void(sqlite3_stmt *, int)> &bind)
+{
+    if (!SyntheticBackup::exec(path, schema))
+        return false;
+    sqlite3 *db = nullptr;
+    sqlite3_open(path.toUtf8().constData(), &db);
+    sqlite3_exec(db, "PRAGMA synchronous=OFF; BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt *statement = nullptr;
+    bool ok = sqlite3_prepare_v2(db, insert, -1, &statement, nullptr) == SQLITE_OK;
+    for (int i = 0; ok && i < rows; ++i) {
+        bind(statement, i);
+        ok = sqlite3_step(statement) == SQLITE_DONE;
+        sqlite3_reset(statement);
+    }
+    sqlite3_finalize(statement);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    return ok;
+}
+
+void text(sqlite3_stmt *statement, int index, const QByteArray &value)
+{
+    sqlite3_bind_text(statement, index, value.constData(), value.size(), SQLITE_TRANSIENT);
+}
+
+bool generate(const QString &kind, int size, SyntheticBackup &made)
+{
+    if (kind == QLatin1String("contacts")) {
+        const QString book = made.addFile(kHome, QStringLiteral("Library/AddressBook/AddressBook.sqlitedb"), nullptr);
+        bool ok = fill(book, BackupSchemas::kAddressBook + QStringList{
+                           QStringLiteral("INSERT INTO ABMultiValueLabel (rowid, value) VALUES (1, '_$!<Mobile>!$_'), (2, '_$!<Home>!$_')")},
+                       "INSERT INTO ABPerson (ROWID, First, Last, Organization, Birthday) VALUES (?1, ?2, ?3, ?4, ?5)", size,
+                       [](sqlite3_stmt *s, int i) {
+                           sqlite3_bind_int64(s, 1, i + 1);
+                           text(s, 2, "First" + QByteArray::number(i));
+                           text(s, 3, "Last" + QByteArray::number(i));
+                           text(s, 4, "Company " + QByteArray::number(i % 1000));
+                           text(s, 5, QByteArray::number(300000000 + i * 97));
+                       });
+        ok = ok && fill(book, {}, "INSERT INTO ABMultiValue (UID, record_id, property, label, value) VALUES (?1, ?2, ?3, ?4, ?5)",
+                        size * 3, [](sqlite3_stmt *s, int i) {
+                            const int person = i / 3 + 1;
+                            sqlite3_bind_int64(s, 1, i + 1);
+                            sqlite3_bind_int64(s, 2, person);
+                            sqlite3_bind_int64(s, 3, i % 3 == 2 ? 4 : 3);
+                            sqlite3_bind_int64(s, 4, i % 3 + 1 > 2 ? 2 : i % 3 + 1);
+                            text(s, 5, i % 3 == 2 ? "p" + QByteArray::number(person) + "@example.org"
+                                                  : "+1 555 " + QByteArray::number(1000000 + i));
+                        });
+        const QString images = made.addFile(kHome, QStringLiteral("Library/AddressBook/AddressBookImages.sqlitedb"), nullptr);
+        // A 4 KB JPEG-like blob: the reader checks the header and keeps the bytes.
+        static const QByteArray photo = QByteArray("\xFF\xD8\xFF\xE0", 4) + QByteArray(4092, 'j');
+        ok = ok && fill(images, BackupSchemas::kAddressBookImages,
+                        "INSERT INTO ABFullSizeImage (record_id, data) VALUES (?1, ?2)", size / 10,
+                        [](sqlite3_stmt *s, int i) {
+                            sqlite3_bind_int64(s, 1, i * 10 + 1);
+                            sqlite3_bind_blob(s, 2, photo.constData(), photo.size(), SQLITE_STATIC);
+                        });
+        return ok;
+    }
+    if (kind == QLatin1String("calls")) {
+        const QString path = made.addFile(kHome, QStringLiteral("Library/CallHistoryDB/CallHistory.storedata"), nullptr);
+        return fill(path, BackupSchemas::kCallHistory,
+                    "INSERT INTO ZCALLRECORD (Z_PK, ZANSWERED, ZCALLTYPE, ZORIGINATED, ZDATE, ZDURATION, ZUNIQUE_ID, ZADDRESS) "
+                    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)", size, [](sqlite3_stmt *s, int i) {
+                        sqlite3_bind_int64(s, 1, i + 1);
+                        sqlite3_bind_int64(s, 2, i % 4 != 0);
+                        sqlite3_bind_int64(s, 3, i % 10 == 0 ? 16 : 1);
+                        sqlite3_bind_int64(s, 4, i % 2);
+                        sqlite3_bind_double(s, 5, 600000000.0 + i * 60.5);
+                        sqlite3_bind_double(s, 6, i % 600);
+                        text(s, 7, "u" + QByteArray::number(i));
+                        const QByteArray number = "+1555" + QByteArray::number(1000000 + i % 50000);
+                        sqlite3_bind_blob(s, 8, number.constData(), number.size(), SQLITE_TRANSIENT);
+                    });
+    }
+    const QString path = made.addFile(kHome, QStringLiteral("Library/Calendar/Calendar.sqlitedb"), nullptr);
+    bool ok = fill(path, BackupSchemas::kCalendar + QStringList{
+                       QStringLiteral("INSERT INTO Calendar (ROWID, store_id, title) VALUES (1, 1, 'Home')")},
+                   "INSERT INTO CalendarItem (ROWID, summary, description, start_date, start_tz, end_date, all_day, calendar_id) "
+                   "VALUES (?1, ?2, ?3, ?4, 'Europe/Berlin', ?5, ?6, 1)", size, [](sqlite3_stmt *s, int i) {
+                       sqlite3_bind_int64(s, 1, i + 1);
+                       text(s, 2, "Event " + QByteArray::number(i));
+                       text(s, 3, "Notes for event " + QByteArray::number(i));
+                       sqlite3_bind_double(s, 4, 600000000.0 + i * 3600.0);
+                       sqlite3_bind_double(s, 5, 600001800.0 + i * 3600.0);
+                       sqlite3_bind_int64(s, 6, i % 20 == 0);
+                   });
+    ok = ok && fill(path, {}, "INSERT INTO Recurrence (frequency, interval, end_date, specifier, owner_id) VALUES (2, 1, ?1, 'D=0MO', ?2)",
+                    size / 5, [](sqlite3_stmt *s, int i) {
+                        sqlite3_bind_double(s, 1, 700000000.0 + i);
+                        sqlite3_bind_int64(s, 2, i * 5 + 1);
+                    });
+    return ok && fill(path, {}, "INSERT INTO Alarm (trigger_interval, calendaritem_owner_id) VALUES (-900, ?1)", size / 2,
+                      [](sqlite3_stmt *s, int i) { sqlite3_bind_int64(s, 1, i * 2 + 1); });
+}
+
+QString caseName(const QString &kind)
+{
+    return QStringLiteral("backup read %1").arg(kind);
+}
+
+} // namespace
+
+namespace benchbackup {
+
+BenchCase readCase(const QString &kind, const QList<int> &sizes)
+{
+    BenchCase c;
+    c.name = caseName(kind);
+    c.sizes = sizes;
+    c.hasFloor = false;
+    c.run = [kind](int size, const QDir &work) {
+        BenchResult result;
+        SyntheticBackup made(work.path());
+        if (!made.ok() || !generate(kind, size, made)) {
+            result.note = QStringLiteral("cannot generate the backup");
+            return result;
+        }
+        IosBackup backup;
+        if (!backup.open(made.folder())) {
+            result.note = backup.errorString();
+            return result;
+        }
+        BackupContents contents;
+        BackupReader reader(backup);
+        BackupReader::Options options;
+        options.kinds = QStringList{kind};
+        reader.setOptions(options);
+        // The peak beyond what the finished records take: what reading itself held.
+        QFile refs(QStringLiteral("/proc/self/clear_refs"));
+        if (refs.open(QIODevice::WriteOnly))
+            refs.write("5");
+        refs.close();
+        const qint64 before = residentKB("VmRSS:");
+        QElapsedTimer timer;
+        timer.start();
+        result.ok = reader.read(contents);
+        result.seconds = timer.nsecsElapsed() / 1e9;
+        const qint64 held = residentKB("VmRSS:");
+        const qint64 peak = residentKB("VmHWM:");
+        result.items = kind == QLatin1String("contacts") ? contents.contacts.size()
+            : contents.recordSets.contains(kind) ? contents.recordSets.value(kind)->count(1) : 0;
+        result.ok = result.ok && result.items == size;
+        result.peakMB = qMax<qint64>(0, peak - before) / 1024.0;
+        result.bytes = QFileInfo(made.folder()).size();
+        result.note = QStringLiteral("records %1 MB, beyond them %2 MB")
+                          .arg((held - before) / 1024.0, 0, 'f', 1)
+                          .arg(qMax<qint64>(0, peak - held) / 1024.0, 0, 'f', 1);
+        // The table has no column for it; the split is printed beside the row.
+        fprintf(stderr, "%s %d: %s\n", qPrintable(caseName(kind)), size, qPrintable(result.note));
+        return result;
+    };
+    return c;
+}
+
+} // namespace benchbackup

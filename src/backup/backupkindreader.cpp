@@ -1,0 +1,3 @@
+#include "backupkindreader.h"
+
+BackupKindReader::~BackupKindReader() = default;

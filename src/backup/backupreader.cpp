@@ -1,0 +1,221 @@
+#include "backupreader.h"
+
+#include "backupcontents.h"
+#include "backupdatabase.h"
+#include "backupdates.h"
+#include "backupkindreader.h"
+#include "callsreader.h"
+#include "calendarreader.h"
+#include "contactsreader.h"
+#include "safarireader.h"
+
+#include "host/ioscontact.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+template <class Reader>
+std::unique_ptr<BackupKindReader> make()
+{
+    return std::make_unique<Reader>();
+}
+
+// One row a kind, in reading order: contacts first, so the others can name numbers.
+// needsNames: the kind shows contact names, so contacts are read for it even when not asked.
+struct KindRow {
+    const char *name;
+    std::unique_ptr<BackupKindReader> (*make)();
+    bool needsNames;
+};
+
+const KindRow kKinds[] = {
+    {"contacts", &make<ContactsReader>, false},
+    {"messages", nullptr, true},
+    {"calls", &make<CallsReader>, true},
+    {"calendar", &make<CalendarReader>, false},
+    {"bookmarks", &make<SafariReader>, false},
+    {"notes", nullptr, false},
+    {"whatsapp", nullptr, true},
+};
+
+// Callbacks every this many rows keep progress live without costing time per row.
+constexpr qint64 kProgressStep = 4096;
+
+} // namespace
+
+BackupReader::BackupReader(const IosBackup &backup)
+    : m_backup(backup)
+{
+}
+
+BackupReader::~BackupReader() = default;
+
+void BackupReader::setProgressCallback(ProgressCallback callback, void *context)
+{
+    m_callback = callback;
+    m_callbackContext = context;
+}
+
+QStringList BackupReader::kindNames()
+{
+    QStringList names;
+    for (const KindRow &row : kKinds)
+        names.append(QLatin1String(row.name));
+    return names;
+}
+
+bool BackupReader::isReadable(const QString &kind)
+{
+    for (const KindRow &row : kKinds) {
+        if (kind == QLatin1String(row.name))
+            return row.make != nullptr;
+    }
+    return false;
+}
+
+QMap<QString, qint64> BackupReader::counts()
+{
+    QMap<QString, qint64> result;
+    for (const KindRow &row : kKinds) {
+        if (!row.make)
+            continue;
+        const qint64 count = row.make()->count(*this);
+        if (count >= 0)
+            result.insert(QLatin1String(row.name), count);
+    }
+    return result;
+}
+
+bool BackupReader::read(BackupContents &contents)
+{
+    m_stopped = false;
+    const auto wanted = [this](const KindRow &row) {
+        return m_options.kinds.isEmpty() || m_options.kinds.contains(QLatin1String(row.name));
+    };
+    bool namesNeeded = false;
+    for (const KindRow &row : kKinds)
+        namesNeeded = namesNeeded || (row.make && row.needsNames && wanted(row));
+
+    for (const KindRow &row : kKinds) {
+        if (!row.make)
+            continue;
+        const bool isContacts = qstrcmp(row.name, "contacts") == 0;
+        if (!wanted(row) && !(isContacts && namesNeeded))
+            continue;
+        if (isContacts && !wanted(row)) {
+            // Read only for the names; the records themselves are not asked for.
+            BackupContents names;
+            if (!row.make()->read(*this, names)) {
+                m_stopped = true;
+                break;
+            }
+            for (const IosContact *contact : qAsConst(names.contacts))
+                m_matcher.add(*contact);
+            contents.warnings += names.warnings;
+            continue;
+        }
+        if (!row.make()->read(*this, contents)) {
+            m_stopped = true;
+            break;
+        }
+        if (isContacts) {
+            for (const IosContact *contact : qAsConst(contents.contacts))
+                m_matcher.add(*contact);
+        }
+    }
+    if (m_stopped) {
+        const QStringList warnings = contents.warnings;
+        contents.clear();
+        contents.warnings = warnings;
+        return false;
+    }
+    return true;
+}
+
+bool BackupReader::inDateRange(const QDateTime &utc) const
+{
+    if (m_options.since.isNull() && m_options.until.isNull())
+        return true;
+    if (!utc.isValid())
+        return false;
+    const QDate day = BackupDates::toLocal(utc).date();
+    return (m_options.since.isNull() || day >= m_options.since)
+        && (m_options.until.isNull() || day <= m_options.until);
+}
+
+void BackupReader::warn(BackupContents &contents, const QString &kind, const QString &text) const
+{
+    contents.warnings.append(QStringLiteral("%1: %2 (%3)").arg(kind, text, m_backup.iosVersionText()));
+}
+
+std::unique_ptr<BackupDatabase> BackupReader::openDatabase(const IosBackup::File &file,
+                                                           const QString &kind,
+                                                           const QStringList &tables,
+                                                           BackupContents &contents) const
+{
+    const QString name = file.relativePath.section(QLatin1Char('/'), -1);
+    if (!file.exists()) {
+        if (file.isListed())
+            warn(contents, kind, QStringLiteral("%1 is listed in the backup but its file is missing").arg(name));
+        return nullptr;
+    }
+    QString problem;
+    std::unique_ptr<BackupDatabase> database = m_backup.openDatabase(file, &problem);
+    if (!database) {
+        warn(contents, kind, QStringLiteral("%1 cannot be read (%2); skipped").arg(name, problem));
+        return nullptr;
+    }
+    for (const QString &table : tables) {
+        if (!database->hasTable(table)) {
+            warn(contents, kind, QStringLiteral("%1 has no table %2 as expected; skipped").arg(name, table));
+            return nullptr;
+        }
+    }
+    return database;
+}
+
+bool BackupReader::requireColumns(const BackupDatabase &database, const QString &table,
+                                  const QStringList &columns, const QString &kind,
+                                  BackupContents &contents) const
+{
+    for (const QString &column : columns) {
+        if (database.pickColumn(table, {column}).isEmpty()) {
+            warn(contents, kind, QStringLiteral("table %1 has no column %2 as expected; skipped")
+                                     .arg(table, column));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool BackupReader::progress(qint64 done, qint64 total)
+{
+    if (!m_callback)
+        return false;
+    if (done != 0 && done != total && done % kProgressStep != 0)
+        return false;
+    const int clampedTotal = int(qBound<qint64>(0, total, INT_MAX));
+    const int clampedDone = int(qBound<qint64>(0, done, clampedTotal));
+    return m_callback(m_callbackContext, clampedTotal, clampedDone);
+}
+
+QString BackupReader::copyToMedia(const IosBackup::File &file, const QString &name) const
+{
+    if (!file.exists() || m_options.mediaFolder.isEmpty() || !QDir().mkpath(m_options.mediaFolder))
+        return QString();
+    // Only the last part of a name from the backup is used, so the copy stays in the folder.
+    QString base = QFileInfo(name).fileName();
+    if (base.isEmpty() || base == QLatin1String(".") || base == QLatin1String(".."))
+        base = file.fileId;
+    const QDir dir(m_options.mediaFolder);
+    QString target = dir.filePath(base);
+    const QString stem = QFileInfo(base).completeBaseName();
+    const QString suffix = QFileInfo(base).suffix();
+    for (int n = 1; QFileInfo::exists(target); ++n)
+        target = dir.filePath(QStringLiteral("%1 (%2)%3").arg(stem).arg(n)
+                                  .arg(suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix));
+    return QFile::copy(file.path, target) ? target : QString();
+}

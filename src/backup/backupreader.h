@@ -1,0 +1,78 @@
+#pragma once
+
+#include "contactmatcher.h"
+#include "iosbackup.h"
+
+#include "host/datatypes.h"
+
+#include <QDate>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class BackupContents;
+class BackupDatabase;
+
+// Reads the kinds of data of an opened backup into host records, kind by kind from the table
+// in backupreader.cpp, reporting progress through the library's callback and stopping on
+// request. The kind readers get the backup, the options, the contact matcher and the helpers
+// every kind needs from here.
+class PDEXPORT_EXPORT BackupReader
+{
+public:
+    struct Options {
+        QStringList kinds;      // empty: every kind
+        QDate since;            // limits dated rows of messages, calls and visits; null: open
+        QDate until;            // up to and including that day
+        QString mediaFolder;    // where files the records refer to are copied
+    };
+
+    explicit BackupReader(const IosBackup &backup);
+    ~BackupReader();
+
+    void setOptions(const Options &options) { m_options = options; }
+    void setProgressCallback(ProgressCallback callback, void *context);
+
+    // Every kind name, in reading order.
+    static QStringList kindNames();
+    // Whether this version reads the kind (the others are named but not read yet).
+    static bool isReadable(const QString &kind);
+
+    // Records per kind the backup holds; a kind it lacks is left out.
+    QMap<QString, qint64> counts();
+    // Reads the chosen kinds. False when stopped; contents then holds nothing.
+    bool read(BackupContents &contents);
+    bool wasStopped() const { return m_stopped; }
+
+    // For the kind readers.
+    const IosBackup &backup() const { return m_backup; }
+    const Options &options() const { return m_options; }
+    const ContactMatcher &matcher() const { return m_matcher; }
+    bool inDateRange(const QDateTime &utc) const;
+    // Adds "KIND: TEXT (iOS N)" to the warnings.
+    void warn(BackupContents &contents, const QString &kind, const QString &text) const;
+    // Opens a kind's database: null, with a warning unless it is simply absent, when it cannot
+    // be read or lacks one of the tables.
+    std::unique_ptr<BackupDatabase> openDatabase(const IosBackup::File &file, const QString &kind,
+                                                 const QStringList &tables,
+                                                 BackupContents &contents) const;
+    // True when every column is there; else one warning naming the first one missing.
+    bool requireColumns(const BackupDatabase &database, const QString &table,
+                        const QStringList &columns, const QString &kind,
+                        BackupContents &contents) const;
+    // Reports done of total rows (now and then, and at the end); true when asked to stop.
+    bool progress(qint64 done, qint64 total);
+    // Copies a backup file into the media folder under a free name made from name;
+    // the copy's path, or empty when the file is missing or cannot be copied.
+    QString copyToMedia(const IosBackup::File &file, const QString &name) const;
+
+private:
+    const IosBackup &m_backup;
+    Options m_options;
+    ContactMatcher m_matcher;
+    ProgressCallback m_callback = nullptr;
+    void *m_callbackContext = nullptr;
+    bool m_stopped = false;
+};
