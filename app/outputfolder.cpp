@@ -42,7 +42,7 @@ bool OutputFolder::make(const QString &path, QString &problem)
         if (::stat(encoded(prefix).constData(), &info) == 0) {
             if (S_ISDIR(info.st_mode))
                 continue;
-            problem = QStringLiteral("cannot make the folder %1: %2 is a file").arg(path, prefix);
+            problem = QStringLiteral("cannot make the folder %1: %2 is not a folder").arg(path, prefix);
             return false;
         }
         if (::mkdir(encoded(prefix).constData(), 0777) != 0 && errno != EEXIST) {

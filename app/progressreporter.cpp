@@ -3,6 +3,7 @@
 #include <QByteArray>
 
 #include <csignal>
+#include <pthread.h>
 #include <cstdio>
 #include <cstdlib>
 #include <sys/ioctl.h>
@@ -40,6 +41,11 @@ ProgressReporter::ProgressReporter(Style style, int cancelAfter)
         m_style = isatty(STDERR_FILENO) ? Bar : Lines;
     g_interrupted = 0;
     std::signal(SIGINT, onInterrupt);
+    // A parent may hand its blocked signals on; Ctrl-C must reach the export all the same.
+    sigset_t interrupt;
+    sigemptyset(&interrupt);
+    sigaddset(&interrupt, SIGINT);
+    pthread_sigmask(SIG_UNBLOCK, &interrupt, nullptr);
     m_clock.start();
 }
 
