@@ -5,6 +5,8 @@
 #include "phonedata.h"
 #include "phonedataloader.h"
 
+#include <QFileInfo>
+
 #include <unistd.h>
 
 namespace {
@@ -64,6 +66,11 @@ bool CommandContext::format(int index, DATA_FT &format, const QString &formatKey
 
 bool CommandContext::load(const QString &path, PhoneData &data)
 {
+    // A large file takes seconds to read; a line says what the tool is doing meanwhile.
+    constexpr qint64 kLargeFile = 16 * 1024 * 1024;
+    const qint64 size = QFileInfo(path).size();
+    if (size >= kLargeFile && !isSet(QStringLiteral("--quiet")))
+        tell(QStringLiteral("reading %1 (%2 MB)").arg(path).arg(double(size) / 1e6, 0, 'f', 1));
     PhoneDataLoader loader;
     if (loader.load(path, data))
         return true;
