@@ -17,7 +17,9 @@ bool ArgumentList::parse(const QStringList &arguments, const QString &optionList
     bool optionsEnded = false;
     for (int i = 0; i < arguments.size(); ++i) {
         const QString &argument = arguments.at(i);
-        if (optionsEnded || argument.size() < 2 || !argument.startsWith(QLatin1Char('-'))) {
+        // "-5" is a value (a format code, a count), never an option: no option is a digit.
+        if (optionsEnded || argument.size() < 2 || !argument.startsWith(QLatin1Char('-'))
+            || argument.at(1).isDigit()) {
             m_positional.append(argument);
             continue;
         }

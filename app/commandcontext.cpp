@@ -1,10 +1,20 @@
 #include "commandcontext.h"
 
 #include "formatnames.h"
+#include "outputfolder.h"
 #include "phonedata.h"
 #include "phonedataloader.h"
 
+#include <QFileInfo>
+
 #include <unistd.h>
+
+namespace {
+
+// The exit status of a command stopped by Ctrl-C, as shells give it (128 + SIGINT).
+constexpr int kInterruptedExit = 130;
+
+} // namespace
 
 CommandContext::CommandContext(const ArgumentList &arguments, QTextStream &out, QTextStream &err,
                                const Settings &settings)
@@ -26,6 +36,8 @@ ProgressReporter &CommandContext::progress()
         ProgressReporter::Style style = ProgressReporter::Automatic;
         if (isSet(QStringLiteral("--quiet")))
             style = ProgressReporter::Quiet;
+        else if (isSet(QStringLiteral("--progress")))
+            style = ProgressReporter::AllLines;
         else if (m_settings.barOnlyOnTerminal && !isatty(STDERR_FILENO))
             style = ProgressReporter::Quiet;
         m_err.flush();
@@ -34,18 +46,31 @@ ProgressReporter &CommandContext::progress()
     return *m_progress;
 }
 
-bool CommandContext::format(int index, DATA_FT &format)
+bool CommandContext::format(int index, DATA_FT &format, const QString &formatKey)
 {
     const QString text = argument(index);
-    if (FormatNames::parse(text, format))
-        return true;
-    fail(QStringLiteral("unknown format \"%1\" (formats: %2, or a number)")
-                   .arg(text, FormatNames::listing()));
-    return false;
+    m_formatKey = formatKey.isEmpty() ? m_command : formatKey;
+    if (!FormatNames::parse(text, format)) {
+        fail(QStringLiteral("unknown format \"%1\" (%2 takes: %3, or a number)")
+                 .arg(text, m_formatKey, FormatNames::listing(m_formatKey)));
+        return false;
+    }
+    if (FormatNames::isName(text) && !FormatNames::handles(m_formatKey, format)) {
+        fail(QStringLiteral("%1 does not write %2 (it writes: %3)")
+                 .arg(m_formatKey, FormatNames::name(format), FormatNames::listing(m_formatKey)));
+        return false;
+    }
+    m_format = format;
+    return true;
 }
 
 bool CommandContext::load(const QString &path, PhoneData &data)
 {
+    // A large file takes seconds to read; a line says what the tool is doing meanwhile.
+    constexpr qint64 kLargeFile = 16 * 1024 * 1024;
+    const qint64 size = QFileInfo(path).size();
+    if (size >= kLargeFile && !isSet(QStringLiteral("--quiet")))
+        tell(QStringLiteral("reading %1 (%2 MB)").arg(path).arg(double(size) / 1e6, 0, 'f', 1));
     PhoneDataLoader loader;
     if (loader.load(path, data))
         return true;
@@ -66,6 +91,64 @@ bool CommandContext::integerOption(const QString &option, int minimum, int &resu
     return true;
 }
 
+// The one place that words why an export failed. The entry classes report only a status, so
+// the reason is what the tool can see of the output; a reason the library keeps comes first
+// once it has one.
+QString CommandContext::failureReason(const OutputStage &stage, int status) const
+{
+    if (!FormatNames::handles(m_formatKey, m_format))
+        return QStringLiteral("%1 does not write format %2 (it writes: %3)")
+            .arg(m_formatKey).arg(int(m_format)).arg(FormatNames::listing(m_formatKey));
+    if (!stage.problem().isEmpty())
+        return stage.problem();
+    const QString problem = OutputFolder::writeProblem(stage.target(), stage.kindIsFolder());
+    if (!problem.isEmpty())
+        return problem;
+    return QStringLiteral("the export into %1 failed (status %2)").arg(stage.target()).arg(status);
+}
+
+int CommandContext::runExport(OutputStage::Kind kind, const QString &target, const QString &items,
+                              const ExportRun &run)
+{
+    OutputStage stage(kind, target);
+    stage.prepare();
+    const int status = run(stage.libraryPath(), stage);
+    ProgressReporter &reporter = progress();
+    reporter.finish();
+    const bool stopped = reporter.stopRequested() && status != 0;
+    const QString what = kind == OutputStage::File ? target : target + QLatin1Char('/');
+    QString stopNote;
+    if (stopped && stage.isStaged()) {
+        if (stage.isEmpty()) {
+            stopNote = QStringLiteral("nothing was written");
+            stage.discard();
+        } else if (stage.replacesFiles() && !isSet(QStringLiteral("--keep-partial"))) {
+            stopNote = QStringLiteral("%1 is kept as it was (--keep-partial keeps the part written)").arg(what);
+            stage.discard();
+        } else {
+            stopNote = QStringLiteral("%1 holds them").arg(what);
+        }
+    }
+    bool placed = true;
+    if (status == 0 || (stopped && stage.isStaged() && !stage.isEmpty()))
+        placed = stage.commit(m_settings.written);
+    else
+        stage.discard();
+
+    if (stopped) {
+        tell(QStringLiteral("stopped after %1 of %2 %3%4")
+                 .arg(reporter.lastCurrent()).arg(reporter.lastTotal()).arg(items,
+                      stopNote.isEmpty() ? QString() : QStringLiteral("; ") + stopNote));
+    } else if (status != 0 || !placed) {
+        tell(failureReason(stage, status));
+    } else if (!FormatNames::handles(m_formatKey, m_format)) {
+        tell(QStringLiteral("%1 does not write format %2, so nothing was written (it writes: %3)")
+                 .arg(m_formatKey).arg(int(m_format)).arg(FormatNames::listing(m_formatKey)));
+    }
+    const int exitStatus = reportStatus(status);
+    return placed ? exitStatus : qMax(exitStatus, 1);
+}
+
 int CommandContext::reportStatus(int status)
 {
     if (m_progress)
@@ -76,13 +159,20 @@ int CommandContext::reportStatus(int status)
         m_out << "status: " << status << '\n';
         m_out.flush();
     }
+    if (ProgressReporter::interrupted())
+        return kInterruptedExit;
     return status == 0 ? 0 : 1;
+}
+
+void CommandContext::tell(const QString &message)
+{
+    m_err << "pdexport: " << message << '\n';
+    m_err.flush();
 }
 
 int CommandContext::fail(const QString &message)
 {
     m_failed = true;
-    m_err << "pdexport: " << message << '\n';
-    m_err.flush();
+    tell(message);
     return 2;
 }

@@ -1,13 +1,16 @@
 #pragma once
 
 #include "argumentlist.h"
+#include "outputstage.h"
 #include "progressreporter.h"
 
 #include "frame/datatypes.h"
 
 #include <QString>
+#include <QStringList>
 #include <QTextStream>
 
+#include <functional>
 #include <memory>
 
 class PhoneData;
@@ -20,11 +23,16 @@ public:
     struct Settings {
         bool printStatus = true;       // the demo prints its own summary instead
         bool barOnlyOnTerminal = false; // the demo draws no plain progress lines
+        QStringList *written = nullptr; // receives every file an export put in place
     };
 
     CommandContext(const ArgumentList &arguments, QTextStream &out, QTextStream &err,
                    const Settings &settings);
     ~CommandContext();
+
+    // The command words, "contacts export"; formats and messages name it.
+    void setCommand(const QString &command) { m_command = command; }
+    const QString &command() const { return m_command; }
 
     QString argument(int index) const { return m_arguments.positional().value(index); }
     int argumentCount() const { return m_arguments.positional().size(); }
@@ -34,33 +42,50 @@ public:
     QTextStream &out() { return m_out; }
     QTextStream &err() { return m_err; }
 
-    // The reporter to hand to the library, built on first use from --quiet and
+    // The reporter to hand to the library, built on first use from --quiet, --progress and
     // --cancel-after; progressContext() is the pointer the library passes back.
     ProgressReporter &progress();
     void *progressContext() { return &progress(); }
     static ProgressCallback progressCallback() { return &ProgressReporter::callback; }
 
-    // Reads the FORMAT argument; on failure reports a usage error.
-    bool format(int index, DATA_FT &format);
+    // Reads the FORMAT argument; a name the command does not write is a usage error, a number
+    // goes to the library as it is. formatKey is the command's row in the format table.
+    bool format(int index, DATA_FT &format, const QString &formatKey = QString());
     // Reads a phone-data file; on failure reports its problem and nothing is written.
     bool load(const QString &path, PhoneData &data);
     // Reads an integer option; on failure reports a usage error.
     bool integerOption(const QString &option, int minimum, int &value);
 
-    // Prints "status: N" as the last line of an export; exit status 0 for 0, else 1.
+    // Runs an export whose output is target: the library writes into a stage (run gets the
+    // path to hand it), and only a finished export replaces what is there. Then prints the
+    // reason of a failure or what a stop kept, and the status line. items names what the
+    // progress counts ("contacts").
+    using ExportRun = std::function<int(const QString &path, const OutputStage &stage)>;
+    int runExport(OutputStage::Kind kind, const QString &target, const QString &items,
+                  const ExportRun &run);
+
+    // Prints "status: N" as the last line of an export; exit status 0 for 0, 130 after
+    // Ctrl-C, else 1.
     int reportStatus(int status);
     // A usage error or a bad file: one line on standard error; exit status 2.
     int fail(const QString &message);
+    // One line on standard error about an export's outcome.
+    void tell(const QString &message);
 
     bool hasError() const { return m_failed; }
     int status() const { return m_status; }
     bool statusReported() const { return m_statusReported; }
 
 private:
+    QString failureReason(const OutputStage &stage, int status) const;
+
     const ArgumentList &m_arguments;
     QTextStream &m_out;
     QTextStream &m_err;
     Settings m_settings;
+    QString m_command;
+    QString m_formatKey;
+    DATA_FT m_format = DATA_FT(0);
     std::unique_ptr<ProgressReporter> m_progress;
     int m_status = 0;
     bool m_statusReported = false;

@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace {
 
 // One export of the demo. In the command line {data} is the sample phone-data file, {dir}
@@ -27,7 +29,7 @@ const DemoStep kSteps[] = {
     {"contacts", "contacts export vcard {data} {out}/contacts.vcf", "{out}/contacts.vcf"},
     {"contacts", "contacts export vcard-gmail {data} {out}/contacts-gmail.vcf", "{out}/contacts-gmail.vcf"},
     {"contacts", "contacts export vcard-yahoo {data} {out}/contacts-yahoo.vcf", "{out}/contacts-yahoo.vcf"},
-    {"contacts", "contacts export vcard {data} {out}/cards/ --per-contact", "{out}/cards"},
+    {"contacts", "contacts export vcard {data} {out}/cards --per-contact", "{out}/cards"},
     {"messages", "messages export csv {data} {out}/csv/messages.csv", "{out}/csv/messages.csv"},
     {"messages", "messages export txt {data} {out}/txt/messages.txt", "{out}/txt/messages.txt"},
     {"messages", "messages export html {data} {out}/html", "{out}/html/Messages.html"},
@@ -45,35 +47,62 @@ const DemoStep kSteps[] = {
 
 const char kSampleFolder[] = "sample";
 const char kSampleFile[] = "phone.json";
-// Left in DIR by a demo run; only then does the next run clear the folders it wrote.
+// Left in DIR by a demo run: the files it wrote, one a line, so that the next run removes
+// those and nothing else.
 const char kMarkerFile[] = ".pdexport-demo";
+const char kMarkerHeader[] = "# Written by pdexport demo: the files it wrote, which its next run replaces.";
 
-// Clears what an earlier demo run wrote, so attachment numbering starts afresh; a folder the
-// demo did not make is never touched.
+// A line of the list names a file inside DIR; anything else is not the demo's to remove.
+bool isOwnEntry(const QString &entry)
+{
+    return !entry.isEmpty() && !QDir::isAbsolutePath(entry)
+        && !entry.split(QLatin1Char('/')).contains(QStringLiteral(".."));
+}
+
+// Removes what the earlier demo run wrote, so attachment numbering starts afresh; a file the
+// demo did not write is never touched, nor a folder that still holds one.
 bool clearEarlierRun(const QString &dir, QString &problem)
 {
-    QDir root(dir);
-    if (!root.exists(QLatin1String(kMarkerFile)))
+    QFile marker(QDir(dir).filePath(QLatin1String(kMarkerFile)));
+    if (!marker.open(QIODevice::ReadOnly))
         return true;
-    QStringList folders{QLatin1String(kSampleFolder)};
-    for (const DemoStep *step = kSteps; step->kind; ++step)
-        folders.append(QLatin1String(step->kind));
-    folders.removeDuplicates();
-    for (const QString &folder : folders) {
-        QDir target(root.filePath(folder));
-        if (target.exists() && !target.removeRecursively()) {
-            problem = QStringLiteral("cannot clear %1 of an earlier demo run").arg(target.path());
+    const QStringList lines = QString::fromUtf8(marker.readAll()).split(QLatin1Char('\n'),
+                                                                        Qt::SkipEmptyParts);
+    if (lines.value(0) != QLatin1String(kMarkerHeader))
+        return true;
+    QStringList folders;
+    for (const QString &entry : lines.mid(1)) {
+        if (!isOwnEntry(entry))
+            continue;
+        const QString path = QDir(dir).filePath(entry);
+        const QFileInfo info(path);
+        if (info.isFile() && !info.isSymLink() && !QFile::remove(path)) {
+            problem = QStringLiteral("cannot remove %1 of an earlier demo run").arg(path);
             return false;
         }
+        for (QString folder = QFileInfo(entry).path(); folder != QLatin1String(".");
+             folder = QFileInfo(folder).path())
+            folders.append(folder);
     }
+    // Deepest first, so a folder emptied of its subfolders goes too; rmdir keeps a full one.
+    folders.removeDuplicates();
+    std::sort(folders.begin(), folders.end(), [](const QString &a, const QString &b) {
+        return a.count(QLatin1Char('/')) > b.count(QLatin1Char('/'));
+    });
+    for (const QString &folder : folders)
+        QDir(dir).rmdir(folder);
     return true;
 }
 
-bool writeMarker(const QString &dir, QString &problem)
+bool writeMarker(const QString &dir, const QStringList &written, QString &problem)
 {
-    QFile marker(QDir(dir).filePath(QLatin1String(kMarkerFile)));
-    if (!QDir().mkpath(dir) || !marker.open(QIODevice::WriteOnly)
-        || marker.write("Written by pdexport demo; the next demo run clears this folder's demo output.\n") < 0) {
+    QStringList lines{QLatin1String(kMarkerHeader)};
+    const QDir root(dir);
+    for (const QString &path : written)
+        lines << root.relativeFilePath(path);
+    QFile marker(root.filePath(QLatin1String(kMarkerFile)));
+    const QByteArray text = lines.join(QLatin1Char('\n')).toUtf8() + '\n';
+    if (!marker.open(QIODevice::WriteOnly) || marker.write(text) != text.size()) {
         problem = QStringLiteral("cannot write into %1").arg(dir);
         return false;
     }
@@ -96,7 +125,7 @@ QString expand(const QString &text, const QString &data, const QString &dir, con
 
 // Copies the compiled-in sample phone into a real folder, where the library can read the
 // attachments and the user can try the commands on it.
-bool extractSample(const QString &target, QString &problem)
+bool extractSample(const QString &target, QStringList &written, QString &problem)
 {
     const QString source = QStringLiteral(":/demo");
     QDirIterator it(source, QDir::Files, QDirIterator::Subdirectories);
@@ -113,6 +142,7 @@ bool extractSample(const QString &target, QString &problem)
             problem = QStringLiteral("cannot write %1").arg(to);
             return false;
         }
+        written << to;
         QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
                                       | QFile::ReadOther);
     }
@@ -129,8 +159,9 @@ int run(CommandContext &context)
                                                                     : QStringLiteral("demo-export"));
     const QString sampleDir = dir + QLatin1Char('/') + QLatin1String(kSampleFolder);
     QString problem;
-    if (!clearEarlierRun(dir, problem) || !writeMarker(dir, problem)
-        || !extractSample(sampleDir, problem))
+    QStringList written;
+    if (!clearEarlierRun(dir, problem) || !QDir().mkpath(dir)
+        || !extractSample(sampleDir, written, problem) || !writeMarker(dir, written, problem))
         return context.fail(problem);
     const QString data = sampleDir + QLatin1Char('/') + QLatin1String(kSampleFile);
     // The command words, "contacts export csv", name each result; one column for the arrows.
@@ -144,6 +175,7 @@ int run(CommandContext &context)
     CommandContext::Settings settings;
     settings.printStatus = false;
     settings.barOnlyOnTerminal = true;
+    settings.written = &written;
     int failures = 0;
     for (const DemoStep *step = kSteps; step->kind; ++step) {
         const QString out = dir + QLatin1Char('/') + QLatin1String(step->kind);
@@ -165,6 +197,10 @@ int run(CommandContext &context)
         }
         context.out() << line << '\n';
         context.out().flush();
+        if (!writeMarker(dir, written, problem))
+            return context.fail(problem);
+        if (ProgressReporter::interrupted())
+            return exitStatus;
     }
     return failures == 0 ? 0 : 1;
 }

@@ -16,7 +16,12 @@ int exportMessages(CommandContext &context)
     const QList<const MsgSession *> sessions = data.constSessions();
     SMSDataExporter exporter(sessions, data.avatars);
     exporter.setProgressCallback(CommandContext::progressCallback(), context.progressContext());
-    return context.reportStatus(exporter.export2(context.argument(2), format, 0));
+    // CSV and text are one file (attachments go into a folder beside it), HTML a folder.
+    const OutputStage::Kind kind = format == FT_HTML ? OutputStage::Folder : OutputStage::File;
+    return context.runExport(kind, context.argument(2), QStringLiteral("conversations"),
+                             [&](const QString &path, const OutputStage &) {
+                                 return exporter.export2(path, format, 0);
+                             });
 }
 
 } // namespace MessagesCommands

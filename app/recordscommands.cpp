@@ -39,10 +39,13 @@ int exportRecords(CommandContext &context)
 #ifdef PDEXPORT_HAVE_RECORD_EXPORT
     WhatsAppDataExporter exporter;
     exporter.setProgressCallback(CommandContext::progressCallback(), context.progressContext());
-    return context.reportStatus(exporter.export2(set, context.argument(3), format,
-                                                 context.value(QStringLiteral("--owner")),
-                                                 context.value(QStringLiteral("--kind")),
-                                                 itemCount, allItems));
+    return context.runExport(OutputStage::Folder, context.argument(3), QStringLiteral("records"),
+                             [&](const QString &path, const OutputStage &) {
+                                 return exporter.export2(set, path, format,
+                                                         context.value(QStringLiteral("--owner")),
+                                                         context.value(QStringLiteral("--kind")),
+                                                         itemCount, allItems);
+                             });
 #else
     // Record sets are exported by WhatsAppDataExporter, which this build does not hold yet.
     Q_UNUSED(allItems)

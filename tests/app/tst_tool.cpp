@@ -123,6 +123,16 @@ void TestTool::badInput_data()
                                        << "too few arguments for contacts export";
     QTest::newRow("unknown command") << kThreeContacts << QStringList{"contact", "export"}
                                      << "unknown command \"contact export\"";
+    QTest::newRow("a name a command does not write") << kThreeContacts << QStringList{"contacts", "export", "html", "{data}", "{out}"}
+                                                     << "contacts export does not write html (it writes: csv 1, csv-aol 7, csv-hotmail 5, csv-outlook 6, vcard 2, vcard-gmail 9, vcard-yahoo 8)";
+    QTest::newRow("messages in ics") << kThreeContacts << QStringList{"messages", "export", "ics", "{data}", "{out}"}
+                                     << "messages export does not write ics (it writes: csv 1, txt 4, html 3)";
+    QTest::newRow("per-contact csv") << kThreeContacts << QStringList{"contacts", "export", "csv", "{data}", "{out}", "--per-contact"}
+                                     << "contacts export --per-contact does not write csv (it writes: vcard 2, vcard-gmail 9, vcard-yahoo 8)";
+    QTest::newRow("a negative code") << kThreeContacts << QStringList{"contacts", "export", "-5", "{data}", "{out}"}
+                                     << "unknown format \"-5\" (contacts export takes: csv 1,";
+    QTest::newRow("progress style") << kThreeContacts << QStringList{"contacts", "export", "csv", "{data}", "{out}", "--progress=bar"}
+                                    << "--progress takes only \"all\", not \"bar\"";
     QTest::newRow("records without owner") << kThreeContacts << QStringList{"records", "export", "html", "{data}", "notes", "{out}"}
                                            << "records export needs --owner NAME and --kind NAME";
     QTest::newRow("bad groups file") << QByteArray("{\"groups\": []}") << QStringList{"contacts", "import", "csv", "{data}", "--groups", "{data}", "-o", "{out}"}
@@ -159,15 +169,22 @@ void TestTool::statusLine_data()
     QTest::addColumn<QByteArray>("status");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<bool>("written");
+    QTest::addColumn<QString>("reason");
 
-    QTest::newRow("csv by name") << QStringList{"contacts", "export", "csv"} << QByteArray("status: 0") << 0 << true;
-    QTest::newRow("csv by code") << QStringList{"contacts", "export", "1"} << QByteArray("status: 0") << 0 << true;
-    QTest::newRow("html is not a contact format") << QStringList{"contacts", "export", "html"} << QByteArray("status: -1") << 1 << false;
-    QTest::newRow("code 0 passes through") << QStringList{"contacts", "export", "0"} << QByteArray("status: -1") << 1 << false;
-    QTest::newRow("code 11 passes through") << QStringList{"contacts", "export", "11"} << QByteArray("status: -1") << 1 << false;
-    QTest::newRow("code 99 passes through") << QStringList{"contacts", "export", "99"} << QByteArray("status: -1") << 1 << false;
-    QTest::newRow("stopped") << QStringList{"contacts", "export", "csv", "--cancel-after", "2"} << QByteArray("status: -2") << 1 << true;
-    QTest::newRow("messages of a code without writer") << QStringList{"messages", "export", "ics"} << QByteArray("status: 0") << 0 << false;
+    const QString contactFormats = QStringLiteral("csv 1, csv-aol 7, csv-hotmail 5, csv-outlook 6, vcard 2, vcard-gmail 9, vcard-yahoo 8");
+    QTest::newRow("csv by name") << QStringList{"contacts", "export", "csv"} << QByteArray("status: 0") << 0 << true << QString();
+    QTest::newRow("csv by code") << QStringList{"contacts", "export", "1"} << QByteArray("status: 0") << 0 << true << QString();
+    QTest::newRow("code 0 passes through") << QStringList{"contacts", "export", "0"} << QByteArray("status: -1") << 1 << false
+                                           << "contacts export does not write format 0 (it writes: " + contactFormats + ")";
+    QTest::newRow("code 11 passes through") << QStringList{"contacts", "export", "11"} << QByteArray("status: -1") << 1 << false
+                                            << "contacts export does not write format 11 (it writes: " + contactFormats + ")";
+    QTest::newRow("code 99 passes through") << QStringList{"contacts", "export", "99"} << QByteArray("status: -1") << 1 << false
+                                            << "contacts export does not write format 99 (it writes: " + contactFormats + ")";
+    // Two calls: (3, 0) and (3, 1); the stop comes before the second contact.
+    QTest::newRow("stopped") << QStringList{"contacts", "export", "csv", "--cancel-after", "2"} << QByteArray("status: -2") << 1 << true
+                             << QStringLiteral("stopped after 1 of 3 contacts; {out} holds them");
+    QTest::newRow("messages of a code without writer") << QStringList{"messages", "export", "10"} << QByteArray("status: 0") << 0 << false
+                                                       << QStringLiteral("messages export does not write format 10, so nothing was written (it writes: csv 1, txt 4, html 3)");
 }
 
 void TestTool::statusLine()
@@ -176,6 +193,7 @@ void TestTool::statusLine()
     QFETCH(QByteArray, status);
     QFETCH(int, exitCode);
     QFETCH(bool, written);
+    QFETCH(QString, reason);
 
     const QString data = write(QStringLiteral("data.json"), kThreeContacts);
     const QString out = m_dir->filePath(QStringLiteral("out.csv"));
@@ -184,8 +202,12 @@ void TestTool::statusLine()
     QCOMPARE(run.exitCode, exitCode);
     QCOMPARE(lastLine(run.out), status);
     QVERIFY(run.out.endsWith('\n'));
-    QVERIFY(run.err.isEmpty());
+    QCOMPARE(QString::fromUtf8(run.err),
+             reason.isEmpty() ? QString() : "pdexport: " + reason.replace(QLatin1String("{out}"), out) + '\n');
     QCOMPARE(QFileInfo::exists(out), written);
+    // Nothing of the stage the export was written into stays beside it.
+    QCOMPARE(m_dir->path(), QFileInfo(data).path());
+    QVERIFY(QDir(m_dir->path()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
 }
 
 void TestTool::progressLines_data()

@@ -182,6 +182,7 @@ void TestFaults::stopAtEveryCall()
     QStringList fullArguments = arguments(e, m_data, e.folder ? full.path()
                                                              : full.filePath("export." + suffix));
     fullArguments.removeAll(QStringLiteral("--quiet"));
+    fullArguments << QStringLiteral("--progress=all");
     const Run complete = runTool(fullArguments);
     QCOMPARE(complete.exitCode, 0);
     const QList<QByteArray> calls = complete.errors.trimmed().split('\n');

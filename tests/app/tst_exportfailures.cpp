@@ -1,0 +1,342 @@
+#include "safety/safetysupport.h"
+
+#include <QJsonArray>
+#include <QProcess>
+#include <QtTest>
+
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <vector>
+#include <sys/mount.h>
+
+using namespace safety;
+
+namespace {
+
+// A small tmpfs holding the earlier output, then made full or read-only.
+class Disk
+{
+public:
+    enum Kind { Full, ReadOnly };
+
+    Disk(Kind kind, const QMap<QString, QByteArray> &files)
+    {
+        const QByteArray target = QFile::encodeName(m_dir.path());
+        if (::mount("tmpfs", target.constData(), "tmpfs", 0, "size=256k") != 0)
+            return;
+        m_mounted = true;
+        for (auto it = files.constBegin(); it != files.constEnd(); ++it) {
+            QDir().mkpath(QFileInfo(m_dir.filePath(it.key())).path());
+            testsupport::writeAll(m_dir.filePath(it.key()), it.value());
+        }
+        if (kind == Full) {
+            QFile filler(m_dir.filePath(QStringLiteral("filler")));
+            if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+                return;
+            const QByteArray block(4096, 'x');
+            while (filler.write(block) == block.size()) {
+            }
+            while (filler.write("x", 1) == 1) {
+            }
+        } else if (::mount(nullptr, target.constData(), nullptr, MS_REMOUNT | MS_RDONLY,
+                           nullptr) != 0) {
+            return;
+        }
+        m_valid = true;
+    }
+    ~Disk()
+    {
+        if (m_mounted)
+            ::umount2(QFile::encodeName(m_dir.path()).constData(), MNT_DETACH);
+    }
+    bool isValid() const { return m_valid; }
+    QString path() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+    bool m_mounted = false;
+    bool m_valid = false;
+};
+
+enum Place { Sandbox, FullDisk, ReadOnlyDisk };
+
+QStringList expand(QStringList words, const QString &data, const QString &root)
+{
+    for (QString &word : words)
+        word.replace(QLatin1String("{data}"), data).replace(QLatin1String("{root}"), root);
+    return words;
+}
+
+} // namespace
+
+class TestExportFailures : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void failure_data();
+    void failure();
+    void interruptKeepsTheEarlierFile();
+    void stopWithKeepPartial();
+    void perContactFolder();
+    void demoKeepsUserFiles();
+    void everyExportMakesItsFolder_data();
+    void everyExportMakesItsFolder();
+
+private:
+    QTemporaryDir m_input;
+    QString m_data;
+};
+
+void TestExportFailures::initTestCase()
+{
+    QVERIFY(copyDemoPictures(m_input.path()));
+    m_data = m_input.filePath(QStringLiteral("phone.json"));
+    QVERIFY(writeJson(m_data, demoPhone()));
+}
+
+void TestExportFailures::failure_data()
+{
+    QTest::addColumn<int>("place");
+    QTest::addColumn<QStringList>("command");
+    QTest::addColumn<QStringList>("earlier");  // files there before, relative to the root
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<int>("exitCode");
+
+    const QStringList none;
+    QTest::newRow("file over a folder") << int(Sandbox)
+        << QStringList{"contacts", "export", "csv", "{data}", "{root}/folder"} << QStringList{"folder/inside.txt"}
+        << "{root}/folder is a folder; give the name of a file" << 1;
+    QTest::newRow("folder under a file") << int(Sandbox)
+        << QStringList{"messages", "export", "txt", "{data}", "{root}/file/m.txt"} << QStringList{"file"}
+        << "cannot make the folder {root}/file: {root}/file is not a folder" << 1;
+    QTest::newRow("records under a file") << int(Sandbox)
+        << QStringList{"records", "export", "html", "{data}", "notes", "{root}/file", "--owner", "Ann", "--kind", "notes"}
+        << QStringList{"file"} << "cannot make the folder {root}/file: {root}/file is not a folder" << 1;
+    QTest::newRow("a device that is full") << int(Sandbox)
+        << QStringList{"contacts", "export", "vcard", "{data}", "/dev/full"} << none
+        << "cannot write /dev/full: No space left on device" << 1;
+    QTest::newRow("code no writer has") << int(Sandbox)
+        << QStringList{"contacts", "export", "12", "{data}", "{root}/c.csv"} << QStringList{"c.csv"}
+        << "contacts export does not write format 12 (it writes: csv 1, csv-aol 7, csv-hotmail 5, csv-outlook 6, vcard 2, vcard-gmail 9, vcard-yahoo 8)" << 1;
+    QTest::newRow("vcard, full disk") << int(FullDisk)
+        << QStringList{"contacts", "export", "vcard", "{data}", "{root}/c.vcf"} << QStringList{"c.vcf"}
+        << "cannot write into {root}: No space left on device" << 1;
+    QTest::newRow("csv, full disk") << int(FullDisk)
+        << QStringList{"contacts", "export", "csv-outlook", "{data}", "{root}/c.csv"} << QStringList{"c.csv"}
+        << "cannot write into {root}: No space left on device" << 1;
+    QTest::newRow("cards, full disk") << int(FullDisk)
+        << QStringList{"contacts", "export", "vcard", "{data}", "{root}/cards", "--per-contact"} << QStringList{"cards/Ann Lee.vcf"}
+        << "cannot write into {root}/cards: No space left on device" << 1;
+    QTest::newRow("messages page, full disk") << int(FullDisk)
+        << QStringList{"messages", "export", "html", "{data}", "{root}/page"} << QStringList{"page/Messages.html"}
+        << "cannot write into {root}/page: No space left on device" << 1;
+    QTest::newRow("messages csv, full disk") << int(FullDisk)
+        << QStringList{"messages", "export", "csv", "{data}", "{root}/m.csv"} << QStringList{"m.csv"}
+        << "cannot write into {root}: No space left on device" << 1;
+    QTest::newRow("chats page, full disk") << int(FullDisk)
+        << QStringList{"records", "export", "html", "{data}", "chats", "{root}", "--owner", "Ann", "--kind", "chats"}
+        << QStringList{"chats/Ann's chats.html"} << "cannot write into {root}: No space left on device" << 1;
+    QTest::newRow("vcard, read-only disk") << int(ReadOnlyDisk)
+        << QStringList{"contacts", "export", "vcard", "{data}", "{root}/c.vcf"} << QStringList{"c.vcf"}
+        << "cannot write into {root}: Read-only file system" << 1;
+    QTest::newRow("missing folder, read-only disk") << int(ReadOnlyDisk)
+        << QStringList{"messages", "export", "html", "{data}", "{root}/new/page"} << none
+        << "cannot make the folder {root}/new/page: Read-only file system" << 1;
+}
+
+// Each failure prints its reason on one line, and leaves what was there as it was: the earlier
+// file whole, no partial page, no pictures, no stage.
+void TestExportFailures::failure()
+{
+    QFETCH(int, place);
+    QFETCH(QStringList, command);
+    QFETCH(QStringList, earlier);
+    QFETCH(QString, reason);
+    QFETCH(int, exitCode);
+
+    QMap<QString, QByteArray> files;
+    for (const QString &name : earlier)
+        files.insert(name, "earlier output of " + name.toUtf8() + '\n');
+    QTemporaryDir sandbox;
+    std::unique_ptr<Disk> disk;
+    QString root = sandbox.path();
+    if (place == Sandbox) {
+        for (auto it = files.constBegin(); it != files.constEnd(); ++it) {
+            QDir().mkpath(QFileInfo(sandbox.filePath(it.key())).path());
+            QVERIFY(testsupport::writeAll(sandbox.filePath(it.key()), it.value()));
+        }
+    } else {
+        disk = std::make_unique<Disk>(place == FullDisk ? Disk::Full : Disk::ReadOnly, files);
+        if (!disk->isValid())
+            QSKIP("this process may not mount a tmpfs");
+        root = disk->path();
+    }
+    const QStringList before = listing(root);
+
+    const Run run = runTool(expand(command, m_data, root) << QStringLiteral("--quiet"));
+    QCOMPARE(run.exitCode, exitCode);
+    QCOMPARE(QString::fromUtf8(run.errors), "pdexport: " + reason.replace(QLatin1String("{root}"), root) + '\n');
+    QCOMPARE(listing(root), before);
+    for (auto it = files.constBegin(); it != files.constEnd(); ++it)
+        QCOMPARE(testsupport::readAll(root + QLatin1Char('/') + it.key()), it.value());
+}
+
+// Ctrl-C stops the export through the progress callback; the earlier file stays, exit 130.
+void TestExportFailures::interruptKeepsTheEarlierFile()
+{
+    QTemporaryDir dir;
+    QJsonArray contacts;
+    for (int i = 0; i < 200000; ++i)
+        contacts.append(QJsonObject{{"firstName", QStringLiteral("Contact %1").arg(i)}});
+    const QString data = dir.filePath(QStringLiteral("many.json"));
+    QVERIFY(writeJson(data, QJsonObject{{"contacts", contacts}}));
+    const QString out = dir.filePath(QStringLiteral("contacts.vcf"));
+    QVERIFY(testsupport::writeAll(out, "BEGIN:VCARD\r\nEND:VCARD\r\n"));
+
+    // Standard error is a pipe this test reads only after the signal: once it is full the tool
+    // waits in the middle of the export, so the signal cannot come too late.
+    int errorPipe[2];
+    QVERIFY(::pipe(errorPipe) == 0);
+    const QString outputFile = dir.filePath(QStringLiteral("stdout.txt"));
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, errorPipe[1], STDERR_FILENO);
+    posix_spawn_file_actions_addclose(&actions, errorPipe[0]);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, QFile::encodeName(outputFile).constData(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const QByteArray program = PDEXPORT_BIN_DIR "/pdexport";
+    const QList<QByteArray> words{program, "contacts", "export", "vcard", QFile::encodeName(data),
+                                  QFile::encodeName(out), "--progress=all"};
+    std::vector<char *> argv;
+    for (const QByteArray &word : words)
+        argv.push_back(const_cast<char *>(word.constData()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    QCOMPARE(posix_spawn(&pid, program.constData(), &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(errorPipe[1]);
+
+    QByteArray errors;
+    char buffer[65536];
+    while (!errors.contains('\n')) {
+        const ssize_t got = ::read(errorPipe[0], buffer, 64);
+        QVERIFY(got > 0);
+        errors.append(buffer, int(got));
+    }
+    QVERIFY(errors.startsWith("0/200000\n"));
+    QCOMPARE(::kill(pid, SIGINT), 0);
+    for (ssize_t got; (got = ::read(errorPipe[0], buffer, sizeof buffer)) > 0;)
+        errors.append(buffer, int(got));
+    ::close(errorPipe[0]);
+    int waitStatus = 0;
+    QCOMPARE(::waitpid(pid, &waitStatus, 0), pid);
+    QVERIFY(WIFEXITED(waitStatus));
+    QCOMPARE(WEXITSTATUS(waitStatus), 130);
+    QVERIFY(testsupport::readAll(outputFile).endsWith("status: -2\n"));
+    QVERIFY(QFile::remove(outputFile));
+    const QByteArray last = errors.trimmed().split('\n').last();
+    QVERIFY2(QRegularExpression(QStringLiteral("^pdexport: stopped after \\d+ of 200000 contacts; %1 is kept as it was "
+                                               "\\(--keep-partial keeps the part written\\)$")
+                                    .arg(QRegularExpression::escape(out)))
+                 .match(QString::fromUtf8(last)).hasMatch(), last.constData());
+    QCOMPARE(testsupport::readAll(out), QByteArray("BEGIN:VCARD\r\nEND:VCARD\r\n"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 2);
+}
+
+// A stop with --keep-partial replaces the earlier file with the part written.
+void TestExportFailures::stopWithKeepPartial()
+{
+    QTemporaryDir dir;
+    const QString data = dir.filePath(QStringLiteral("phone.json"));
+    QJsonArray contacts;
+    for (int i = 0; i < 32; ++i)
+        contacts.append(QJsonObject{{"firstName", QStringLiteral("C%1").arg(i)}});
+    QVERIFY(writeJson(data, QJsonObject{{"contacts", contacts}}));
+    const QString out = dir.filePath(QStringLiteral("c.csv"));
+    QVERIFY(testsupport::writeAll(out, "earlier\n"));
+    const Run kept = runTool({"contacts", "export", "csv", data, out, "--quiet", "--cancel-after", "3"});
+    QCOMPARE(kept.exitCode, 1);
+    QCOMPARE(kept.errors, ("pdexport: stopped after 2 of 32 contacts; " + out
+                           + " is kept as it was (--keep-partial keeps the part written)\n").toUtf8());
+    QCOMPARE(testsupport::readAll(out), QByteArray("earlier\n"));
+
+    const Run partial = runTool({"contacts", "export", "csv", data, out, "--quiet", "--cancel-after", "3",
+                                 "--keep-partial"});
+    QCOMPARE(partial.exitCode, 1);
+    QCOMPARE(partial.errors, ("pdexport: stopped after 2 of 32 contacts; " + out + " holds them\n").toUtf8());
+    // The header and the two contacts written before the stop.
+    const QByteArray written = testsupport::readAll(out);
+    QVERIFY(written.contains("\n,C0,") && written.contains("\n,C1,") && !written.contains(",C2,"));
+}
+
+void TestExportFailures::perContactFolder()
+{
+    QTemporaryDir dir;
+    const QString data = dir.filePath(QStringLiteral("phone.json"));
+    QVERIFY(writeJson(data, QJsonObject{{"contacts", QJsonArray{
+        QJsonObject{{"firstName", "Maria"}, {"lastName", QStringLiteral("Garc\u00eda")}},
+        QJsonObject{{"company", "No Name Ltd"}},
+        QJsonObject{{"firstName", "Bo"}},
+        QJsonObject{{"notes", "nothing else"}}}}}));
+    const QString cards = dir.filePath(QStringLiteral("new/cards"));
+    const Run run = runTool({"contacts", "export", "vcard", data, cards, "--per-contact", "--quiet"});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY(run.errors.isEmpty());
+    QCOMPARE(QDir(cards).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList({"Bo.vcf", QStringLiteral("Maria Garc\u00eda.vcf"), "Unnamed 1.vcf", "Unnamed 2.vcf"}));
+    QCOMPARE(QDir(dir.filePath(QStringLiteral("new"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"cards"});
+    QVERIFY(testsupport::readAll(cards + QStringLiteral("/Unnamed 1.vcf")).contains("ORG:No Name Ltd"));
+    QVERIFY(testsupport::readAll(cards + QStringLiteral("/Unnamed 2.vcf")).contains("NOTE:nothing else"));
+}
+
+void TestExportFailures::demoKeepsUserFiles()
+{
+    QTemporaryDir dir;
+    QVERIFY(runTool({"demo", dir.path()}).exitCode == 0);
+    const QStringList mine{"contacts/keep.txt", "messages/csv/Attachment/mine.jpg", "notes/image/mine.png",
+                           "sample/notes.txt", "mine/file.txt"};
+    for (const QString &name : mine) {
+        QDir().mkpath(QFileInfo(dir.filePath(name)).path());
+        QVERIFY(testsupport::writeAll(dir.filePath(name), name.toUtf8()));
+    }
+    const QStringList first = listing(dir.path());
+    const Run again = runTool({"demo", dir.path()});
+    QCOMPARE(again.exitCode, 0);
+    for (const QString &name : mine)
+        QCOMPARE(testsupport::readAll(dir.filePath(name)), name.toUtf8());
+    // The second run wrote the same files as the first, and numbered no attachment anew.
+    QCOMPARE(listing(dir.path()), first);
+}
+
+void TestExportFailures::everyExportMakesItsFolder_data()
+{
+    QTest::addColumn<QStringList>("command");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("contacts file") << QStringList{"contacts", "export", "csv", "{data}", "{root}/a/b/c.csv"} << "a/b/c.csv";
+    QTest::newRow("cards") << QStringList{"contacts", "export", "vcard-gmail", "{data}", "{root}/a/b", "--per-contact"} << "a/b";
+    QTest::newRow("messages file") << QStringList{"messages", "export", "txt", "{data}", "{root}/a/b/m.txt"} << "a/b/m.txt";
+    QTest::newRow("messages page") << QStringList{"messages", "export", "html", "{data}", "{root}/a/b"} << "a/b/Messages.html";
+    QTest::newRow("records") << QStringList{"records", "export", "ics", "{data}", "calendar", "{root}/a/b", "--owner", "Ann", "--kind", "cal"}
+                             << "a/b/cal/Ann's cal.ics";
+}
+
+void TestExportFailures::everyExportMakesItsFolder()
+{
+    QFETCH(QStringList, command);
+    QFETCH(QString, result);
+    QTemporaryDir dir;
+    const Run run = runTool(expand(command, m_data, dir.path()) << QStringLiteral("--quiet"));
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY(run.errors.isEmpty());
+    QVERIFY(QFileInfo::exists(dir.filePath(result)));
+}
+
+QTEST_GUILESS_MAIN(TestExportFailures)
+#include "tst_exportfailures.moc"
