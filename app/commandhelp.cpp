@@ -62,6 +62,30 @@ const HelpRow kHelp[] = {
      "TEXT\tthe text",
      "",
      "pdexport emoji pieces 'hi \xF0\x9F\x98\x84'"},
+    {"backup info",
+     "Tells what an unencrypted iPhone backup (iOS 10 or later) holds: the device, its iOS\n"
+     "version, the backup's date and, for each kind of data, how much of it there is.",
+     "BACKUP\tthe backup's device folder, or a folder that holds device folders",
+     "--json\tprint the same as one JSON object",
+     "pdexport backup info ~/Library/Application\\ Support/MobileSync/Backup/00008030-0011"},
+    {"backup read",
+     "Reads an iPhone backup into a phone-data file; the files its records refer to (photos,\n"
+     "attachments) go into the folder OUT.media beside it. The backup is never changed.",
+     "BACKUP\tthe backup's device folder, or a folder that holds device folders",
+     "-o OUT.json\tthe phone-data file to write (required)\n"
+     "--only KINDS\ta comma list of contacts, messages, calls, calendar, bookmarks, notes, whatsapp\n"
+     "--since DATE\tmessages, calls and visits from this day on (yyyy-MM-dd)\n"
+     "--until DATE\tmessages, calls and visits up to and including this day (yyyy-MM-dd)",
+     "pdexport backup read backups/00008030-0011 -o phone.json --only contacts,calls"},
+    {"backup export",
+     "Reads an iPhone backup as backup read does and writes every export of every kind it holds\n"
+     "into DIR, one folder per kind, printing where each result went.",
+     "BACKUP\tthe backup's device folder, or a folder that holds device folders\n"
+     "DIR\tthe folder to write into",
+     "--only KINDS\ta comma list of contacts, messages, calls, calendar, bookmarks, notes, whatsapp\n"
+     "--since DATE\tmessages, calls and visits from this day on (yyyy-MM-dd)\n"
+     "--until DATE\tmessages, calls and visits up to and including this day (yyyy-MM-dd)",
+     "pdexport backup export backups/00008030-0011 my-iphone"},
     {"demo",
      "Exports the sample phone that comes with the tool in every format, one folder per kind of\n"
      "data, and prints where each result went. A second run replaces only what the first wrote.",
