@@ -95,12 +95,11 @@ void tst_importFromVcard::property_data()
 
     // Labels from the TYPE word.
     QTest::newRow("cell") << QByteArray("TEL;TYPE=cell:+1 555 0100") << "phone mobile: +1 555 0100";
-    QTest::newRow("pref") << QByteArray("TEL;TYPE=pref:123") << "phone main: 123";
-    QTest::newRow("upper-case word is the user's") << QByteArray("TEL;TYPE=CELL:123")
-                                                   << "phone other/CELL: 123";
+    QTest::newRow("pref says no kind") << QByteArray("TEL;TYPE=pref:123") << "phone other: 123";
+    QTest::newRow("upper-case word") << QByteArray("TEL;TYPE=CELL:123") << "phone mobile: 123";
     QTest::newRow("no TYPE") << QByteArray("TEL:123") << "phone other: 123";
     QTest::newRow("lower-case names") << QByteArray("tel;type=cell:1") << "phone mobile: 1";
-    QTest::newRow("bare 2.1 word") << QByteArray("TEL;HOME:1") << "phone other/HOME: 1";
+    QTest::newRow("bare 2.1 word") << QByteArray("TEL;HOME:1") << "phone home: 1";
     QTest::newRow("TYPE after another parameter") << QByteArray("TEL;CHARSET=utf-8;TYPE=work:1")
                                                   << "phone work: 1";
     QTest::newRow("several TYPE: the first") << QByteArray("TEL;type=cell;type=VOICE;type=pref:1")
@@ -114,8 +113,9 @@ void tst_importFromVcard::property_data()
                                             << "phone other/a\"b: 9";
     QTest::newRow("quote left open") << QByteArray("TEL;TYPE=\"ab:9") << "phone other/\"ab: 9";
     QTest::newRow("encoding word is no type") << QByteArray("TEL;QUOTED-PRINTABLE;WORK:=31")
-                                              << "phone other/WORK: 1";
-    QTest::newRow("internet") << QByteArray("EMAIL;TYPE=internet:a@x") << "email home: a@x";
+                                              << "phone work: 1";
+    QTest::newRow("internet says no kind") << QByteArray("EMAIL;TYPE=internet:a@x")
+                                           << "email other: a@x";
     QTest::newRow("iCloud") << QByteArray("EMAIL;TYPE=iCloud:a@x") << "email other/iCloud: a@x";
     QTest::newRow("item label after") << QByteArray("item1.EMAIL;TYPE=INTERNET:a@x\n"
                                                     "item1.X-ABLabel:_$!<Work>!$_")
@@ -130,7 +130,10 @@ void tst_importFromVcard::property_data()
     QTest::newRow("name") << QByteArray("N:Smith\\, Sr;John;Q;Dr.;Jr.")
                           << "name: Smith, Sr|John|Q|Dr.|Jr.";
     QTest::newRow("short name") << QByteArray("N:Smith;John") << "name: Smith|John|||";
-    QTest::newRow("formatted name is not kept") << QByteArray("FN:John Smith") << "";
+    QTest::newRow("formatted name alone is the name") << QByteArray("FN:John Smith")
+                                                      << "name: Smith|John|||";
+    QTest::newRow("formatted name beside N is not kept")
+        << QByteArray("FN:Johnny\nN:Smith;John;;;") << "name: Smith|John|||";
     QTest::newRow("one-piece ORG") << QByteArray("ORG:Acme Sales") << "company: Acme Sales";
     QTest::newRow("ORG with empty department") << QByteArray("ORG:Acme;") << "company: Acme";
     QTest::newRow("ORG") << QByteArray("ORG:Acme\\;Co;Sales") << "company: Acme;Co\ndepartment: Sales";
@@ -163,7 +166,7 @@ void tst_importFromVcard::property_data()
     QTest::newRow("address without TYPE") << QByteArray("ADR:;;1 Main St;Springfield;IL;627;USA")
                                           << "address other: 1 Main St|Springfield|IL|627|USA";
     QTest::newRow("address escapes") << QByteArray("ADR;HOME:;;1 Main\\, Apt 2\\nRear;A\\;B;;;")
-                                     << "address other/HOME: 1 Main, Apt 2\nRear|A;B|||";
+                                     << "address home: 1 Main, Apt 2\nRear|A;B|||";
     QTest::newRow("url") << QByteArray("URL;TYPE=home page:https://x/a\\;b")
                          << "url home page: https://x/a;b";
     QTest::newRow("generic im") << QByteArray("X-IM;TYPE=home:skype;bob") << "im home: skype|bob";
@@ -176,7 +179,7 @@ void tst_importFromVcard::property_data()
                           << "date anniversary: 2001-02-03 00:00";
     QTest::newRow("unreadable date dropped") << QByteArray("X-DT;TYPE=other:") << "";
     QTest::newRow("yahoo date") << QByteArray("X-ANNIVERSARY;CHARSET=utf-8:2001-02-03")
-                                << "date other/anniversary: 2001-02-03 00:00";
+                                << "date anniversary: 2001-02-03 00:00";
     QTest::newRow("grouped date") << QByteArray("item1.X-ABDATE:2001-02-03\n"
                                                 "item1.X-ABLabel:_$!<Anniversary>!$_")
                                   << "date anniversary: 2001-02-03 00:00";
@@ -305,14 +308,14 @@ void tst_importFromVcard::producers_data()
                           "note: Met at the fair.\nLikes tea; no sugar.\n"
                           "photo: ") + photo + "\n"
         "group: 1\n"
-        "phone other/CELL: (555) 010-0100\n"
-        "phone other/IPHONE: 555 0101\n"
-        "phone other/HOME: 555 0102\n"
-        "email other/INTERNET: ann@example.org\n"
+        "phone mobile: (555) 010-0100\n"
+        "phone iPhone: 555 0101\n"
+        "phone home: 555 0102\n"
+        "email home: ann@example.org\n"
         "email other/iCloud: ann@icloud.example\n"
-        "address other/HOME: 1 Main St\nApt 2|Springfield|IL|62701|USA\n"
+        "address home: 1 Main St\nApt 2|Springfield|IL|62701|USA\n"
         "url home page: https://example.org/ann\n"
-        "im other/HOME: aim|ann.lee\n"
+        "im home: aim|ann.lee\n"
         "date anniversary: 2005-06-07 00:00\n"
         "related mother: Mary Lee"};
     QTest::newRow("Google") << "Bob_Stone_GOOGLE.vcf" << QStringList{
@@ -322,13 +325,13 @@ void tst_importFromVcard::producers_data()
         "birthday: 1975-11-30 00:00\n"
         "note: Call after 6, not before.\n"
         "group: 1\n"
-        "phone other/CELL: +1 555 0200\n"
+        "phone mobile: +1 555 0200\n"
         "phone other/Boat: +1 555 0201\n"
-        "email other/INTERNET: bob@example.com\n"
+        "email other: bob@example.com\n"
         "email other/Club: bob@club.example\n"
-        "address other/WORK: 9 Dock Rd|Portland|OR|97201|US\n"
+        "address work: 9 Dock Rd|Portland|OR|97201|US\n"
         "url other/Blog: http://bob.example/blog",
-        "name: Ng|Carla|||\nphone other/CELL: 555 0300"};
+        "name: Ng|Carla|||\nphone mobile: 555 0300"};
     QTest::newRow("Outlook") << "Dana_Roe_OUTLOOK.vcf" << QStringList{
         QString::fromUtf8("name: Roe|Dana||Ms.|\n"
                           "title: Buyer\n"
@@ -337,21 +340,21 @@ void tst_importFromVcard::producers_data()
                           "birthday: 1969-12-24 00:00\n"
                           "note: Prefers e-mail.\r\nOffice closed in August.\n"
                           "photo: ") + photo + "\n"
-        "phone other/WORK: +49 30 1234\n"
-        "phone other/CELL: +49 170 5555\n"
-        "email other/PREF: dana@mueller.example\n"
-        + QString::fromUtf8("address other/WORK: Hauptstraße 5|Berlin||10115|Deutschland\n")
-        + "url other/WORK: http://mueller.example"};
+        "phone work: +49 30 1234\n"
+        "phone mobile: +49 170 5555\n"
+        "email other: dana@mueller.example\n"
+        + QString::fromUtf8("address work: Hauptstraße 5|Berlin||10115|Deutschland\n")
+        + "url work: http://mueller.example"};
     QTest::newRow("Android") << "Eve_Park_ANDROID.vcf" << QStringList{
         QString::fromUtf8("name: 朴|恩英|||\n"
                           "note: 첫 줄\n둘째 줄\n"
                           "photo: ") + photo + "\n"
-        "phone other/CELL: 010-1234-5678\n"
-        "phone other/HOME: 02-555-0100\n"
-        "email other/HOME: eve@example.kr\n"
-        + QString::fromUtf8("address other/HOME: 세종대로 110|서울||04524|대한민국\n")
+        "phone mobile: 010-1234-5678\n"
+        "phone home: 02-555-0100\n"
+        "email home: eve@example.kr\n"
+        + QString::fromUtf8("address home: 세종대로 110|서울||04524|대한민국\n")
         + "im other: jabber|eve@jabber.example",
-        "name: Kim|Jun|||\nbirthday: 1990-01-02 00:00\nphone other/WORK: 031-555-0101"};
+        "name: Kim|Jun|||\nbirthday: 1990-01-02 00:00\nphone work: 031-555-0101"};
 }
 
 void tst_importFromVcard::producers()
