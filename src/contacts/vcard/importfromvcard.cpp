@@ -3,6 +3,7 @@
 #include "contacts/contactdates.h"
 #include "contacts/contactfileencoding.h"
 #include "contacts/contactlabelwords.h"
+#include "contacts/contactnames.h"
 #include "export2vcard_gmail.h"
 #include "vcardcontentline.h"
 #include "vcardlinereader.h"
@@ -397,27 +398,6 @@ void readGroupLabel(const QString &, IosContact *, QStringList parts, importFrom
     importer->labelGroup(gmailLabelFromCustom(vcardUnescape(wholeValue(parts)).trimmed()));
 }
 
-// "John Smith" as given and family name; a card that names only its company keeps no name.
-void splitFormattedName(IosContact *card, const QString &formatted)
-{
-    if (formatted.isEmpty() || formatted == card->company)
-        return;
-    const int comma = formatted.indexOf(QLatin1Char(','));
-    if (comma > 0) {
-        // "Smith, John", as address books sort names.
-        card->lastName = formatted.left(comma).trimmed();
-        card->firstName = formatted.mid(comma + 1).trimmed();
-        return;
-    }
-    const int blank = formatted.lastIndexOf(QLatin1Char(' '));
-    if (blank < 0) {
-        card->firstName = formatted;
-        return;
-    }
-    card->firstName = formatted.left(blank).trimmed();
-    card->lastName = formatted.mid(blank + 1).trimmed();
-}
-
 } // namespace
 
 importFromVcard::importFromVcard(const QString &srcFile, const QMap<QString, qint64> &groupIds)
@@ -465,8 +445,7 @@ void importFromVcard::beginCard()
 
 void importFromVcard::finishCard(IosContact *card)
 {
-    if (card->firstName.isEmpty() && card->lastName.isEmpty() && card->middleName.isEmpty())
-        splitFormattedName(card, m_formattedName);
+    ContactNames::fillFromWholeName(*card, m_formattedName);
 }
 
 void importFromVcard::parseLine(const VCardContentLine &line)

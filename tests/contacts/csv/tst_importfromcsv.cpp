@@ -214,8 +214,10 @@ void tst_ImportFromCsv::dialects_data()
                        "email=home||a@x.org; address=other|Home|1 Main St|Xenia|OH|45385|USA; "
                        "date=other|birthday|1980-03-07; url=home page||https://x.org"};
 
-    QTest::newRow("unknown first header") << QByteArray("Email,First Name\na@x.org,Ann\n")
-                                          << QStringList();
+    QTest::newRow("unknown first header: read by the column names")
+        << QByteArray("Email,First Name\na@x.org,Ann\n")
+        << QStringList{"firstName=Ann; email=other||a@x.org"};
+    QTest::newRow("no column known") << QByteArray("Colour,Size\nred,9\n") << QStringList();
 }
 
 void tst_ImportFromCsv::dialects()
@@ -268,12 +270,13 @@ void tst_ImportFromCsv::fixtures_data()
                "phone=other|Mobile|+1 555 0101; email=home||john@example.org; "
                "address=other|Business|1 Main St|Springfield|IL|62701|USA",
                "firstName=Mary; lastName=Major; notes=Quoted \"word\""};
-    // A web address book's export: numbered groups, so it reads as the library's own layout.
+    // A web address book's export: numbered groups like the own layout's, under its own names.
     QTest::newRow("google-export.csv")
         << QStringLiteral("google-export.csv")
-        << QStringList{"nickName=Jo; birthday=1980-03-07; notes=Likes tea, not coffee; "
-                       "phone=other|Mobile|+1 555 0100; email=other|Home|jo@example.org; "
-                       "address=other|Home|1 Main St|Springfield|IL|62701|USA"};
+        << QStringList{"firstName=Jo; lastName=Doe; nickName=Jo; birthday=1980-03-07; "
+                       "notes=Likes tea, not coffee; phone=mobile||+1 555 0100; "
+                       "email=home||jo@example.org; "
+                       "address=home||1 Main St|Springfield|IL|62701|USA"};
     // The library's generic file after a spreadsheet saved it: bare cells, CR LF line ends.
     QTest::newRow("spreadsheet-resave.csv")
         << QStringLiteral("spreadsheet-resave.csv")
