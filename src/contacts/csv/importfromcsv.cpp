@@ -483,7 +483,7 @@ int importFromCsv::importContacts(QList<IosContact *> &contacts, const DATA_FT &
     CsvDialectMapper dialect = nullptr;
     if (!(ownLayout && !CsvNamedColumns::isGoogleHeader(headers))) {
         byNames = named.chooseLayout(headers);
-        if (!byNames)
+        if (!byNames && separator == QLatin1Char(','))
             dialect = csvDialectFor(headers.first());
         if (!byNames && !dialect)
             byNames = named.chooseByName(headers);

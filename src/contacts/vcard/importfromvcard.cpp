@@ -125,7 +125,8 @@ QDateTime readDateText(const QString &value)
     QString text = vcardUnescape(value).trimmed();
     // A birthday without a year ("--0307", "--03-07") gets the year the phone keeps for none.
     if (text.startsWith(QLatin1String("--")))
-        text.replace(0, 2, QStringLiteral("1604"));
+        text = QStringLiteral("1604") + (text.indexOf(QLatin1Char('-'), 2) > 0 ? QStringLiteral("-") : QString())
+            + text.mid(2);
     // A date-time ("1980-03-07T00:00:00Z") gives its day.
     const int time = text.indexOf(QLatin1Char('T'));
     if (time > 0)
