@@ -539,7 +539,8 @@ int importFromVcard::importContacts(QList<IosContact *> &out, const DATA_FT &, c
             m_failureReason = QStringLiteral("no complete vCard (BEGIN:VCARD without END:VCARD)");
         else
             m_failureReason = QStringLiteral("no vCard found (the file starts with \"%1\")")
-                                  .arg(ContactFileEncoding::describeStart(head));
+                                  .arg(ContactFileEncoding::describeStart(
+                                      converted.isEmpty() ? head : converted.left(64)));
     }
     return count;
 }
