@@ -95,7 +95,8 @@ QString ContactFileEncoding::describeStart(const QByteArray &head)
         if (c >= 0x20 && c < 0x7F && c != '\\' && c != '"')
             text += QLatin1Char(char(c));
         else
-            text += QLatin1String("\\x") + QString::number(c, 16).rightJustified(2, QLatin1Char('0')).toUpper();
+            text += QLatin1String("\\x")
+                + QString::number(c, 16).rightJustified(2, QLatin1Char('0')).toUpper();
     }
     return text;
 }

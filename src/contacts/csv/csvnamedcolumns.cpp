@@ -31,7 +31,9 @@ using Target = CsvNamedColumns::Target;
 
 namespace {
 
-enum AddressPart { Street, Street2, Street3, City, State, PostalCode, Country, Formatted, PartCount };
+enum AddressPart {
+    Street, Street2, Street3, City, State, PostalCode, Country, Formatted, PartCount
+};
 
 // One known column: its header, what it holds, the label or place or reader name, the part.
 // A marker is a header only that producer writes, which the layout needs to be chosen.
@@ -385,13 +387,15 @@ QDate dateOf(const QString &cell, CsvNamedColumns::DayOrder order)
     const int year = parts.at(2).toInt();
     if (year < 100 || parts.at(2).size() != 4)
         return QDate(); // Outlook writes "0/0/00" for no date
-    const bool dayFirst = separator == QLatin1Char('.') || order == CsvNamedColumns::DayOrder::DayFirst;
+    const bool dayFirst =
+        separator == QLatin1Char('.') || order == CsvNamedColumns::DayOrder::DayFirst;
     const int a = parts.at(0).toInt();
     const int b = parts.at(1).toInt();
     return dayFirst ? QDate(year, b, a) : QDate(year, a, b);
 }
 
-IosContactSimpleProperty *addSimple(IosContact &contact, IosContactProperty::ContactPropertyCategory category,
+IosContactSimpleProperty *addSimple(IosContact &contact,
+                                    IosContactProperty::ContactPropertyCategory category,
                                     const QString &label, const QString &value)
 {
     auto *property = new IosContactSimpleProperty(category);
@@ -701,7 +705,8 @@ IosContact *CsvNamedColumns::readRow(const QStringList &cells, DataImporter *imp
             addSimple(*contact, IosContactProperty::CategoryUrl, column.word, cell.trimmed());
             break;
         case Target::Related:
-            addSimple(*contact, IosContactProperty::CategoryRelatedName, column.word, cell.trimmed());
+            addSimple(*contact, IosContactProperty::CategoryRelatedName, column.word,
+                      cell.trimmed());
             break;
         case Target::Im:
             addIm(*contact, QString(), column.word, cell.trimmed());

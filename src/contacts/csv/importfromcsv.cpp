@@ -355,7 +355,8 @@ QString nothingReadReason(const QByteArray &head, const QString &headerLine, boo
     if (headerLine.trimmed().startsWith(QLatin1String("BEGIN:VCARD"), Qt::CaseInsensitive))
         return QStringLiteral("the file holds vCards, not CSV");
     if (!layoutKnown)
-        return QStringLiteral("no column of the header is known (it starts with \"%1\")").arg(start);
+        return QStringLiteral("no column of the header is known (it starts with \"%1\")")
+            .arg(start);
     if (rows == 0)
         return QStringLiteral("no rows after the header");
     return QStringLiteral("no row gave a contact");

@@ -125,8 +125,8 @@ QDateTime readDateText(const QString &value)
     QString text = vcardUnescape(value).trimmed();
     // A birthday without a year ("--0307", "--03-07") gets the year the phone keeps for none.
     if (text.startsWith(QLatin1String("--")))
-        text = QStringLiteral("1604") + (text.indexOf(QLatin1Char('-'), 2) > 0 ? QStringLiteral("-") : QString())
-            + text.mid(2);
+        text = QStringLiteral("1604")
+            + (text.indexOf(QLatin1Char('-'), 2) > 0 ? QStringLiteral("-") : QString()) + text.mid(2);
     // A date-time ("1980-03-07T00:00:00Z") gives its day.
     const int time = text.indexOf(QLatin1Char('T'));
     if (time > 0)
@@ -238,7 +238,8 @@ void readPhone(const QString &name, IosContact *contact, QStringList parts,
     IosContactSimpleProperty *phone =
         addSimple(contact->phones, IosContactProperty::CategoryPhone, name, parts, importer);
     // vCard 4.0 writes a number as a link: "tel:+1-555-0100".
-    if (!importer->readsOwnForm() && phone->value.startsWith(QLatin1String("tel:"), Qt::CaseInsensitive))
+    if (!importer->readsOwnForm()
+        && phone->value.startsWith(QLatin1String("tel:"), Qt::CaseInsensitive))
         phone->value = phone->value.mid(4);
 }
 
@@ -520,7 +521,8 @@ int importFromVcard::importContacts(QList<IosContact *> &out, const DATA_FT &, c
                 ? AfterVersion
                 : NotOwn;
         } else if (shape == AfterVersion && returnLineFeed
-                   && (line.name == QLatin1String("SOURCE") || line.name == QLatin1String("PRODID"))) {
+                   && (line.name == QLatin1String("SOURCE")
+                       || line.name == QLatin1String("PRODID"))) {
             continue; // the Yahoo form's two lines after VERSION, ended as it is
         } else if (m_card) {
             if (shape == AfterVersion)
