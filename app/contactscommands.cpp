@@ -89,14 +89,11 @@ int importContacts(CommandContext &context)
     const QByteArray json = PhoneDataWriter::write(groupSource.groups, contacts);
     qDeleteAll(contacts);
 
-    // The reader's count is its success; only -1 (the file could not be read) is a failure.
-    const int exitStatus = status < 0 ? 1 : 0;
-    if (status < 0) {
-        QFile file(context.argument(1));
-        context.tell(file.open(QIODevice::ReadOnly)
-                         ? QStringLiteral("cannot read %1").arg(context.argument(1))
-                         : QStringLiteral("cannot read %1: %2").arg(context.argument(1), file.errorString()));
-    }
+    // A file that could not be read, or that gave no contact, fails and says why.
+    const bool nothingRead = status < 0 || (status == 0 && !importer.failureReason().isEmpty());
+    const int exitStatus = nothingRead ? 1 : 0;
+    if (nothingRead)
+        context.tell(QStringLiteral("%1: %2").arg(context.argument(1), importer.failureReason()));
     if (context.isSet(QStringLiteral("-o"))) {
         if (status >= 0) {
             QSaveFile file(context.value(QStringLiteral("-o")));

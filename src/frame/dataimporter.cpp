@@ -6,15 +6,19 @@
 namespace {
 
 using ReaderRun = int (*)(const DataImporter &entry, ProgressCallback callback, void *context,
-                          QList<IosContact *> &contacts, const DATA_FT &type, const int &mode);
+                          QList<IosContact *> &contacts, const DATA_FT &type, const int &mode,
+                          QString &failureReason);
 
 template <class Reader>
 int runReader(const DataImporter &entry, ProgressCallback callback, void *context,
-              QList<IosContact *> &contacts, const DATA_FT &type, const int &mode)
+              QList<IosContact *> &contacts, const DATA_FT &type, const int &mode,
+              QString &failureReason)
 {
     Reader reader(entry.srcFile(), entry.groups());
     reader.setProgressCallback(callback, context);
-    return reader.importContacts(contacts, type, mode);
+    const int result = reader.importContacts(contacts, type, mode);
+    failureReason = reader.failureReason();
+    return result;
 }
 
 struct ReaderRow {
@@ -52,9 +56,11 @@ QMap<QString, qint64> DataImporter::getMapGroupId() const
 
 int DataImporter::import(QList<IosContact *> &contacts, const DATA_FT &type, const int &mode)
 {
+    m_failureReason.clear();
     for (const ReaderRow *row = kReaders; row->run; ++row) {
         if (row->type == type)
-            return row->run(*this, m_progressCallback, m_progressContext, contacts, type, mode);
+            return row->run(*this, m_progressCallback, m_progressContext, contacts, type, mode,
+                            m_failureReason);
     }
     return 0;
 }

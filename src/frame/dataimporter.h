@@ -22,6 +22,11 @@ public:
     // cannot be read, 0 for a code without a reader.
     int import(QList<IosContact *> &contacts, const DATA_FT &type, const int &mode);
 
+    // Why the last import appended nothing: the system's reason when the file could not be read,
+    // else what the file was found to hold ("no vCard found (the file starts with ...)"); empty
+    // after an import that read something.
+    const QString &failureReason() const { return m_failureReason; }
+
     const QString &srcFile() const { return m_srcFile; }
     const QMap<QString, qint64> &groups() const { return m_groups; }
 
@@ -29,5 +34,6 @@ protected:
     void *m_progressContext = nullptr;
     ProgressCallback m_progressCallback = nullptr;
     QString m_srcFile;
+    QString m_failureReason;
     const QMap<QString, qint64> &m_groups;
 };

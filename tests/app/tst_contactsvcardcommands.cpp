@@ -72,6 +72,8 @@ private slots:
     void perContact_data() { exportThenImport_data(); }
     void perContact();
     void unreadableFile();
+    void nothingReadSaysWhy_data();
+    void nothingReadSaysWhy();
 };
 
 void tst_ContactsVcardCommands::exportThenImport_data()
@@ -130,6 +132,37 @@ void tst_ContactsVcardCommands::unreadableFile()
     QCOMPARE(runTool({"contacts", "import", "vcard", dir.filePath("missing.vcf"), "-o",
                       dir.filePath("x.json")}, &out), 1);
     QVERIFY2(out.trimmed().endsWith("status: -1"), out.constData());
+}
+
+void tst_ContactsVcardCommands::nothingReadSaysWhy_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("zip as vCard") << "vcard" << QByteArray("PK\x03\x04\x14\x00\x08\x00", 8)
+                                  << "no vCard found (the file starts with \"PK\\x03\\x04\")";
+    QTest::newRow("vCard as CSV") << "csv" << QByteArray("BEGIN:VCARD\r\nEND:VCARD\r\n")
+                                  << "the file holds vCards, not CSV";
+    QTest::newRow("missing file") << "vcard" << QByteArray() << "No such file or directory";
+}
+
+// A file that gives no contact fails with one line naming the file and what was found in it.
+void tst_ContactsVcardCommands::nothingReadSaysWhy()
+{
+    QFETCH(QString, format);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("x.in");
+    if (!bytes.isEmpty())
+        QVERIFY(testsupport::writeAll(file, bytes));
+    QProcess process;
+    process.start(QStringLiteral(PDEXPORT_BIN_DIR "/pdexport"),
+                  {"contacts", "import", format, file, "-o", dir.filePath("x.json")});
+    QVERIFY(process.waitForFinished(120000));
+    QCOMPARE(process.exitCode(), 1);
+    QCOMPARE(QString::fromUtf8(process.readAllStandardError()),
+             QStringLiteral("pdexport: %1: %2\n").arg(file, message));
 }
 
 QTEST_APPLESS_MAIN(tst_ContactsVcardCommands)

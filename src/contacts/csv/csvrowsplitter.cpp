@@ -5,7 +5,6 @@
 namespace {
 
 const QChar kQuote = QLatin1Char('"');
-const QChar kComma = QLatin1Char(',');
 const QChar kLineFeed = QLatin1Char('\n');
 const QChar kReturn = QLatin1Char('\r');
 
@@ -52,7 +51,7 @@ int CsvRowSplitter::lineEndLength(int pos) const
 
 bool CsvRowSplitter::isSeparator(int pos) const
 {
-    return m_text.at(pos) == kComma || lineEndLength(pos) > 0;
+    return m_text.at(pos) == m_separator || lineEndLength(pos) > 0;
 }
 
 // Finds the quoted cell whose opening quote is at pos (or the null cell past the end of the text)
@@ -109,6 +108,9 @@ bool CsvRowSplitter::scanRow()
     const QChar *text = m_text.constData();
     Span *spans = m_cells.data();
     int pos = m_pos;
+    const ushort separator = m_separator.unicode();
+    // No separator, quote or line end sorts above this one.
+    const ushort highest = qMax<ushort>(separator, ushort('"'));
     for (;;) {
         if (m_cellCount == m_cells.size()) {
             m_cells.resize(m_cellCount + 8);
@@ -122,11 +124,11 @@ bool CsvRowSplitter::scanRow()
             bool quoted = false;
             while (pos < size) {
                 const ushort unit = text[pos].unicode();
-                if (unit > ',') { // no separator or quote sorts above the comma
+                if (unit > highest) {
                     ++pos;
                     continue;
                 }
-                if (unit == ',' || unit == '\n')
+                if (unit == separator || unit == '\n')
                     break;
                 if (unit == '\r' && (pos + 1 == size || text[pos + 1] == kLineFeed))
                     break;
@@ -145,7 +147,7 @@ bool CsvRowSplitter::scanRow()
             m_pos = -1;
             return true;
         }
-        if (text[pos] == kComma) {
+        if (text[pos] == m_separator) {
             ++pos; // a comma closing the text still opens one last, empty cell
             continue;
         }

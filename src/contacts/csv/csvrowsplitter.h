@@ -15,6 +15,8 @@ public:
     // Without `complete`, the text is one piece of a longer one that ends after a line feed:
     // a quoted cell still open at its end belongs to a row that the next piece completes.
     explicit CsvRowSplitter(const QString &text, int from = 0, bool complete = true);
+    // Cells separated by a semicolon or a tab instead of a comma.
+    void setSeparator(QChar separator) { m_separator = separator; }
     // Goes on with another text, keeping what the rows so far taught it.
     void restart(const QString &text, int from, bool complete);
 
@@ -59,6 +61,7 @@ private:
     };
 
     QString m_text;
+    QChar m_separator = QLatin1Char(',');
     int m_pos = 0;
     bool m_complete = true;
     QVector<Span> m_cells;

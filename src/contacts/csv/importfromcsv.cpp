@@ -1,8 +1,10 @@
 #include "importfromcsv.h"
 
 #include "csvimportdialects.h"
+#include "csvnamedcolumns.h"
 #include "csvrowsplitter.h"
 #include "contacts/contactdates.h"
+#include "contacts/contactfileencoding.h"
 #include "host/log.h"
 
 #include <QDateTime>
@@ -244,6 +246,31 @@ void readGroup(const QString &, IosContact *contact, QStringList cells, DataImpo
         contact->groupIds.insert(id);
 }
 
+// The separator the header line uses most outside quotes: a comma, a semicolon (Windows Live Mail
+// and spreadsheets in many languages) or a tab.
+QChar headerSeparator(const QString &headerLine)
+{
+    int commas = 0;
+    int semicolons = 0;
+    int tabs = 0;
+    bool quoted = false;
+    for (const QChar c : headerLine) {
+        if (c == QLatin1Char('"'))
+            quoted = !quoted;
+        else if (!quoted && c == QLatin1Char(','))
+            ++commas;
+        else if (!quoted && c == QLatin1Char(';'))
+            ++semicolons;
+        else if (!quoted && c == QLatin1Char('\t'))
+            ++tabs;
+    }
+    if (semicolons > commas && semicolons >= tabs)
+        return QLatin1Char(';');
+    if (tabs > commas && tabs > semicolons)
+        return QLatin1Char('\t');
+    return QLatin1Char(',');
+}
+
 // "Phone 1 - Type" is read under "Phone", "Groups 2" under "Groups".
 QString ownFieldName(const QString &header)
 {
@@ -271,9 +298,9 @@ bool startsGroup(const QStringList &headers, int column)
 class TextPieces
 {
 public:
-    explicit TextPieces(QFile &file)
+    TextPieces(QFile &file, QTextCodec *codec)
         : m_file(file)
-        , m_decoder(QTextCodec::codecForName("UTF-8"))
+        , m_decoder(codec)
     {
     }
 
@@ -313,6 +340,27 @@ private:
     int m_lineEnd = 0; // just after the last line feed in m_bytes, 0 when there is none
     bool m_end = false;
 };
+
+// Why a file gave no contact, as the tool tells it.
+QString nothingReadReason(const QByteArray &head, const QString &headerLine, bool layoutKnown,
+                          int rows)
+{
+    if (head.isEmpty())
+        return QStringLiteral("the file is empty");
+    const QString start = ContactFileEncoding::describeStart(head);
+    const ContactFileEncoding::Kind encoding = ContactFileEncoding::detect(head);
+    if (ContactFileEncoding::isBinary(head) && encoding != ContactFileEncoding::Utf16LE
+        && encoding != ContactFileEncoding::Utf16BE)
+        return QStringLiteral("no CSV text found (the file starts with \"%1\")").arg(start);
+    if (headerLine.trimmed().startsWith(QLatin1String("BEGIN:VCARD"), Qt::CaseInsensitive))
+        return QStringLiteral("the file holds vCards, not CSV");
+    if (!layoutKnown)
+        return QStringLiteral("no column of the header is known (it starts with \"%1\")")
+            .arg(start);
+    if (rows == 0)
+        return QStringLiteral("no rows after the header");
+    return QStringLiteral("no row gave a contact");
+}
 
 } // namespace
 
@@ -404,14 +452,20 @@ const QStringList &importFromCsv::fieldCells(const CsvRowSplitter &row, int from
 int importFromCsv::importContacts(QList<IosContact *> &contacts, const DATA_FT &, const int &)
 {
     Log("importFromCsv", 1, "import");
+    m_failureReason.clear();
     ContactDates::forgetDays();
     QFile file(m_srcFile);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_failureReason = file.errorString();
         return -1;
+    }
+    const QByteArray head = file.peek(1 << 16);
     // The file is read and decoded a piece at a time, so its whole text is never held at once.
-    TextPieces pieces(file);
+    TextPieces pieces(file, ContactFileEncoding::codec(ContactFileEncoding::detect(head)));
     QString text = pieces.next(0);
     bool complete = pieces.atEnd();
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
 
     int headerEnd = text.indexOf(QLatin1Char('\n'));
     if (headerEnd < 0)
@@ -419,19 +473,33 @@ int importFromCsv::importContacts(QList<IosContact *> &contacts, const DATA_FT &
     QString headerLine = text.left(headerEnd);
     if (headerLine.endsWith(QLatin1Char('\r')))
         headerLine.chop(1);
-    const bool ownLayout = headerLine.contains(kOwnLayoutMark);
+    const QChar separator = headerSeparator(headerLine);
+    const bool ownLayout = separator == QLatin1Char(',') && headerLine.contains(kOwnLayoutMark);
     headerLine.remove(QLatin1Char('"'));
-    const QStringList headers = headerLine.split(QLatin1Char(','));
-    const CsvDialectMapper dialect = ownLayout ? nullptr : csvDialectFor(headers.first());
+    const QStringList headers = headerLine.split(separator);
+    // The layout is told from the whole header: the own one, those of other address books by
+    // their own column names, the four older ones by the first header, else plain column names.
+    CsvNamedColumns named;
+    bool byNames = false;
+    CsvDialectMapper dialect = nullptr;
+    if (!(ownLayout && !CsvNamedColumns::isGoogleHeader(headers))) {
+        byNames = named.chooseLayout(headers);
+        if (!byNames && separator == QLatin1Char(','))
+            dialect = csvDialectFor(headers.first());
+        if (!byNames && !dialect)
+            byNames = named.chooseByName(headers);
+    }
+    const bool own = ownLayout && !byNames;
 
     int rows = 0;
     int added = 0;
     int from = headerEnd + 1;
     QStringList cells;
     // Every row of a file has the same header, so its columns are understood once.
-    if (ownLayout)
+    if (own)
         planOwnColumns(headers);
     CsvRowSplitter splitter(text, from, complete);
+    splitter.setSeparator(separator);
     for (;;) {
         bool cut = false;
         while (splitter.hasNext()) {
@@ -440,16 +508,21 @@ int importFromCsv::importContacts(QList<IosContact *> &contacts, const DATA_FT &
                 break;
             }
             ++rows;
-            // A row whose number of cells differs from the header's yields no contact.
-            if (splitter.cellCount() != headers.size())
-                continue;
             IosContact *contact = nullptr;
-            if (ownLayout) {
+            if (own) {
+                // A row whose number of cells differs from the header's yields no contact.
+                if (splitter.cellCount() != headers.size())
+                    continue;
                 // Blank cells are skipped, so only the cells a field reads become strings.
                 contact = readOwnRow(splitter);
-            } else if (dialect) {
+            } else if (splitter.cellCount() > 0 && (byNames || dialect)) {
+                // Other programs' rows may hold a cell more or fewer than their header.
                 splitter.fillRow(cells);
-                contact = dialect(headers, cells, this);
+                while (cells.size() < headers.size())
+                    cells.append(QString());
+                while (cells.size() > headers.size())
+                    cells.removeLast();
+                contact = byNames ? named.readRow(cells, this) : dialect(headers, cells, this);
             }
             if (contact) {
                 contacts.append(contact);
@@ -469,5 +542,7 @@ int importFromCsv::importContacts(QList<IosContact *> &contacts, const DATA_FT &
     file.close();
     Log("importFromCsv", 1, "lstlstAllInfo cnt:%d", rows);
     ContactDates::forgetDays();
+    if (added == 0)
+        m_failureReason = nothingReadReason(head, headerLine, own || byNames || dialect, rows);
     return added;
 }

@@ -1,12 +1,17 @@
 #include "importfromvcard.h"
 
 #include "contacts/contactdates.h"
+#include "contacts/contactfileencoding.h"
+#include "contacts/contactlabelwords.h"
+#include "contacts/contactnames.h"
 #include "export2vcard_gmail.h"
 #include "vcardcontentline.h"
 #include "vcardlinereader.h"
 #include "vcardsyntax.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QTextCodec>
 
 #include <memory>
 
@@ -63,6 +68,8 @@ const VCardImportEntry importFromVcard::vcardImportTable[] = {
     {QStringLiteral("X-ABDATE"), readDate},
     {QStringLiteral("X-ABRELATEDNAMES"), readRelatedName},
     {QStringLiteral("X-ABLabel"), readGroupLabel},
+    // vCard 4.0.
+    {QStringLiteral("ANNIVERSARY"), readAnniversary},
     {QString(), nullptr},
 };
 
@@ -116,6 +123,10 @@ QString piece(const QStringList &parts, int index)
 QDateTime readDateText(const QString &value)
 {
     QString text = vcardUnescape(value).trimmed();
+    // A birthday without a year ("--0307", "--03-07") gets the year the phone keeps for none.
+    if (text.startsWith(QLatin1String("--")))
+        text = QStringLiteral("1604")
+            + (text.indexOf(QLatin1Char('-'), 2) > 0 ? QStringLiteral("-") : QString()) + text.mid(2);
     // A date-time ("1980-03-07T00:00:00Z") gives its day.
     const int time = text.indexOf(QLatin1Char('T'));
     if (time > 0)
@@ -139,9 +150,13 @@ QDateTime readDateText(const QString &value)
     return ContactDates::startOfDay(date);
 }
 
-void labelFromType(IosContactProperty &property, const QString &name, const QString &type)
+void labelFromType(IosContactProperty &property, const QString &name, const QString &type,
+                   const importFromVcard *importer)
 {
-    setPropertyLabel(property, vcardLabelFor(name, vcardUnescape(type)));
+    if (importer->readsOwnForm())
+        setPropertyLabel(property, vcardLabelFor(name, vcardUnescape(type)));
+    else
+        ContactLabelWords::apply(property, importer->currentLine().typeWords());
 }
 
 IosContactSimpleProperty *addSimple(QVector<IosContactSimpleProperty *> &list,
@@ -150,15 +165,16 @@ IosContactSimpleProperty *addSimple(QVector<IosContactSimpleProperty *> &list,
                                     importFromVcard *importer)
 {
     auto *property = new IosContactSimpleProperty(category);
-    labelFromType(*property, labelName, parts.value(0));
+    labelFromType(*property, labelName, parts.value(0), importer);
     property->value = vcardUnescape(wholeValue(parts));
     list.append(property);
     importer->joinGroup(property);
     return property;
 }
 
-void readFormattedName(const QString &, IosContact *, QStringList, importFromVcard *)
+void readFormattedName(const QString &, IosContact *, QStringList parts, importFromVcard *importer)
 {
+    importer->setFormattedName(vcardUnescape(wholeValue(parts)).trimmed());
 }
 
 void readName(const QString &, IosContact *contact, QStringList parts, importFromVcard *)
@@ -192,7 +208,9 @@ void readLastNameYomi(const QString &, IosContact *contact, QStringList parts, i
 
 void readNote(const QString &, IosContact *contact, QStringList parts, importFromVcard *)
 {
-    contact->notes = vcardUnescape(wholeValue(parts));
+    // Several NOTE lines are one note, a line each.
+    const QString note = vcardUnescape(wholeValue(parts));
+    contact->notes = contact->notes.isEmpty() ? note : contact->notes + QLatin1Char('\n') + note;
 }
 
 void readTitle(const QString &, IosContact *contact, QStringList parts, importFromVcard *)
@@ -217,7 +235,12 @@ void readOrganisation(const QString &, IosContact *contact, QStringList parts, i
 void readPhone(const QString &name, IosContact *contact, QStringList parts,
                importFromVcard *importer)
 {
-    addSimple(contact->phones, IosContactProperty::CategoryPhone, name, parts, importer);
+    IosContactSimpleProperty *phone =
+        addSimple(contact->phones, IosContactProperty::CategoryPhone, name, parts, importer);
+    // vCard 4.0 writes a number as a link: "tel:+1-555-0100".
+    if (!importer->readsOwnForm()
+        && phone->value.startsWith(QLatin1String("tel:"), Qt::CaseInsensitive))
+        phone->value = phone->value.mid(4);
 }
 
 void readEmail(const QString &name, IosContact *contact, QStringList parts,
@@ -242,7 +265,7 @@ void readAddress(const QString &name, IosContact *contact, QStringList parts,
                  importFromVcard *importer)
 {
     auto *address = new IosContactAddress;
-    labelFromType(*address, name, parts.value(0));
+    labelFromType(*address, name, parts.value(0), importer);
     address->street = piece(parts, 2);
     address->city = piece(parts, 3);
     address->state = piece(parts, 4);
@@ -253,10 +276,13 @@ void readAddress(const QString &name, IosContact *contact, QStringList parts,
 }
 
 void addIm(IosContact *contact, const QString &type, const QString &service,
-           const QString &userName, importFromVcard *importer)
+           const QString &userName, importFromVcard *importer, bool typeIsLabel = true)
 {
     auto *im = new IosContactIM;
-    labelFromType(*im, QStringLiteral("X-IM"), type);
+    if (typeIsLabel)
+        labelFromType(*im, QStringLiteral("X-IM"), type, importer);
+    else
+        setPropertyLabel(*im, vcardLabelFor(QStringLiteral("X-IM"), type));
     im->service = service;
     im->userName = userName;
     contact->ims.append(im);
@@ -270,7 +296,7 @@ void readIm(const QString &, IosContact *contact, QStringList parts, importFromV
         addIm(contact, parts.at(0), piece(parts, 0),
               vcardUnescape(parts.mid(2).join(QLatin1Char(';'))), importer);
     else
-        addIm(contact, QString(), vcardUnescape(parts.value(0)), piece(parts, 0), importer);
+        addIm(contact, QString(), vcardUnescape(parts.value(0)), piece(parts, 0), importer, false);
 }
 
 void readServiceIm(const QString &name, IosContact *contact, QStringList parts,
@@ -302,7 +328,7 @@ void appendDate(IosContact *contact, std::unique_ptr<IosContactDate> record,
 void readDate(const QString &, IosContact *contact, QStringList parts, importFromVcard *importer)
 {
     if (std::unique_ptr<IosContactDate> record = newDate(parts)) {
-        labelFromType(*record, QStringLiteral("X-DT"), parts.value(0));
+        labelFromType(*record, QStringLiteral("X-DT"), parts.value(0), importer);
         appendDate(contact, std::move(record), importer);
     }
 }
@@ -310,10 +336,15 @@ void readDate(const QString &, IosContact *contact, QStringList parts, importFro
 void readAnniversary(const QString &, IosContact *contact, QStringList parts,
                      importFromVcard *importer)
 {
-    // The Yahoo form writes every date so: the word is kept as the user's own label.
+    // The Yahoo form writes every date so: the word is kept as the user's own label. Elsewhere
+    // (vCard 4.0, KDE) the property is the anniversary.
     if (std::unique_ptr<IosContactDate> record = newDate(parts)) {
-        record->label = QStringLiteral("other");
-        record->customLabel = QStringLiteral("anniversary");
+        if (importer->readsOwnForm()) {
+            record->label = QStringLiteral("other");
+            record->customLabel = QStringLiteral("anniversary");
+        } else {
+            setPropertyLabel(*record, QStringLiteral("anniversary"));
+        }
         appendDate(contact, std::move(record), importer);
     }
 }
@@ -329,9 +360,24 @@ void readPhoto(const QString &, IosContact *contact, QStringList parts, importFr
                         .compare(QLatin1String("binary"), Qt::CaseInsensitive)
                  != 0)
         return; // a link to a picture elsewhere
-    data.remove(QLatin1Char(' ')).remove(QLatin1Char('\t'));
+    if (data.contains(QLatin1Char(':')))
+        return; // a link ("https://..."): Base64 has no colon
+    // Read leniently: line breaks and blanks left by folding, a stray "=" inside, the padding
+    // missing at the end.
+    QByteArray base64;
+    base64.reserve(data.size());
+    for (const QChar c : qAsConst(data)) {
+        const ushort u = c.unicode();
+        if ((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '+'
+            || u == '/')
+            base64 += char(u);
+    }
+    if (base64.size() % 4 == 1)
+        base64.chop(1);
+    while (base64.size() % 4 != 0)
+        base64 += '=';
     const QByteArray::FromBase64Result decoded = QByteArray::fromBase64Encoding(
-        data.toLatin1(), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+        base64, QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
     if (decoded && !decoded.decoded.isEmpty())
         contact->photo = decoded.decoded;
 }
@@ -351,7 +397,7 @@ void readCategories(const QString &, IosContact *contact, QStringList parts,
 
 void readGroupLabel(const QString &, IosContact *, QStringList parts, importFromVcard *importer)
 {
-    importer->labelGroup(gmailLabelFromCustom(vcardUnescape(wholeValue(parts))));
+    importer->labelGroup(gmailLabelFromCustom(vcardUnescape(wholeValue(parts)).trimmed()));
 }
 
 } // namespace
@@ -369,7 +415,7 @@ void importFromVcard::joinGroup(IosContactProperty *property)
     m_groupProperties.insert(group, property);
     const auto label = m_groupLabels.constFind(group);
     if (label != m_groupLabels.constEnd())
-        setPropertyLabel(*property, label.value());
+        labelProperty(*property, label.value());
 }
 
 void importFromVcard::labelGroup(const QString &label)
@@ -379,13 +425,29 @@ void importFromVcard::labelGroup(const QString &label)
         return;
     m_groupLabels.insert(group, label);
     if (IosContactProperty *property = m_groupProperties.value(group))
-        setPropertyLabel(*property, label);
+        labelProperty(*property, label);
+}
+
+void importFromVcard::labelProperty(IosContactProperty &property, const QString &label)
+{
+    // Other producers' label texts that spell a standard word ("Mobile", "homeFax") are that word.
+    const QString standard = m_ownForm
+        ? QString()
+        : ContactLabelWords::standardLabel(property.category(), QStringList{label});
+    setPropertyLabel(property, standard.isEmpty() ? label : standard);
 }
 
 void importFromVcard::beginCard()
 {
     m_groupProperties.clear();
     m_groupLabels.clear();
+    m_formattedName.clear();
+    m_ownForm = false;
+}
+
+void importFromVcard::finishCard(IosContact *card)
+{
+    ContactNames::fillFromWholeName(*card, m_formattedName);
 }
 
 void importFromVcard::parseLine(const VCardContentLine &line)
@@ -404,14 +466,35 @@ void importFromVcard::parseLine(const VCardContentLine &line)
 
 int importFromVcard::importContacts(QList<IosContact *> &out, const DATA_FT &, const int &)
 {
+    m_failureReason.clear();
     QFile file(m_srcFile);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_failureReason = file.errorString();
         return -1;
+    }
     ContactDates::forgetDays();
-    VCardLineReader reader(&file);
+    const QByteArray head = file.peek(4096);
+    // UTF-16 text is turned into UTF-8 as a whole; other files are read a piece at a time.
+    const ContactFileEncoding::Kind encoding = ContactFileEncoding::detect(head);
+    QByteArray converted;
+    QBuffer buffer(&converted);
+    QIODevice *source = &file;
+    if (encoding == ContactFileEncoding::Utf16LE || encoding == ContactFileEncoding::Utf16BE) {
+        const QByteArray bytes = file.readAll();
+        const int mark = ContactFileEncoding::markLength(bytes, encoding);
+        converted = ContactFileEncoding::codec(encoding)
+                        ->toUnicode(bytes.constData() + mark, bytes.size() - mark)
+                        .toUtf8();
+        buffer.open(QIODevice::ReadOnly);
+        source = &buffer;
+    }
+    VCardLineReader reader(source);
 
     std::unique_ptr<IosContact> open;
     int count = 0;
+    bool begun = false;
+    // The library's own forms end BEGIN and VERSION with CR LF and every property with LF alone.
+    enum { NotOwn, AfterBegin, AfterVersion } shape = NotOwn;
     QString text;
     VCardContentLine line;
     while (reader.next(text)) {
@@ -420,22 +503,47 @@ int importFromVcard::importContacts(QList<IosContact *> &out, const DATA_FT &, c
         const auto vcard = [&line] {
             return line.value.trimmed().compare(QLatin1String("VCARD"), Qt::CaseInsensitive) == 0;
         };
+        const bool returnLineFeed = reader.lastLineEnd() == VCardLineReader::ReturnLineFeed;
         if (line.name == QLatin1String("BEGIN") && vcard()) {
             open.reset(new IosContact);
             m_card = open.get();
+            begun = true;
             beginCard();
+            shape = returnLineFeed ? AfterBegin : NotOwn;
         } else if (line.name == QLatin1String("END") && vcard()) {
             if (open) {
+                finishCard(open.get());
                 out.append(open.release());
                 ++count;
             }
-        } else if (m_card && line.name != QLatin1String("VERSION")) {
+        } else if (line.name == QLatin1String("VERSION")) {
+            shape = shape == AfterBegin && returnLineFeed && line.value == QLatin1String("3.0")
+                ? AfterVersion
+                : NotOwn;
+        } else if (shape == AfterVersion && returnLineFeed
+                   && (line.name == QLatin1String("SOURCE")
+                       || line.name == QLatin1String("PRODID"))) {
+            continue; // the Yahoo form's two lines after VERSION, ended as it is
+        } else if (m_card) {
+            if (shape == AfterVersion)
+                m_ownForm = reader.lastLineEnd() == VCardLineReader::LineFeed;
+            shape = NotOwn;
             parseLine(line);
         }
     }
     // Lines after an END:VCARD still belong to the card it ended; the caller owns that card.
     m_card = nullptr;
     ContactDates::forgetDays();
+    if (count == 0) {
+        if (file.size() == 0)
+            m_failureReason = QStringLiteral("the file is empty");
+        else if (begun)
+            m_failureReason = QStringLiteral("no complete vCard (BEGIN:VCARD without END:VCARD)");
+        else
+            m_failureReason = QStringLiteral("no vCard found (the file starts with \"%1\")")
+                                  .arg(ContactFileEncoding::describeStart(
+                                      converted.isEmpty() ? head : converted.left(64)));
+    }
     return count;
 }
 

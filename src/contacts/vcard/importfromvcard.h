@@ -37,15 +37,24 @@ public:
     // X-ABLabel line comes.
     void joinGroup(IosContactProperty *property);
     void labelGroup(const QString &label);
+    // Whether the card being read was written by this library's own vCard forms, whose TYPE words
+    // read back exactly as those forms mean them; other producers' words are read by what they say.
+    bool readsOwnForm() const { return m_ownForm; }
+    // The card's FN, a name for a card that has no N.
+    void setFormattedName(const QString &name) { m_formattedName = name; }
 
 private:
     void beginCard();
+    void finishCard(IosContact *card);
     void parseLine(const VCardContentLine &line);
+    void labelProperty(IosContactProperty &property, const QString &label);
 
     IosContact *m_card = nullptr;
     const VCardContentLine *m_line = nullptr;
     QHash<QString, IosContactProperty *> m_groupProperties;
     QHash<QString, QString> m_groupLabels;
+    QString m_formattedName;
+    bool m_ownForm = false;
 };
 
 // The label word of a TYPE text: the reverse of the generic writer's TYPE table.

@@ -166,6 +166,24 @@ QString VCardContentLine::typeWord() const
     return QString();
 }
 
+QStringList VCardContentLine::typeWords() const
+{
+    QStringList words;
+    for (const VCardParameter &parameter : parameters) {
+        const bool bare = parameter.name.isEmpty();
+        if (bare && kEncodingWords.contains(parameter.value, Qt::CaseInsensitive))
+            continue;
+        if (!bare && parameter.name != QLatin1String("TYPE"))
+            continue;
+        for (const QString &word : splitUnescaped(parameter.value, QLatin1Char(','))) {
+            const QString text = vcardUnescape(unquoted(word.trimmed()));
+            if (!text.isEmpty())
+                words << text;
+        }
+    }
+    return words;
+}
+
 QString VCardContentLine::parameter(const QString &name) const
 {
     for (const VCardParameter &parameter : parameters) {

@@ -20,6 +20,8 @@ public:
 
     // The first word of the first TYPE parameter or bare word; "" when there is none.
     QString typeWord() const;
+    // Every word of every TYPE parameter and every bare word, in line order, comma lists split.
+    QStringList typeWords() const;
     // The value of the first parameter of that name, "" when absent.
     QString parameter(const QString &name) const;
     bool isQuotedPrintable() const;

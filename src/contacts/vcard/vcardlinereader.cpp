@@ -1,6 +1,7 @@
 #include "vcardlinereader.h"
 
 #include <QIODevice>
+#include <QTextCodec>
 
 #include <cstring>
 
@@ -30,9 +31,56 @@ bool declaresQuotedPrintable(const char *line, int length)
     return false;
 }
 
+// Old Mac files end every line with a carriage return alone: a piece holds one that a byte other
+// than a line feed follows, and no line feed.
+bool endsLinesWithReturn(const QByteArray &data)
+{
+    if (data.contains('\n'))
+        return false;
+    const int cr = data.indexOf('\r');
+    return cr >= 0 && cr + 1 < data.size();
+}
+
 bool isAsciiSpace(char c)
 {
     return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// A line whose bytes are not UTF-8 is read in the CHARSET its head names (Shift_JIS from
+// Japanese phones, Windows-1252 from Outlook); false when it names none Qt knows.
+bool decodeInCharset(QString &line, const char *bytes, int size)
+{
+    const char *colon = static_cast<const char *>(std::memchr(bytes, ':', size_t(size)));
+    if (!colon)
+        return false;
+    const int head = int(colon - bytes);
+    static const char kWord[] = "CHARSET=";
+    const int wordLength = int(sizeof kWord) - 1;
+    int at = -1;
+    for (int i = 0; i + wordLength <= head && at < 0; ++i) {
+        if (qstrnicmp(bytes + i, kWord, wordLength) == 0)
+            at = i + wordLength;
+    }
+    if (at < 0)
+        return false;
+    int end = at;
+    while (end < head && bytes[end] != ';')
+        ++end;
+    QByteArray name(bytes + at, end - at);
+    name = name.trimmed();
+    if (name.size() >= 2 && name.startsWith('"') && name.endsWith('"'))
+        name = name.mid(1, name.size() - 2);
+    QTextCodec *codec = QTextCodec::codecForName(name);
+    QTextCodec *utf8 = QTextCodec::codecForName("UTF-8");
+    if (!codec || codec == utf8)
+        return false;
+    QTextCodec::ConverterState state;
+    utf8->toUnicode(bytes, size, &state);
+    if (state.invalidChars == 0)
+        return false;
+    line = (QString::fromLatin1(bytes, head + 1) + codec->toUnicode(colon + 1, size - head - 1))
+               .trimmed();
+    return true;
 }
 
 // QString::fromUtf8(bytes).trimmed() into line. An ASCII line, nearly every line, is widened in
@@ -63,7 +111,8 @@ void decodeTrimmed(QString &line, const char *bytes, const int size)
     for (; i < length; ++i) {
         if (uchar(bytes[i]) >= 0x80) {
             // Other text goes through Qt's decoder, and its trimming, as a whole.
-            line = QString::fromUtf8(bytes, size).trimmed();
+            if (!decodeInCharset(line, bytes, size))
+                line = QString::fromUtf8(bytes, size).trimmed();
             return;
         }
         units[i - start] = char16_t(uchar(bytes[i]));
@@ -77,6 +126,8 @@ VCardLineReader::VCardLineReader(const QByteArray &data)
 {
     if (m_data.startsWith("\xEF\xBB\xBF"))
         m_position = 3;
+    if (endsLinesWithReturn(m_data))
+        m_break = '\r';
 }
 
 VCardLineReader::VCardLineReader(QIODevice *device)
@@ -85,6 +136,8 @@ VCardLineReader::VCardLineReader(QIODevice *device)
     fill();
     if (m_data.startsWith("\xEF\xBB\xBF"))
         m_position = 3;
+    if (endsLinesWithReturn(m_data))
+        m_break = '\r';
 }
 
 bool VCardLineReader::fill()
@@ -112,7 +165,7 @@ int VCardLineReader::lineEnd()
 {
     int from = m_position;
     for (;;) {
-        const int end = m_data.indexOf('\n', from);
+        const int end = m_data.indexOf(m_break, from);
         if (end >= 0 && end + 1 < m_data.size())
             return end;
         // The search goes on where it stopped, counted from the position, which fill moves.
@@ -129,9 +182,18 @@ int VCardLineReader::currentLine(int &length)
     if (end < 0)
         end = m_data.size();
     length = end - m_position;
-    if (length > 0 && m_data.at(m_position + length - 1) == '\r')
+    // Some phones end their lines CR CR LF: no carriage return stays in the line.
+    while (length > 0 && m_data.at(m_position + length - 1) == '\r')
         --length;
     return end;
+}
+
+void VCardLineReader::noteLineEnd(int end, int length)
+{
+    if (end >= m_data.size())
+        m_lastLineEnd = NoLineEnd;
+    else
+        m_lastLineEnd = (end - m_position == length && m_break == '\n') ? LineFeed : ReturnLineFeed;
 }
 
 QByteArray VCardLineReader::physicalLine()
@@ -159,6 +221,7 @@ bool VCardLineReader::next(QString &line)
     int length = 0;
     const int end = currentLine(length);
     const char *first = m_data.constData() + m_position;
+    noteLineEnd(end, length);
     const bool quotedPrintable = declaresQuotedPrintable(first, length);
     const bool continued = end + 1 < m_data.size()
         && (m_data.at(end + 1) == ' ' || m_data.at(end + 1) == '\t');
@@ -180,6 +243,7 @@ bool VCardLineReader::next(QString &line)
             break;
         }
     }
-    line = QString::fromUtf8(logical).trimmed();
+    if (!decodeInCharset(line, logical.constData(), logical.size()))
+        line = QString::fromUtf8(logical).trimmed();
     return true;
 }

@@ -14,8 +14,13 @@ public:
     // Reads the device a piece at a time, so a file is never held whole.
     explicit VCardLineReader(QIODevice *device);
 
-    // The next logical line, decoded as UTF-8 and trimmed; false at the end of the data.
+    // The next logical line, decoded as UTF-8 (bytes that are not, in the CHARSET the line
+    // names) and trimmed; false at the end of the data.
     bool next(QString &line);
+
+    enum LineEnd { NoLineEnd, LineFeed, ReturnLineFeed };
+    // How the first physical line of the line read last ended.
+    LineEnd lastLineEnd() const { return m_lastLineEnd; }
 
 private:
     QByteArray physicalLine();
@@ -30,8 +35,11 @@ private:
     bool hasMore();
     // Drops what has been read and appends at least a piece; false when nothing more came.
     bool fill();
+    void noteLineEnd(int end, int length);
 
     QByteArray m_data;
     int m_position = 0;
     QIODevice *m_device = nullptr;
+    char m_break = '\n'; // a carriage return in files that end their lines with it alone
+    LineEnd m_lastLineEnd = NoLineEnd;
 };

@@ -37,6 +37,12 @@ private slots:
     void ownLayout();
     void dialects_data();
     void dialects();
+    void layoutFromTheWholeHeader_data();
+    void layoutFromTheWholeHeader();
+    void encodings_data();
+    void encodings();
+    void failureReason_data();
+    void failureReason();
     void dayWithoutMidnight_data();
     void dayWithoutMidnight();
     void fixtures_data();
@@ -214,8 +220,10 @@ void tst_ImportFromCsv::dialects_data()
                        "email=home||a@x.org; address=other|Home|1 Main St|Xenia|OH|45385|USA; "
                        "date=other|birthday|1980-03-07; url=home page||https://x.org"};
 
-    QTest::newRow("unknown first header") << QByteArray("Email,First Name\na@x.org,Ann\n")
-                                          << QStringList();
+    QTest::newRow("unknown first header: read by the column names")
+        << QByteArray("Email,First Name\na@x.org,Ann\n")
+        << QStringList{"firstName=Ann; email=other||a@x.org"};
+    QTest::newRow("no column known") << QByteArray("Colour,Size\nred,9\n") << QStringList();
 }
 
 void tst_ImportFromCsv::dialects()
@@ -225,6 +233,111 @@ void tst_ImportFromCsv::dialects()
     const QList<IosContact *> read = importBytes(bytes);
     QCOMPARE(describe(read), contacts);
     qDeleteAll(read);
+}
+
+// Which layout a header is read as, told from all its columns.
+void tst_ImportFromCsv::layoutFromTheWholeHeader_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("contacts");
+    QTest::newRow("own layout") << QByteArray("FirstName,Phone 1 - Type,Phone 1 - Value\nAnn,Home,1\n")
+                                << QStringList{"firstName=Ann; phone=other|Home|1"};
+    QTest::newRow("Google: numbered groups under other names")
+        << QByteArray("Given Name,Family Name,Phone 1 - Type,Phone 1 - Value,E-mail 1 - Type,"
+                      "E-mail 1 - Value\nAnn,Lee,* Home,1 ::: 2,Work,a@x\n")
+        << QStringList{"firstName=Ann; lastName=Lee; phone=home||1; phone=home||2; email=work||a@x"};
+    QTest::newRow("Google, newer layout")
+        << QByteArray("First Name,Phone 1 - Label,Phone 1 - Value\nAnn,Work Fax,1\n")
+        << QStringList{"firstName=Ann; phone=work fax||1"};
+    QTest::newRow("Outlook desktop: a column only it writes")
+        << QByteArray("First Name,Home Street,Home Street 2,Home City,Home Fax,E-mail Address,"
+                      "E-mail Type,E-mail Display Name,Birthday\n"
+                      "Ann,1 Rd,Flat 2,Leeds,1,a@x,SMTP,Ann (a@x),3/7/1980\n")
+        << QStringList{"firstName=Ann; birthday=1980-03-07; phone=home fax||1; email=other||a@x; "
+                       "address=home||1 Rd\nFlat 2|Leeds|||"};
+    QTest::newRow("Thunderbird") << QByteArray("First Name,Primary Email,Secondary Email\nAnn,a@x,b@x\n")
+                                 << QStringList{"firstName=Ann; email=other||a@x; email=other||b@x"};
+    QTest::newRow("older Outlook layout without its own columns")
+        << QByteArray("First Name,Home Phone\nAnn,1\n")
+        << QStringList{"firstName=Ann; phone=other|Home|1"};
+    QTest::newRow("semicolons") << QByteArray("Vorname;Nachname;E-Mail-Adresse\nAnn;Lee;a@x\n")
+                                << QStringList{"firstName=Ann; lastName=Lee; email=other||a@x"};
+    QTest::newRow("tabs") << QByteArray("Name\tPhone\nAnn Lee\t1\n")
+                          << QStringList{"firstName=Ann; lastName=Lee; phone=other||1"};
+    QTest::newRow("a cell more than the header")
+        << QByteArray("First Name,Primary Email\nAnn,a@x,\n")
+        << QStringList{"firstName=Ann; email=other||a@x"};
+    QTest::newRow("a cell fewer than the header")
+        << QByteArray("First Name,Last Name,Primary Email\nAnn,Lee\n")
+        << QStringList{"firstName=Ann; lastName=Lee"};
+    QTest::newRow("an older layout's row with a cell more")
+        << QByteArray("FirstName,LastName\nAnn,Lee,x\n")
+        << QStringList{"firstName=Ann; lastName=Lee"};
+    QTest::newRow("a display name alone") << QByteArray("Display Name,Email\n\"Lee, Ann\",a@x\n")
+                                          << QStringList{"firstName=Ann; lastName=Lee; email=other||a@x"};
+}
+
+void tst_ImportFromCsv::layoutFromTheWholeHeader()
+{
+    dialects();
+}
+
+void tst_ImportFromCsv::encodings_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("contacts");
+    const QString text = QString::fromUtf8("First Name,Primary Email\r\nZoë,z@x\r\n");
+    const QStringList zoe{QString::fromUtf8("firstName=Zoë; email=other||z@x")};
+    const auto utf16 = [&text](bool littleEndian, bool mark) {
+        QByteArray bytes;
+        if (mark)
+            bytes += littleEndian ? "\xFF\xFE" : "\xFE\xFF";
+        for (const QChar c : text) {
+            const char low = char(c.unicode() & 0xFF);
+            const char high = char(c.unicode() >> 8);
+            bytes += littleEndian ? QByteArray(1, low) + high : QByteArray(1, high) + low;
+        }
+        return bytes;
+    };
+    QTest::newRow("UTF-8") << text.toUtf8() << zoe;
+    QTest::newRow("UTF-8 with a mark") << kBom + text.toUtf8() << zoe;
+    QTest::newRow("UTF-16 LE with a mark") << utf16(true, true) << zoe;
+    QTest::newRow("UTF-16 BE with a mark") << utf16(false, true) << zoe;
+    QTest::newRow("UTF-16 LE without a mark") << utf16(true, false) << zoe;
+    QTest::newRow("UTF-16 BE without a mark") << utf16(false, false) << zoe;
+    QTest::newRow("Windows-1252") << QByteArray("First Name,Primary Email\r\nZo\xEB,z@x\r\n") << zoe;
+}
+
+void tst_ImportFromCsv::encodings()
+{
+    dialects();
+}
+
+void tst_ImportFromCsv::failureReason_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("empty") << QByteArray() << "the file is empty";
+    QTest::newRow("header only") << QByteArray("First Name,Primary Email\n") << "no rows after the header";
+    QTest::newRow("vCard") << QByteArray("BEGIN:VCARD\r\nEND:VCARD\r\n") << "the file holds vCards, not CSV";
+    QTest::newRow("zip archive") << QByteArray("PK\x03\x04\x14\x00\x08\x00")
+                                 << "no CSV text found (the file starts with \"PK\\x03\\x04\")";
+    QTest::newRow("no known column") << QByteArray("Colour,Size\nred,9\n")
+                                     << "no column of the header is known (it starts with \"Colour,Size\")";
+    QTest::newRow("a contact read") << QByteArray("First Name\nAnn\n") << "";
+}
+
+void tst_ImportFromCsv::failureReason()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+    const QString path = m_dir.filePath(QStringLiteral("reason.csv"));
+    QVERIFY(testsupport::writeAll(path, bytes));
+    QList<IosContact *> contacts;
+    DataImporter importer(path, groupMap());
+    importer.import(contacts, FT_CSV, 0);
+    QCOMPARE(importer.failureReason(), reason);
+    qDeleteAll(contacts);
 }
 
 void tst_ImportFromCsv::dayWithoutMidnight_data()
@@ -268,12 +381,13 @@ void tst_ImportFromCsv::fixtures_data()
                "phone=other|Mobile|+1 555 0101; email=home||john@example.org; "
                "address=other|Business|1 Main St|Springfield|IL|62701|USA",
                "firstName=Mary; lastName=Major; notes=Quoted \"word\""};
-    // A web address book's export: numbered groups, so it reads as the library's own layout.
+    // A web address book's export: numbered groups like the own layout's, under its own names.
     QTest::newRow("google-export.csv")
         << QStringLiteral("google-export.csv")
-        << QStringList{"nickName=Jo; birthday=1980-03-07; notes=Likes tea, not coffee; "
-                       "phone=other|Mobile|+1 555 0100; email=other|Home|jo@example.org; "
-                       "address=other|Home|1 Main St|Springfield|IL|62701|USA"};
+        << QStringList{"firstName=Jo; lastName=Doe; nickName=Jo; birthday=1980-03-07; "
+                       "notes=Likes tea, not coffee; phone=mobile||+1 555 0100; "
+                       "email=home||jo@example.org; "
+                       "address=home||1 Main St|Springfield|IL|62701|USA"};
     // The library's generic file after a spreadsheet saved it: bare cells, CR LF line ends.
     QTest::newRow("spreadsheet-resave.csv")
         << QStringLiteral("spreadsheet-resave.csv")

@@ -39,6 +39,14 @@ private slots:
     void quotedPrintable();
     void property_data();
     void property();
+    void labels_data();
+    void labels();
+    void ownForm_data();
+    void ownForm();
+    void encodings_data();
+    void encodings();
+    void failureReason_data();
+    void failureReason();
     void cards_data();
     void cards();
     void dayWithoutMidnight_data();
@@ -95,12 +103,11 @@ void tst_importFromVcard::property_data()
 
     // Labels from the TYPE word.
     QTest::newRow("cell") << QByteArray("TEL;TYPE=cell:+1 555 0100") << "phone mobile: +1 555 0100";
-    QTest::newRow("pref") << QByteArray("TEL;TYPE=pref:123") << "phone main: 123";
-    QTest::newRow("upper-case word is the user's") << QByteArray("TEL;TYPE=CELL:123")
-                                                   << "phone other/CELL: 123";
+    QTest::newRow("pref says no kind") << QByteArray("TEL;TYPE=pref:123") << "phone other: 123";
+    QTest::newRow("upper-case word") << QByteArray("TEL;TYPE=CELL:123") << "phone mobile: 123";
     QTest::newRow("no TYPE") << QByteArray("TEL:123") << "phone other: 123";
     QTest::newRow("lower-case names") << QByteArray("tel;type=cell:1") << "phone mobile: 1";
-    QTest::newRow("bare 2.1 word") << QByteArray("TEL;HOME:1") << "phone other/HOME: 1";
+    QTest::newRow("bare 2.1 word") << QByteArray("TEL;HOME:1") << "phone home: 1";
     QTest::newRow("TYPE after another parameter") << QByteArray("TEL;CHARSET=utf-8;TYPE=work:1")
                                                   << "phone work: 1";
     QTest::newRow("several TYPE: the first") << QByteArray("TEL;type=cell;type=VOICE;type=pref:1")
@@ -114,8 +121,9 @@ void tst_importFromVcard::property_data()
                                             << "phone other/a\"b: 9";
     QTest::newRow("quote left open") << QByteArray("TEL;TYPE=\"ab:9") << "phone other/\"ab: 9";
     QTest::newRow("encoding word is no type") << QByteArray("TEL;QUOTED-PRINTABLE;WORK:=31")
-                                              << "phone other/WORK: 1";
-    QTest::newRow("internet") << QByteArray("EMAIL;TYPE=internet:a@x") << "email home: a@x";
+                                              << "phone work: 1";
+    QTest::newRow("internet says no kind") << QByteArray("EMAIL;TYPE=internet:a@x")
+                                           << "email other: a@x";
     QTest::newRow("iCloud") << QByteArray("EMAIL;TYPE=iCloud:a@x") << "email other/iCloud: a@x";
     QTest::newRow("item label after") << QByteArray("item1.EMAIL;TYPE=INTERNET:a@x\n"
                                                     "item1.X-ABLabel:_$!<Work>!$_")
@@ -130,7 +138,10 @@ void tst_importFromVcard::property_data()
     QTest::newRow("name") << QByteArray("N:Smith\\, Sr;John;Q;Dr.;Jr.")
                           << "name: Smith, Sr|John|Q|Dr.|Jr.";
     QTest::newRow("short name") << QByteArray("N:Smith;John") << "name: Smith|John|||";
-    QTest::newRow("formatted name is not kept") << QByteArray("FN:John Smith") << "";
+    QTest::newRow("formatted name alone is the name") << QByteArray("FN:John Smith")
+                                                      << "name: Smith|John|||";
+    QTest::newRow("formatted name beside N is not kept")
+        << QByteArray("FN:Johnny\nN:Smith;John;;;") << "name: Smith|John|||";
     QTest::newRow("one-piece ORG") << QByteArray("ORG:Acme Sales") << "company: Acme Sales";
     QTest::newRow("ORG with empty department") << QByteArray("ORG:Acme;") << "company: Acme";
     QTest::newRow("ORG") << QByteArray("ORG:Acme\\;Co;Sales") << "company: Acme;Co\ndepartment: Sales";
@@ -163,7 +174,7 @@ void tst_importFromVcard::property_data()
     QTest::newRow("address without TYPE") << QByteArray("ADR:;;1 Main St;Springfield;IL;627;USA")
                                           << "address other: 1 Main St|Springfield|IL|627|USA";
     QTest::newRow("address escapes") << QByteArray("ADR;HOME:;;1 Main\\, Apt 2\\nRear;A\\;B;;;")
-                                     << "address other/HOME: 1 Main, Apt 2\nRear|A;B|||";
+                                     << "address home: 1 Main, Apt 2\nRear|A;B|||";
     QTest::newRow("url") << QByteArray("URL;TYPE=home page:https://x/a\\;b")
                          << "url home page: https://x/a;b";
     QTest::newRow("generic im") << QByteArray("X-IM;TYPE=home:skype;bob") << "im home: skype|bob";
@@ -176,7 +187,7 @@ void tst_importFromVcard::property_data()
                           << "date anniversary: 2001-02-03 00:00";
     QTest::newRow("unreadable date dropped") << QByteArray("X-DT;TYPE=other:") << "";
     QTest::newRow("yahoo date") << QByteArray("X-ANNIVERSARY;CHARSET=utf-8:2001-02-03")
-                                << "date other/anniversary: 2001-02-03 00:00";
+                                << "date anniversary: 2001-02-03 00:00";
     QTest::newRow("grouped date") << QByteArray("item1.X-ABDATE:2001-02-03\n"
                                                 "item1.X-ABLabel:_$!<Anniversary>!$_")
                                   << "date anniversary: 2001-02-03 00:00";
@@ -214,6 +225,168 @@ void tst_importFromVcard::property()
                                          + "\r\nEND:VCARD\r\n");
     QCOMPARE(records.size(), 1);
     QCOMPARE(records.first(), record);
+}
+
+// Other producers' TYPE words, taken together and whatever their case.
+void tst_importFromVcard::labels_data()
+{
+    QTest::addColumn<QByteArray>("lines");
+    QTest::addColumn<QString>("record");
+    QTest::newRow("comma list home + fax") << QByteArray("TEL;TYPE=HOME,FAX:1") << "phone home fax: 1";
+    QTest::newRow("two parameters work + fax") << QByteArray("TEL;type=WORK;type=FAX:1")
+                                               << "phone work fax: 1";
+    QTest::newRow("2.1 bare words home + fax") << QByteArray("TEL;HOME;FAX:1") << "phone home fax: 1";
+    QTest::newRow("fax alone") << QByteArray("TEL;FAX:1") << "phone other fax: 1";
+    QTest::newRow("quoted list") << QByteArray("TEL;TYPE=\"voice,home\":1") << "phone home: 1";
+    QTest::newRow("voice before work") << QByteArray("TEL;TYPE=VOICE;TYPE=WORK:1") << "phone work: 1";
+    QTest::newRow("pager") << QByteArray("TEL;TYPE=PAGER:1") << "phone pager: 1";
+    QTest::newRow("main") << QByteArray("TEL;TYPE=MAIN:1") << "phone main: 1";
+    QTest::newRow("iPhone beside cell") << QByteArray("TEL;type=IPHONE;type=CELL;type=VOICE:1")
+                                        << "phone iPhone: 1";
+    QTest::newRow("Google's homeFax") << QByteArray("TEL;TYPE=homeFax:1") << "phone home fax: 1";
+    QTest::newRow("a word of no meaning") << QByteArray("TEL;TYPE=Boat:1") << "phone other/Boat: 1";
+    QTest::newRow("car beside voice") << QByteArray("TEL;CAR;VOICE:1") << "phone other/CAR: 1";
+    QTest::newRow("vCard 4.0 PREF parameter") << QByteArray("TEL;PREF=1;TYPE=work:1")
+                                              << "phone work: 1";
+    QTest::newRow("vCard 4.0 tel link") << QByteArray("TEL;VALUE=uri;TYPE=cell:tel:+1-555-0100")
+                                        << "phone mobile: +1-555-0100";
+    QTest::newRow("internet before home") << QByteArray("EMAIL;TYPE=INTERNET;TYPE=HOME:a@x")
+                                          << "email home: a@x";
+    QTest::newRow("2.1 internet + work") << QByteArray("EMAIL;INTERNET;WORK:a@x") << "email work: a@x";
+    QTest::newRow("x400 alone") << QByteArray("EMAIL;TYPE=X400:a@x") << "email other: a@x";
+    QTest::newRow("address words") << QByteArray("ADR;TYPE=dom,home,postal,parcel:;;1 Rd;C;;;")
+                                   << "address home: 1 Rd|C|||";
+    QTest::newRow("url home") << QByteArray("URL;TYPE=HOME:https://x") << "url home: https://x";
+    QTest::newRow("item label in another case") << QByteArray("item1.TEL:1\r\nitem1.X-ABLabel:Mobile")
+                                                << "phone mobile: 1";
+    QTest::newRow("item label workFax") << QByteArray("item1.TEL:1\r\nitem1.X-ABLabel:workFax")
+                                        << "phone work fax: 1";
+    QTest::newRow("item label of its own") << QByteArray("item1.TEL:1\r\nitem1.X-ABLabel:Gym")
+                                           << "phone other/Gym: 1";
+    QTest::newRow("anniversary, vCard 4.0") << QByteArray("ANNIVERSARY:20100612")
+                                            << "date anniversary: 2010-06-12 00:00";
+    QTest::newRow("birthday without a year") << QByteArray("BDAY:--0307")
+                                             << "birthday: 1604-03-07 00:00";
+    QTest::newRow("birthday without a year, hyphens") << QByteArray("BDAY:--03-07")
+                                                      << "birthday: 1604-03-07 00:00";
+    QTest::newRow("notes joined") << QByteArray("NOTE:one\r\nNOTE:two") << "note: one\ntwo";
+    QTest::newRow("FN alone, one word") << QByteArray("FN:Cher") << "name: |Cher|||";
+    QTest::newRow("FN alone, family first") << QByteArray("FN:Smith\\, John")
+                                            << "name: Smith|John|||";
+    QTest::newRow("FN of a company card") << QByteArray("FN:Acme\r\nORG:Acme") << "company: Acme";
+    QTest::newRow("photo with blanks, a stray = and no padding")
+        << QByteArray("PHOTO;ENCODING=b:QU\r\n JD=REV\r\n\tG") << "photo: QUJDREVG";
+}
+
+void tst_importFromVcard::labels()
+{
+    property();
+}
+
+// The library's own forms end BEGIN and VERSION with CR LF and each property with LF: their
+// words read back exactly as they were written.
+void tst_importFromVcard::ownForm_data()
+{
+    QTest::addColumn<QByteArray>("lines");
+    QTest::addColumn<QString>("record");
+    QTest::newRow("pref is main") << QByteArray("TEL;TYPE=pref:1") << "phone main: 1";
+    QTest::newRow("cell is mobile") << QByteArray("TEL;TYPE=cell:1") << "phone mobile: 1";
+    QTest::newRow("internet is home") << QByteArray("EMAIL;TYPE=internet:a@x") << "email home: a@x";
+    QTest::newRow("an own label that looks like a word") << QByteArray("TEL;TYPE=CELL:1")
+                                                        << "phone other/CELL: 1";
+    QTest::newRow("an own label in capitals") << QByteArray("TEL;TYPE=Home:1")
+                                              << "phone other/Home: 1";
+    QTest::newRow("the first word") << QByteArray("TEL;TYPE=HOME;TYPE=FAX:1") << "phone other/HOME: 1";
+    QTest::newRow("a standard word") << QByteArray("TEL;TYPE=home fax:1") << "phone home fax: 1";
+    QTest::newRow("the Yahoo date") << QByteArray("X-ANNIVERSARY;CHARSET=utf-8:2001-02-03")
+                                    << "date other/anniversary: 2001-02-03 00:00";
+    QTest::newRow("an item label as written") << QByteArray("item1.TEL:1\nitem1.X-ABLabel:Mobile")
+                                              << "phone other/Mobile: 1";
+    QTest::newRow("a value that looks like a link") << QByteArray("TEL;TYPE=work:tel:1")
+                                                    << "phone work: tel:1";
+}
+
+void tst_importFromVcard::ownForm()
+{
+    QFETCH(QByteArray, lines);
+    QFETCH(QString, record);
+    QCOMPARE(readText("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:  \n" + lines + "\nEND:VCARD\r\n"),
+             QStringList{record});
+}
+
+void tst_importFromVcard::encodings_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("record");
+    const QString card = QString::fromUtf8("BEGIN:VCARD\r\nVERSION:3.0\r\nN:Lée;Zoë;;;\r\nEND:VCARD\r\n");
+    const QString name = QString::fromUtf8("name: Lée|Zoë|||");
+    const auto utf16 = [&card](bool littleEndian, bool mark) {
+        QByteArray bytes;
+        if (mark)
+            bytes += littleEndian ? "\xFF\xFE" : "\xFE\xFF";
+        for (const QChar c : card) {
+            const char low = char(c.unicode() & 0xFF);
+            const char high = char(c.unicode() >> 8);
+            bytes += littleEndian ? QByteArray(1, low) + high : QByteArray(1, high) + low;
+        }
+        return bytes;
+    };
+    QTest::newRow("UTF-8") << card.toUtf8() << name;
+    QTest::newRow("UTF-8 with a mark") << "\xEF\xBB\xBF" + card.toUtf8() << name;
+    QTest::newRow("UTF-16 LE with a mark") << utf16(true, true) << name;
+    QTest::newRow("UTF-16 BE with a mark") << utf16(false, true) << name;
+    QTest::newRow("UTF-16 LE without a mark") << utf16(true, false) << name;
+    QTest::newRow("UTF-16 BE without a mark") << utf16(false, false) << name;
+    QTest::newRow("CHARSET=SHIFT_JIS")
+        << QByteArray("BEGIN:VCARD\r\nVERSION:2.1\r\nN;CHARSET=SHIFT_JIS:\x8E\x52\x93\x63;\x83\x5C\x83\x74\x83\x42\x83\x41\r\nEND:VCARD\r\n")
+        << QString::fromUtf8("name: 山田|ソフィア|||");
+    QTest::newRow("CHARSET=Windows-1252, raw bytes")
+        << QByteArray("BEGIN:VCARD\r\nVERSION:2.1\r\nN;CHARSET=Windows-1252:M\xFCller;J\xFCrgen\r\nEND:VCARD\r\n")
+        << QString::fromUtf8("name: Müller|Jürgen|||");
+    QTest::newRow("quoted-printable in Shift_JIS")
+        << QByteArray("BEGIN:VCARD\r\nVERSION:2.1\r\nN;CHARSET=SHIFT_JIS;ENCODING=QUOTED-PRINTABLE:=8E=52=93=63;\r\nEND:VCARD\r\n")
+        << QString::fromUtf8("name: 山田||||");
+    QTest::newRow("UTF-8 beside a CHARSET that says otherwise")
+        << QByteArray("BEGIN:VCARD\r\nVERSION:2.1\r\nN;CHARSET=ISO-8859-1:L\xC3\xA9" "e;\r\nEND:VCARD\r\n")
+        << QString::fromUtf8("name: Lée||||");
+    QTest::newRow("CR CR LF") << QByteArray("BEGIN:VCARD\r\r\nN:A;B;;;\r\r\nPHOTO;ENCODING=b:QU\r\r\n JD\r\r\nEND:VCARD\r\r\n")
+                              << "name: A|B|||\nphoto: QUJD";
+    QTest::newRow("lone CR") << QByteArray("BEGIN:VCARD\rN:A;B;;;\rNOTE:x\rEND:VCARD\r")
+                             << "name: A|B|||\nnote: x";
+}
+
+void tst_importFromVcard::encodings()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, record);
+    QCOMPARE(readText(bytes), QStringList{record});
+}
+
+void tst_importFromVcard::failureReason_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("empty") << QByteArray() << "the file is empty";
+    QTest::newRow("zip archive") << QByteArray("PK\x03\x04\x14\x00\x08\x00")
+                                 << "no vCard found (the file starts with \"PK\\x03\\x04\")";
+    QTest::newRow("CSV text") << QByteArray("First Name,Last Name\r\nAnn,Lee\r\n")
+                              << "no vCard found (the file starts with \"First Name,Last Name\")";
+    QTest::newRow("card without end") << QByteArray("BEGIN:VCARD\nN:A;;;;\n")
+                                      << "no complete vCard (BEGIN:VCARD without END:VCARD)";
+    QTest::newRow("a card read") << QByteArray("BEGIN:VCARD\nEND:VCARD\n") << "";
+}
+
+void tst_importFromVcard::failureReason()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("in.vcf");
+    QVERIFY(testsupport::writeAll(path, bytes));
+    ImportedList out;
+    DataImporter importer(path, kGroups);
+    importer.import(out.list, FT_VCARD, 0);
+    QCOMPARE(importer.failureReason(), reason);
 }
 
 void tst_importFromVcard::dayWithoutMidnight_data()
@@ -287,6 +460,9 @@ void tst_importFromVcard::missingFile()
     ImportedList out;
     QCOMPARE(importFrom("/nonexistent/contacts.vcf", out), -1);
     QVERIFY(out.list.isEmpty());
+    DataImporter importer("/nonexistent/contacts.vcf", kGroups);
+    QCOMPARE(importer.import(out.list, FT_VCARD, 0), -1);
+    QCOMPARE(importer.failureReason(), QStringLiteral("No such file or directory"));
 }
 
 void tst_importFromVcard::producers_data()
@@ -305,14 +481,14 @@ void tst_importFromVcard::producers_data()
                           "note: Met at the fair.\nLikes tea; no sugar.\n"
                           "photo: ") + photo + "\n"
         "group: 1\n"
-        "phone other/CELL: (555) 010-0100\n"
-        "phone other/IPHONE: 555 0101\n"
-        "phone other/HOME: 555 0102\n"
-        "email other/INTERNET: ann@example.org\n"
+        "phone mobile: (555) 010-0100\n"
+        "phone iPhone: 555 0101\n"
+        "phone home: 555 0102\n"
+        "email home: ann@example.org\n"
         "email other/iCloud: ann@icloud.example\n"
-        "address other/HOME: 1 Main St\nApt 2|Springfield|IL|62701|USA\n"
+        "address home: 1 Main St\nApt 2|Springfield|IL|62701|USA\n"
         "url home page: https://example.org/ann\n"
-        "im other/HOME: aim|ann.lee\n"
+        "im home: aim|ann.lee\n"
         "date anniversary: 2005-06-07 00:00\n"
         "related mother: Mary Lee"};
     QTest::newRow("Google") << "Bob_Stone_GOOGLE.vcf" << QStringList{
@@ -322,13 +498,13 @@ void tst_importFromVcard::producers_data()
         "birthday: 1975-11-30 00:00\n"
         "note: Call after 6, not before.\n"
         "group: 1\n"
-        "phone other/CELL: +1 555 0200\n"
+        "phone mobile: +1 555 0200\n"
         "phone other/Boat: +1 555 0201\n"
-        "email other/INTERNET: bob@example.com\n"
+        "email other: bob@example.com\n"
         "email other/Club: bob@club.example\n"
-        "address other/WORK: 9 Dock Rd|Portland|OR|97201|US\n"
+        "address work: 9 Dock Rd|Portland|OR|97201|US\n"
         "url other/Blog: http://bob.example/blog",
-        "name: Ng|Carla|||\nphone other/CELL: 555 0300"};
+        "name: Ng|Carla|||\nphone mobile: 555 0300"};
     QTest::newRow("Outlook") << "Dana_Roe_OUTLOOK.vcf" << QStringList{
         QString::fromUtf8("name: Roe|Dana||Ms.|\n"
                           "title: Buyer\n"
@@ -337,21 +513,21 @@ void tst_importFromVcard::producers_data()
                           "birthday: 1969-12-24 00:00\n"
                           "note: Prefers e-mail.\r\nOffice closed in August.\n"
                           "photo: ") + photo + "\n"
-        "phone other/WORK: +49 30 1234\n"
-        "phone other/CELL: +49 170 5555\n"
-        "email other/PREF: dana@mueller.example\n"
-        + QString::fromUtf8("address other/WORK: Hauptstraße 5|Berlin||10115|Deutschland\n")
-        + "url other/WORK: http://mueller.example"};
+        "phone work: +49 30 1234\n"
+        "phone mobile: +49 170 5555\n"
+        "email other: dana@mueller.example\n"
+        + QString::fromUtf8("address work: Hauptstraße 5|Berlin||10115|Deutschland\n")
+        + "url work: http://mueller.example"};
     QTest::newRow("Android") << "Eve_Park_ANDROID.vcf" << QStringList{
         QString::fromUtf8("name: 朴|恩英|||\n"
                           "note: 첫 줄\n둘째 줄\n"
                           "photo: ") + photo + "\n"
-        "phone other/CELL: 010-1234-5678\n"
-        "phone other/HOME: 02-555-0100\n"
-        "email other/HOME: eve@example.kr\n"
-        + QString::fromUtf8("address other/HOME: 세종대로 110|서울||04524|대한민국\n")
+        "phone mobile: 010-1234-5678\n"
+        "phone home: 02-555-0100\n"
+        "email home: eve@example.kr\n"
+        + QString::fromUtf8("address home: 세종대로 110|서울||04524|대한민국\n")
         + "im other: jabber|eve@jabber.example",
-        "name: Kim|Jun|||\nbirthday: 1990-01-02 00:00\nphone other/WORK: 031-555-0101"};
+        "name: Kim|Jun|||\nbirthday: 1990-01-02 00:00\nphone work: 031-555-0101"};
 }
 
 void tst_importFromVcard::producers()
