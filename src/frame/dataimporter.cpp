@@ -5,15 +5,15 @@
 
 namespace {
 
-using ReaderRun = int (*)(const DataImporter &entry, ProgressCallback callback, void *context,
-                          QList<IosContact *> &contacts, const DATA_FT &type, const int &mode);
+using ReaderRun = int (*)(const DataImporter &entry, QList<IosContact *> &contacts,
+                          const DATA_FT &type, const int &mode);
 
+// Readers report no progress: the callback is kept for the host's sake only.
 template <class Reader>
-int runReader(const DataImporter &entry, ProgressCallback callback, void *context,
-              QList<IosContact *> &contacts, const DATA_FT &type, const int &mode)
+int runReader(const DataImporter &entry, QList<IosContact *> &contacts, const DATA_FT &type,
+              const int &mode)
 {
     Reader reader(entry.srcFile(), entry.groups());
-    reader.setProgressCallback(callback, context);
     return reader.importContacts(contacts, type, mode);
 }
 
@@ -41,8 +41,7 @@ DataImporter::~DataImporter() = default;
 
 void DataImporter::setProgressCallback(ProgressCallback callback, void *context)
 {
-    m_progressCallback = callback;
-    m_progressContext = context;
+    m_progress.set(callback, context);
 }
 
 QMap<QString, qint64> DataImporter::getMapGroupId() const
@@ -54,7 +53,7 @@ int DataImporter::import(QList<IosContact *> &contacts, const DATA_FT &type, con
 {
     for (const ReaderRow *row = kReaders; row->run; ++row) {
         if (row->type == type)
-            return row->run(*this, m_progressCallback, m_progressContext, contacts, type, mode);
+            return row->run(*this, contacts, type, mode);
     }
     return 0;
 }

@@ -339,7 +339,7 @@ void readPhoto(const QString &, IosContact *contact, QStringList parts, importFr
 void readCategories(const QString &, IosContact *contact, QStringList parts,
                     importFromVcard *importer)
 {
-    const QMap<QString, qint64> groups = importer->getMapGroupId();
+    const QMap<QString, qint64> &groups = importer->groups();
     // Several groups may share a line, separated by commas.
     const QStringList names = splitUnescaped(wholeValue(parts), QLatin1Char(','));
     for (const QString &name : qAsConst(names)) {
@@ -357,7 +357,8 @@ void readGroupLabel(const QString &, IosContact *, QStringList parts, importFrom
 } // namespace
 
 importFromVcard::importFromVcard(const QString &srcFile, const QMap<QString, qint64> &groupIds)
-    : DataImporter(srcFile, groupIds)
+    : m_srcFile(srcFile)
+    , m_groups(groupIds)
 {
 }
 

@@ -1,6 +1,10 @@
 #pragma once
 
-#include "frame/dataimporter.h"
+#include "host/datatypes.h"
+#include "host/ioscontact.h"
+
+#include <QList>
+#include <QMap>
 
 #include <QHash>
 #include <QString>
@@ -20,7 +24,7 @@ struct VCardImportEntry {
 };
 
 // Contacts in from vCard files (2.1, 3.0 and 4.0 syntax), one new record per complete card.
-class importFromVcard : public DataImporter
+class importFromVcard
 {
 public:
     importFromVcard(const QString &srcFile, const QMap<QString, qint64> &groupIds);
@@ -37,11 +41,15 @@ public:
     // X-ABLabel line comes.
     void joinGroup(IosContactProperty *property);
     void labelGroup(const QString &label);
+    // The host's group names and ids.
+    const QMap<QString, qint64> &groups() const { return m_groups; }
 
 private:
     void beginCard();
     void parseLine(const VCardContentLine &line);
 
+    QString m_srcFile;
+    const QMap<QString, qint64> &m_groups;
     IosContact *m_card = nullptr;
     const VCardContentLine *m_line = nullptr;
     QHash<QString, IosContactProperty *> m_groupProperties;
