@@ -2,6 +2,7 @@
 
 #include "host/ioscontact.h"
 #include "host/progress.h"
+#include "host/tablemap.h"
 
 #include <QList>
 #include <QMap>
@@ -185,13 +186,8 @@ protected:
     template <const auto &table>
     static const RuleMap &columnRules()
     {
-        static const RuleMap rules = [] {
-            RuleMap made;
-            for (const Column *column = table; !column->header.isEmpty(); ++column)
-                made.insert(column->header, column->writer);
-            return made;
-        }();
-        return rules;
+        return tableMap<RuleMap, table>(
+            [](const Column &column) { return std::make_pair(column.header, column.writer); });
     }
 
     // By default the table's headers in table order.

@@ -6,6 +6,8 @@
 #include "vcardlinereader.h"
 #include "vcardsyntax.h"
 
+#include "host/tablemap.h"
+
 #include <QFile>
 
 #include <memory>
@@ -77,14 +79,8 @@ const VCardToken kLabelWords[] = {
 // Names are matched whatever their case.
 const QHash<QString, PropertyParser> &vcardParserMap()
 {
-    static const QHash<QString, PropertyParser> map = [] {
-        QHash<QString, PropertyParser> parsers;
-        for (const VCardImportEntry *row = importFromVcard::vcardImportTable; !row->name.isEmpty();
-             ++row)
-            parsers.insert(row->name.toUpper(), row->parser);
-        return parsers;
-    }();
-    return map;
+    return tableMap<QHash<QString, PropertyParser>, importFromVcard::vcardImportTable>(
+        [](const VCardImportEntry &row) { return std::make_pair(row.name.toUpper(), row.parser); });
 }
 
 PropertyParser parserFor(const QString &name)
