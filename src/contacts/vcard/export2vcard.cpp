@@ -5,8 +5,16 @@
 #include "contacts/contactgroups.h"
 
 #include <QStringList>
+#include <QVector>
 
 namespace {
+
+// The labels written as a TYPE word of vCard's own, and read back from it.
+const VCardToken kTypeWords[] = {
+    {"TEL", "main", "pref"},
+    {"TEL", "mobile", "cell"},
+    {"EMAIL", "home", "internet"},
+};
 
 struct GenericForm {
     static void escape(VCardLines &lines, QStringView text) { writeVcardEscaped(lines, text); }
@@ -47,12 +55,6 @@ const VCardPropertyWriter Export2VCARD::vcardPropertyTable[] = {
 };
 
 namespace {
-
-const VCardToken kTypeWords[] = {
-    {"TEL", "main", "pref"},
-    {"TEL", "mobile", "cell"},
-    {"EMAIL", "home", "internet"},
-};
 
 // ";TYPE=type", the type being a table word or else the label escaped. A label holding a colon
 // is quoted: unquoted, the colon would end the parameters there.
@@ -221,4 +223,20 @@ QString vcardTypeFor(const QString &propertyName, const QString &label)
 {
     const VCardToken *row = findToken(kTypeWords, propertyName, label);
     return row ? QString::fromLatin1(row->word) : vcardEscape(label);
+}
+
+QString vcardLabelOfTypeWord(const QString &propertyName, const QString &word)
+{
+    // The labels as strings made once, so that a label costs no string of its own.
+    static const QVector<QString> labels = [] {
+        QVector<QString> made;
+        for (const VCardToken &row : kTypeWords)
+            made.append(QString::fromLatin1(row.label));
+        return made;
+    }();
+    for (const VCardToken &row : kTypeWords) {
+        if (isWord(propertyName, row.property) && isWord(word, row.word))
+            return labels.at(int(&row - kTypeWords));
+    }
+    return QString();
 }

@@ -1,6 +1,7 @@
 #include "importfromvcard.h"
 
 #include "contacts/contactdates.h"
+#include "export2vcard.h"
 #include "export2vcard_gmail.h"
 #include "vcardcontentline.h"
 #include "vcardlinereader.h"
@@ -69,12 +70,6 @@ const VCardImportEntry importFromVcard::vcardImportTable[] = {
 };
 
 namespace {
-
-const VCardToken kLabelWords[] = {
-    {"TEL", "pref", "main"},
-    {"TEL", "cell", "mobile"},
-    {"EMAIL", "internet", "home"},
-};
 
 // Names are matched whatever their case.
 const QHash<QString, PropertyParser> &vcardParserMap()
@@ -438,14 +433,6 @@ int importFromVcard::importContacts(QList<IosContact *> &out, const DATA_FT &, c
 
 QString vcardLabelFor(const QString &propertyName, const QString &type)
 {
-    // The words as strings made once, so that a label costs no string of its own.
-    static const QVector<QString> words = [] {
-        QVector<QString> made;
-        for (const VCardToken &row : kLabelWords)
-            made.append(QString::fromLatin1(row.word));
-        return made;
-    }();
-    const VCardToken *row = findToken(kLabelWords, propertyName, type);
-    return row ? words.at(int(row - kLabelWords)) : vcardUnescape(type);
+    const QString label = vcardLabelOfTypeWord(propertyName, type);
+    return label.isNull() ? vcardUnescape(type) : label;
 }
-

@@ -56,5 +56,5 @@ private:
     QHash<QString, QString> m_groupLabels;
 };
 
-// The label word of a TYPE text: the reverse of the generic writer's TYPE table.
+// The label word of a TYPE text: the reverse of the generic writer's TYPE words.
 QString vcardLabelFor(const QString &propertyName, const QString &type);
