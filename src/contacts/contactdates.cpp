@@ -1,80 +1,11 @@
 #include "contactdates.h"
 
-#include <vector>
+#include <QHash>
 
 namespace {
 
-// The days met so far, by Julian day: open addressing in one block, as the import asks for a
-// day once per date it reads.
-class DayTable
-{
-public:
-    const QDateTime *find(qint64 day) const
-    {
-        if (m_slots.empty())
-            return nullptr;
-        for (size_t i = slot(day);; i = (i + 1) & (m_slots.size() - 1)) {
-            const Slot &candidate = m_slots[i];
-            if (!candidate.used)
-                return nullptr;
-            if (candidate.day == day)
-                return &candidate.start;
-        }
-    }
-
-    void insert(qint64 day, const QDateTime &start)
-    {
-        if ((m_count + 1) * 2 > m_slots.size())
-            grow();
-        for (size_t i = slot(day);; i = (i + 1) & (m_slots.size() - 1)) {
-            Slot &candidate = m_slots[i];
-            if (!candidate.used) {
-                candidate = {day, start, true};
-                ++m_count;
-                return;
-            }
-            if (candidate.day == day) {
-                candidate.start = start;
-                return;
-            }
-        }
-    }
-
-    void clear()
-    {
-        std::vector<Slot>().swap(m_slots);
-        m_count = 0;
-    }
-
-private:
-    struct Slot {
-        qint64 day = 0;
-        QDateTime start;
-        bool used = false;
-    };
-
-    size_t slot(qint64 day) const
-    {
-        return size_t((quint64(day) * 0x9E3779B97F4A7C15ull) >> 40) & (m_slots.size() - 1);
-    }
-
-    void grow()
-    {
-        std::vector<Slot> old;
-        old.swap(m_slots);
-        m_slots.resize(qMax<size_t>(1024, old.size() * 2));
-        m_count = 0;
-        for (const Slot &entry : old) {
-            if (entry.used)
-                insert(entry.day, entry.start);
-        }
-    }
-
-    std::vector<Slot> m_slots;
-    size_t m_count = 0;
-};
-
-thread_local DayTable t_days;
+// The days met so far, by Julian day; an import asks for a day once per date it reads.
+thread_local QHash<qint64, QDateTime> t_days;
 
 // The number spelled by count ASCII digits at text, or -1.
 int digits(const QChar *text, int count)
@@ -138,16 +69,19 @@ QDateTime startOfDay(const QDate &date)
 {
     if (!date.isValid())
         return QDateTime();
-    if (const QDateTime *known = t_days.find(date.toJulianDay()))
-        return *known;
+    const qint64 day = date.toJulianDay();
+    const auto known = t_days.constFind(day);
+    if (known != t_days.constEnd())
+        return known.value();
     const QDateTime start = date.startOfDay();
-    t_days.insert(date.toJulianDay(), start);
+    t_days.insert(day, start);
     return start;
 }
 
 void forgetDays()
 {
-    t_days.clear();
+    // Swapped out, not cleared: the table's room goes with it.
+    QHash<qint64, QDateTime>().swap(t_days);
 }
 
 } // namespace ContactDates

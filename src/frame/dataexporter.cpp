@@ -1,5 +1,6 @@
 #include "dataexporter.h"
 
+#include "contacts/contactfilenames.h"
 #include "contacts/csv/data2csv.h"
 #include "contacts/csv/export2csv_aol.h"
 #include "contacts/csv/export2csv_hotmail.h"
@@ -8,7 +9,6 @@
 #include "contacts/vcard/export2vcard_gmail.h"
 #include "contacts/vcard/export2vcard_yahoo.h"
 
-#include <QRegExp>
 
 namespace {
 
@@ -63,15 +63,14 @@ DataExporter::~DataExporter() = default;
 
 void DataExporter::setProgressCallback(ProgressCallback callback, void *context)
 {
-    m_progressCallback = callback;
-    m_progressContext = context;
+    m_progress.set(callback, context);
 }
 
 int DataExporter::export2(const QString &path, const DATA_FT &type, const int &fileMode)
 {
     for (const WriterRow *row = kWriters; row->run; ++row) {
         if (row->type == type)
-            return row->run(*this, m_progressCallback, m_progressContext, path, fileMode);
+            return row->run(*this, m_progress.callback(), m_progress.context(), path, fileMode);
     }
     return -1;
 }
@@ -83,9 +82,5 @@ QMap<QString, qint64> DataExporter::getMapGroupId() const
 
 void DataExporter::makeLikeFileName(QString &name)
 {
-    static const QRegExp forbidden(QStringLiteral("[\\\\:/*\"?<>|]"));
-    name.replace(forbidden, QString());
-    // A NUL would cut the name short at the file system, and no control character may stand
-    // in a Windows file name.
-    name.remove(QRegExp(QStringLiteral("[\\x0000-\\x001f]")));
+    ContactFileNames::removeForbidden(name);
 }

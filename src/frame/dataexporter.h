@@ -2,13 +2,13 @@
 
 #include "datatypes.h"
 #include "host/ioscontact.h"
+#include "host/progress.h"
 
 #include <QList>
 #include <QMap>
 #include <QString>
 
 // Contacts out: picks the writer for a format code and runs it once.
-// Also the base of the contact writers, which inherit the contact list, group map and stop flag.
 class PDEXPORT_EXPORT DataExporter
 {
 public:
@@ -32,10 +32,8 @@ public:
     const QMap<QString, qint64> &groups() const { return m_groups; }
 
 protected:
-    void *m_progressContext = nullptr;
-    ProgressCallback m_progressCallback = nullptr;
+    HostProgress m_progress;
     const QList<const IosContact *> &m_contacts;
     const QMap<QString, qint64> &m_groups;
     int m_extendItemCount = 0;
-    bool m_stop = false;
 };

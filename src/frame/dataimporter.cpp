@@ -5,17 +5,15 @@
 
 namespace {
 
-using ReaderRun = int (*)(const DataImporter &entry, ProgressCallback callback, void *context,
-                          QList<IosContact *> &contacts, const DATA_FT &type, const int &mode,
-                          QString &failureReason);
+using ReaderRun = int (*)(const DataImporter &entry, QList<IosContact *> &contacts,
+                          const DATA_FT &type, const int &mode, QString &failureReason);
 
+// Readers report no progress: the callback is kept for the host's sake only.
 template <class Reader>
-int runReader(const DataImporter &entry, ProgressCallback callback, void *context,
-              QList<IosContact *> &contacts, const DATA_FT &type, const int &mode,
-              QString &failureReason)
+int runReader(const DataImporter &entry, QList<IosContact *> &contacts, const DATA_FT &type,
+              const int &mode, QString &failureReason)
 {
     Reader reader(entry.srcFile(), entry.groups());
-    reader.setProgressCallback(callback, context);
     const int result = reader.importContacts(contacts, type, mode);
     failureReason = reader.failureReason();
     return result;
@@ -45,8 +43,7 @@ DataImporter::~DataImporter() = default;
 
 void DataImporter::setProgressCallback(ProgressCallback callback, void *context)
 {
-    m_progressCallback = callback;
-    m_progressContext = context;
+    m_progress.set(callback, context);
 }
 
 QMap<QString, qint64> DataImporter::getMapGroupId() const
@@ -59,8 +56,7 @@ int DataImporter::import(QList<IosContact *> &contacts, const DATA_FT &type, con
     m_failureReason.clear();
     for (const ReaderRow *row = kReaders; row->run; ++row) {
         if (row->type == type)
-            return row->run(*this, m_progressCallback, m_progressContext, contacts, type, mode,
-                            m_failureReason);
+            return row->run(*this, contacts, type, mode, m_failureReason);
     }
     return 0;
 }

@@ -2,12 +2,13 @@
 
 #include "datatypes.h"
 #include "host/ioscontact.h"
+#include "host/progress.h"
 
 #include <QList>
 #include <QMap>
 #include <QString>
 
-// Contacts in: picks the reader for a format code. Also the base of the contact readers.
+// Contacts in: picks the reader for a format code.
 class PDEXPORT_EXPORT DataImporter
 {
 public:
@@ -31,8 +32,7 @@ public:
     const QMap<QString, qint64> &groups() const { return m_groups; }
 
 protected:
-    void *m_progressContext = nullptr;
-    ProgressCallback m_progressCallback = nullptr;
+    HostProgress m_progress;
     QString m_srcFile;
     QString m_failureReason;
     const QMap<QString, qint64> &m_groups;

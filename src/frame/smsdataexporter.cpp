@@ -44,15 +44,14 @@ SMSDataExporter::~SMSDataExporter() = default;
 
 void SMSDataExporter::setProgressCallback(ProgressCallback callback, void *context)
 {
-    m_progressCallback = callback;
-    m_progressContext = context;
+    m_progress.set(callback, context);
 }
 
 int SMSDataExporter::export2(const QString &path, const DATA_FT &type, const int &)
 {
     for (const WriterRow *row = kWriters; row->run; ++row) {
         if (row->type == type)
-            return row->run(*this, m_progressCallback, m_progressContext, path);
+            return row->run(*this, m_progress.callback(), m_progress.context(), path);
     }
     return 0;
 }

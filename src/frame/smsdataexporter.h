@@ -1,6 +1,7 @@
 #pragma once
 
 #include "datatypes.h"
+#include "host/progress.h"
 #include "host/msgsession.h"
 
 #include <QImage>
@@ -8,7 +9,7 @@
 #include <QMap>
 #include <QString>
 
-// Message sessions out. Also the base of the message writers.
+// Message sessions out: picks the writer for a format code and runs it once.
 class PDEXPORT_EXPORT SMSDataExporter
 {
 public:
@@ -24,9 +25,7 @@ public:
     const QMap<QString, QImage> &avatarMap() const { return avatars; }
 
 protected:
-    void *m_progressContext = nullptr;
-    ProgressCallback m_progressCallback = nullptr;
+    HostProgress m_progress;
     const QList<const MsgSession *> &m_sessions;
-    bool m_stop = false;
     QMap<QString, QImage> avatars;
 };

@@ -140,8 +140,7 @@ WhatsAppDataExporter::~WhatsAppDataExporter() = default;
 
 void WhatsAppDataExporter::setProgressCallback(ProgressCallback callback, void *context)
 {
-    m_progressCallback = callback;
-    m_progressContext = context;
+    m_progress.set(callback, context);
 }
 
 int WhatsAppDataExporter::export2(PRData *data, const QString &dirPath, const DATA_FT &type,
@@ -156,7 +155,7 @@ int WhatsAppDataExporter::export2(PRData *data, const QString &dirPath, const DA
         const ExportJob job{data, QDir(dirPath), ownerName, kindName,
                             QCoreApplication::translate("DataExport", "%1's %2")
                                 .arg(ownerName, kindName),
-                            itemCount, allItems, m_progressCallback, m_progressContext};
+                            itemCount, allItems, m_progress.callback(), m_progress.context()};
         return row->run(job, *row) ? 0 : 1;
     }
     return 0;

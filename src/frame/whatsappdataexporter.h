@@ -1,6 +1,7 @@
 #pragma once
 
 #include "datatypes.h"
+#include "host/progress.h"
 
 #include <QString>
 
@@ -23,6 +24,5 @@ public:
                 const QString &ownerName, const QString &kindName, int itemCount, bool allItems);
 
 private:
-    void *m_progressContext = nullptr;
-    ProgressCallback m_progressCallback = nullptr;
+    HostProgress m_progress;
 };

@@ -420,18 +420,9 @@ QString SmsCommon::assembleContent(const MsgSession *session, int messageIndex,
     return style.keepBareText ? result : QString();
 }
 
-QVector<SmsCellWriter> SmsCommon::columnWriters(const SmsColumn *table,
-                                                const QMap<QString, SmsCellWriter> &map)
-{
-    QVector<SmsCellWriter> writers;
-    for (const SmsColumn *column = table; !column->header.isEmpty(); ++column)
-        writers.append(map.value(column->header));
-    return writers;
-}
-
 int SmsCommon::writeSessionFile(const QString &path, const QList<const MsgSession *> &sessions,
-                                ProgressCallback callback, void *context, bool &stop,
-                                const QString &header, const RowWriter &row)
+                                HostProgress &progress, const QString &header,
+                                const RowWriter &row)
 {
     const QString folder = QFileInfo(path).absolutePath();
     if (!QFileInfo::exists(folder))
@@ -443,10 +434,7 @@ int SmsCommon::writeSessionFile(const QString &path, const QList<const MsgSessio
     TextSink out(&file, TextSink::Utf16LE);
     out << QChar(QChar::ByteOrderMark) << header;
 
-    auto report = [&](int total, int current) {
-        if (callback)
-            stop = callback(context, total, current);
-    };
+    const auto report = [&](int total, int current) { progress.report(total, current); };
     const int total = sessions.size();
     int current = 0;
     report(total, current);
@@ -454,7 +442,7 @@ int SmsCommon::writeSessionFile(const QString &path, const QList<const MsgSessio
     const QString attachmentDir = folder + QStringLiteral("/Attachment");
     bool folderSettled = false;
     for (const MsgSession *session : copy) {
-        if (stop) {
+        if (progress.stopRequested()) {
             out.flush();
             return -2;
         }

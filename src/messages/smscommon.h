@@ -2,6 +2,8 @@
 
 #include "host/datatypes.h"
 #include "host/msgsession.h"
+#include "host/progress.h"
+#include "host/tablemap.h"
 #include "smscolumn.h"
 
 #include <QByteArray>
@@ -63,9 +65,23 @@ public:
     static QString assembleContent(const MsgSession *session, int messageIndex,
                                    const QString &attachmentDir, const ContentStyle &style);
 
-    // The writers of a column table in column order, as the class's function map holds them.
-    static QVector<SmsCellWriter> columnWriters(const SmsColumn *table,
-                                                const QMap<QString, SmsCellWriter> &map);
+    // The writer the function map of a column table holds for a header; null for none.
+    template <const auto &table>
+    static SmsCellWriter columnWriter(const QString &header)
+    {
+        return tableMap<QMap<QString, SmsCellWriter>, table>([](const SmsColumn &column) {
+                   return std::make_pair(column.header, column.writer);
+               }).value(header);
+    }
+    // The writers of a column table in column order, as its function map holds them.
+    template <const auto &table>
+    static QVector<SmsCellWriter> columnWriters()
+    {
+        QVector<SmsCellWriter> writers;
+        for (const SmsColumn *column = table; !column->header.isEmpty(); ++column)
+            writers.append(columnWriter<table>(column->header));
+        return writers;
+    }
 
     // Writes the text of one selected message.
     using RowWriter = std::function<void(TextSink &out, const MsgSession *session,
@@ -73,6 +89,6 @@ public:
     // Writes a UTF-16LE file with byte-order mark: the header, then the rows of every session,
     // reporting progress per session. 0 done, -1 not writable, -2 stopped.
     static int writeSessionFile(const QString &path, const QList<const MsgSession *> &sessions,
-                                ProgressCallback callback, void *context, bool &stop,
-                                const QString &header, const RowWriter &row);
+                                HostProgress &progress, const QString &header,
+                                const RowWriter &row);
 };

@@ -232,24 +232,12 @@ QString cellContent(const QString &, const MsgSession *session, int index, QStri
 
 } // namespace
 
-QMap<QString, SmsCellWriter> SmsData2CSV::s_writers;
-
 SmsData2CSV::SmsData2CSV(const QList<const MsgSession *> &sessions, QMap<QString, QImage> avatars)
-    : SMSDataExporter(sessions, std::move(avatars))
+    : SmsWriter(sessions, std::move(avatars))
 {
-    if (s_writers.isEmpty()) {
-        for (const SmsColumn *column = kColumns; !column->header.isEmpty(); ++column)
-            s_writers.insert(column->header, column->writer);
-    }
 }
 
 SmsData2CSV::~SmsData2CSV() = default;
-
-void SmsData2CSV::setProgressCallback(ProgressCallback callback, void *context)
-{
-    m_writerCallback = callback;
-    m_writerContext = context;
-}
 
 void SmsData2CSV::writeRow(TextSink &out, QStringView lead,
                            const QVector<SmsCellWriter> &writers, const MsgSession *session,
@@ -276,7 +264,7 @@ QString SmsData2CSV::row(const MsgSession *session, int messageIndex, const QStr
     buffer.open(QIODevice::WriteOnly);
     {
         TextSink out(&buffer, TextSink::Utf16LE);
-        writeRow(out, {}, SmsCommon::columnWriters(kColumns, s_writers), session, messageIndex,
+        writeRow(out, {}, SmsCommon::columnWriters<kColumns>(), session, messageIndex,
                  attachmentDir);
     }
     return QTextCodec::codecForName("UTF-16LE")->toUnicode(bytes);
@@ -288,12 +276,12 @@ int SmsData2CSV::exportSessions(const QString &path)
     for (const SmsColumn *column = kColumns; !column->header.isEmpty(); ++column)
         headers.append(quoted(column->header));
     // Looked up once for the whole file instead of once per cell.
-    const QVector<SmsCellWriter> found = SmsCommon::columnWriters(kColumns, s_writers);
+    const QVector<SmsCellWriter> found = SmsCommon::columnWriters<kColumns>();
     ParticipantCells cells;
     ParticipantCells *const outer = t_participantCells;
     t_participantCells = &cells;
     const int result = SmsCommon::writeSessionFile(
-        path, m_sessions, m_writerCallback, m_writerContext, m_stop,
+        path, m_sessions, m_progress,
         headers.join(QLatin1Char('\t')),
         [&found](TextSink &out, const MsgSession *session, int index,
                  const QString &attachmentDir) {

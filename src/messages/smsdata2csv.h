@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frame/smsdataexporter.h"
+#include "smswriter.h"
 #include "smscolumn.h"
 
 #include <QMap>
@@ -9,13 +9,12 @@
 class TextSink;
 
 // Selected messages of every session as one tab-separated, quoted UTF-16 file, one row each.
-class SmsData2CSV : public SMSDataExporter
+class SmsData2CSV : public SmsWriter
 {
 public:
     SmsData2CSV(const QList<const MsgSession *> &sessions, QMap<QString, QImage> avatars);
-    ~SmsData2CSV() override;
+    ~SmsData2CSV();
 
-    void setProgressCallback(ProgressCallback callback, void *context);
     // 0 done, -1 the file could not be written, -2 stopped.
     int exportSessions(const QString &path);
 
@@ -28,8 +27,4 @@ private:
                          const MsgSession *session, int messageIndex,
                          const QString &attachmentDir);
 
-    static QMap<QString, SmsCellWriter> s_writers;
-
-    void *m_writerContext = nullptr;
-    ProgressCallback m_writerCallback = nullptr;
 };

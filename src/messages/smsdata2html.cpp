@@ -162,25 +162,11 @@ QImage loadPreview(const QString &previewPath)
 } // namespace
 
 SmsData2HTML::SmsData2HTML(const QList<const MsgSession *> &sessions, QMap<QString, QImage> avatars)
-    : SMSDataExporter(sessions, std::move(avatars))
+    : SmsWriter(sessions, std::move(avatars))
 {
 }
 
 SmsData2HTML::~SmsData2HTML() = default;
-
-void SmsData2HTML::setProgressCallback(ProgressCallback callback, void *context)
-{
-    m_writerCallback = callback;
-    m_writerContext = context;
-}
-
-bool SmsData2HTML::reportProgress(int total, int current)
-{
-    if (!m_writerCallback)
-        return false;
-    m_stop = m_writerCallback(m_writerContext, total, current);
-    return m_stop;
-}
 
 QString SmsData2HTML::avatarFileName(const QString &address)
 {
@@ -211,7 +197,7 @@ int SmsData2HTML::exportSessions(const QString &path)
     const int total = sessions.size();
     int current = 0;
     if (total == 0) {
-        reportProgress(0, 0);
+        m_progress.report(0, 0);
         return 0;
     }
 
@@ -238,7 +224,7 @@ int SmsData2HTML::exportSessions(const QString &path)
             << QLatin1String("</head>") << QLatin1String("<body>")
             << QLatin1String("<div id=\"wrap\"><div id=\"top\"><h1>Messages</h1></div>");
         for (const MsgSession *session : sessions) {
-            if (reportProgress(total, current))
+            if (m_progress.report(total, current))
                 return -2;
             if (session)
                 writeSession(out, session, imageDir);
@@ -251,7 +237,7 @@ int SmsData2HTML::exportSessions(const QString &path)
         if (file.error() != QFile::NoError)
             result = -1;
     }
-    reportProgress(total, current);
+    m_progress.report(total, current);
     return result;
 }
 
@@ -277,7 +263,7 @@ void SmsData2HTML::fillImageFolder(const QString &imageDir) const
         if (!written || file.error() != QFile::NoError)
             file.remove();
     }
-    for (auto it = avatars.cbegin(); it != avatars.cend(); ++it)
+    for (auto it = m_avatars.cbegin(); it != m_avatars.cend(); ++it)
         it.value().save(imageDir + avatarFileName(it.key()), "png");
 }
 
@@ -315,7 +301,7 @@ void SmsData2HTML::writeMessage(TextSink &out, const MsgSession *session, const 
         sender.name = QStringLiteral("Me");
     } else if (const MsgHandle *handle = SmsCommon::participant(session, item)) {
         sender.name = handle->displayName.isEmpty() ? handle->address : handle->displayName;
-        if (avatars.contains(handle->address))
+        if (m_avatars.contains(handle->address))
             sender.avatar = avatarFileName(handle->address);
     } else {
         sender.name = QStringLiteral("Unknow");

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frame/smsdataexporter.h"
+#include "smswriter.h"
 
 #include <QImage>
 #include <QMap>
@@ -11,13 +11,12 @@ class TextSink;
 
 // Selected messages of every session as one HTML page in the look of the phone's message
 // screen, with an "image" folder of bubble frames, avatars and message pictures beside it.
-class SmsData2HTML : public SMSDataExporter
+class SmsData2HTML : public SmsWriter
 {
 public:
     SmsData2HTML(const QList<const MsgSession *> &sessions, QMap<QString, QImage> avatars);
-    ~SmsData2HTML() override;
+    ~SmsData2HTML();
 
-    void setProgressCallback(ProgressCallback callback, void *context);
     // 0 done, -1 the page could not be written, -2 stopped.
     int exportSessions(const QString &path);
 
@@ -58,12 +57,8 @@ private:
     void closeBubble(TextSink &out, bool bare, const Sender &sender) const;
     void writeUserCell(TextSink &out, const Sender &sender) const;
     static void writeDateLine(TextSink &out, const QDateTime &when);
-    bool reportProgress(int total, int current);
 
     int m_pictureCounter = 0;
     // The application's picture folder, the emoji pictures' source.
     QString m_resourcePictures;
-    bool m_plainPictureFolder = false;
-    void *m_writerContext = nullptr;
-    ProgressCallback m_writerCallback = nullptr;
-};
+    bool m_plainPictureFolder = false;};

@@ -221,24 +221,12 @@ QString cellContent(const QString &, const MsgSession *session, int index, QStri
 
 } // namespace
 
-QMap<QString, SmsCellWriter> SmsData2TXT::s_writers;
-
 SmsData2TXT::SmsData2TXT(const QList<const MsgSession *> &sessions, QMap<QString, QImage> avatars)
-    : SMSDataExporter(sessions, std::move(avatars))
+    : SmsWriter(sessions, std::move(avatars))
 {
-    if (s_writers.isEmpty()) {
-        for (const SmsColumn *column = kColumns; !column->header.isEmpty(); ++column)
-            s_writers.insert(column->header, column->writer);
-    }
 }
 
 SmsData2TXT::~SmsData2TXT() = default;
-
-void SmsData2TXT::setProgressCallback(ProgressCallback callback, void *context)
-{
-    m_writerCallback = callback;
-    m_writerContext = context;
-}
 
 void SmsData2TXT::writeRow(TextSink &out, const QVector<SmsCellWriter> &writers,
                            const MsgSession *session, int messageIndex,
@@ -254,7 +242,7 @@ QString SmsData2TXT::row(const MsgSession *session, int messageIndex, const QStr
 {
     QString text;
     for (const SmsColumn *column = kColumns; !column->header.isEmpty(); ++column) {
-        if (const SmsCellWriter writer = s_writers.value(column->header))
+        if (const SmsCellWriter writer = SmsCommon::columnWriter<kColumns>(column->header))
             text += writer(column->header, session, messageIndex, attachmentDir);
     }
     return text;
@@ -268,9 +256,9 @@ int SmsData2TXT::exportSessions(const QString &path)
     ExportCache *const outer = t_cache;
     t_cache = &cache;
     // Looked up once for the whole file instead of once per cell.
-    const QVector<SmsCellWriter> found = SmsCommon::columnWriters(kColumns, s_writers);
+    const QVector<SmsCellWriter> found = SmsCommon::columnWriters<kColumns>();
     const int result = SmsCommon::writeSessionFile(
-        path, m_sessions, m_writerCallback, m_writerContext, m_stop, QString(),
+        path, m_sessions, m_progress, QString(),
         [&found](TextSink &out, const MsgSession *session, int index,
                  const QString &attachmentDir) {
             writeRow(out, found, session, index, attachmentDir);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frame/smsdataexporter.h"
+#include "smswriter.h"
 #include "smscolumn.h"
 
 #include <QMap>
@@ -9,13 +9,12 @@
 class TextSink;
 
 // Selected messages of every session as UTF-16 text: a block of four lines per message.
-class SmsData2TXT : public SMSDataExporter
+class SmsData2TXT : public SmsWriter
 {
 public:
     SmsData2TXT(const QList<const MsgSession *> &sessions, QMap<QString, QImage> avatars);
-    ~SmsData2TXT() override;
+    ~SmsData2TXT();
 
-    void setProgressCallback(ProgressCallback callback, void *context);
     // 0 done, -1 no path or the file could not be written, -2 stopped.
     int exportSessions(const QString &path);
 
@@ -27,8 +26,4 @@ private:
                          const MsgSession *session, int messageIndex,
                          const QString &attachmentDir);
 
-    static QMap<QString, SmsCellWriter> s_writers;
-
-    void *m_writerContext = nullptr;
-    ProgressCallback m_writerCallback = nullptr;
 };

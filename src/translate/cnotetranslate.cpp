@@ -57,8 +57,7 @@ bool CNoteTranslate::translate(CIDataExporter *, const QString &, int, bool)
 
 void CNoteTranslate::setProgressCallback(ProgressCallback callback, void *context)
 {
-    m_progressCallback = callback;
-    m_progressContext = context;
+    m_progress.set(callback, context);
 }
 
 bool CNoteTranslate::isWanted(const PRAbstractItem *item, bool allItems)
@@ -71,9 +70,7 @@ bool CNoteTranslate::isWanted(const PRAbstractItem *item, bool allItems)
 
 bool CNoteTranslate::reportProgress(int total, int current)
 {
-    if (m_progressCallback)
-        m_stop = m_progressCallback(m_progressContext, total, current);
-    return m_stop;
+    return m_progress.report(total, current);
 }
 
 bool CNoteTranslate::walkRecords(

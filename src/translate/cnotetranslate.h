@@ -1,6 +1,7 @@
 #pragma once
 
 #include "host/datatypes.h"
+#include "host/progress.h"
 #include "host/notepiece.h"
 #include "host/prnoteitem.h"
 
@@ -54,9 +55,7 @@ protected:
     void exportAttachedFile(CIDataExporter *target, PRAbstractItem *item) const;
 
     PRData *m_data = nullptr;
-    void *m_progressContext = nullptr;
-    ProgressCallback m_progressCallback = nullptr;
-    bool m_stop = false;
+    HostProgress m_progress;
     // Whether walkRecords reads each run of records' cells into the cache before writing them;
     // a format that reads its cells in record order gains nothing from it.
     bool m_preloadCells = true;

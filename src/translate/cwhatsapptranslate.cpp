@@ -11,14 +11,12 @@ CWhatsappTranslate::CWhatsappTranslate(PRData *data)
 
 void CWhatsappTranslate::setProgressCallback(ProgressCallback callback, void *context)
 {
-    m_progressCallback = callback;
-    m_progressContext = context;
+    m_progress.set(callback, context);
 }
 
 bool CWhatsappTranslate::reportProgress(int total, int current)
 {
-    m_stop = m_progressCallback && m_progressCallback(m_progressContext, total, current);
-    return m_stop;
+    return m_progress.report(total, current);
 }
 
 bool CWhatsappTranslate::translate(CIDataExporter *target, const QString &title, int itemCount,

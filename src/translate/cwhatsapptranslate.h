@@ -1,6 +1,7 @@
 #pragma once
 
 #include "host/datatypes.h"
+#include "host/progress.h"
 
 #include <QString>
 
@@ -29,9 +30,7 @@ protected:
     ~CWhatsappTranslate() = default;
 
     PRData *m_data = nullptr;
-    void *m_progressContext = nullptr;
-    ProgressCallback m_progressCallback = nullptr;
-    bool m_stop = false;
+    HostProgress m_progress;
 
 private:
     bool reportProgress(int total, int current);

@@ -42,14 +42,20 @@ void preloadRun(int count, const RecordAt &recordAt)
 const int PREFETCH_STEP = 12;
 const int CACHE_LINE = 64;
 
-// The pointer a one-pointer Qt container holds, read without following it.
-template <class Container>
-const char *heldPointer(const Container &container)
+// Where a list's block lies, read without following it: QList has no accessor for it.
+const char *heldPointer(const QStringList &list)
 {
-    static_assert(sizeof(Container) == sizeof(void *), "a container is one pointer");
+    static_assert(sizeof(QStringList) == sizeof(void *), "a list is one pointer");
     const char *held;
-    std::memcpy(&held, &container, sizeof held);
+    std::memcpy(&held, &list, sizeof held);
     return held;
+}
+
+// Where a string's header and first units lie, found without reading them.
+const char *heldPointer(const QString &text)
+{
+    // data_ptr() hands over the pointer itself; nothing is detached or written.
+    return reinterpret_cast<const char *>(const_cast<QString &>(text).data_ptr());
 }
 
 void prefetchLines(const char *from, qsizetype bytes)

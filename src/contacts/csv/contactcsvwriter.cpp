@@ -1,6 +1,5 @@
 #include "contactcsvwriter.h"
 
-#include "fixedcolumns.h"
 #include "output/textsink.h"
 
 #include <QDateTime>
@@ -17,29 +16,17 @@ const QChar kLineFeed(QLatin1Char('\n'));
 } // namespace
 
 ContactCsvWriter::ContactCsvWriter(const QList<const IosContact *> &contacts,
-                                   const QMap<QString, qint64> &groups, const CsvColumn *table,
-                                   ColumnWriterMap &writers)
-    : DataExporter(contacts, groups)
-    , m_table(table)
-    , m_writers(writers)
+                                   const QMap<QString, qint64> &groups)
+    : m_contacts(contacts)
+    , m_groups(groups)
 {
-    if (writers.isEmpty()) {
-        for (const CsvColumn *column = table; !column->header.isEmpty(); ++column)
-            writers.insert(column->header, column->writer);
-    }
 }
 
 ContactCsvWriter::~ContactCsvWriter() = default;
 
 void ContactCsvWriter::setProgressCallback(ProgressCallback callback, void *context)
 {
-    m_csvProgressCallback = callback;
-    m_csvProgressContext = context;
-}
-
-bool ContactCsvWriter::report(int total, int current)
-{
-    return m_csvProgressCallback && m_csvProgressCallback(m_csvProgressContext, total, current);
+    m_progress.set(callback, context);
 }
 
 int ContactCsvWriter::exportContacts(const QString &path)
@@ -51,18 +38,13 @@ int ContactCsvWriter::exportContacts(const QString &path)
     TextSink out(&file);
     out << QChar(0xFEFF);
 
-    m_headers = headerList();
-    m_columns.clear();
-    m_columns.reserve(size_t(m_headers.size()));
-    for (const QString &header : qAsConst(m_headers)) {
-        const ColumnWriter writer = findWriter(header);
-        m_columns.push_back({&header, writer, writer ? fixedcolumns::shownMember(writer) : nullptr});
-    }
+    const QStringList headers = headerList();
+    prepareColumns(headers);
 
-    for (int i = 0; i < m_headers.size(); ++i) {
+    for (int i = 0; i < headers.size(); ++i) {
         if (i > 0)
             out << ',';
-        out << '"' << m_headers.at(i) << '"';
+        out << '"' << headers.at(i) << '"';
     }
 
     // A full disk or an I/O error shows in the sink or the file; either way the file is not
@@ -70,61 +52,26 @@ int ContactCsvWriter::exportContacts(const QString &path)
     const auto failed = [&] { return !out.ok() || file.error() != QFileDevice::NoError; };
 
     const int total = m_contacts.size();
-    m_stop = report(total, 0);
+    m_progress.report(total, 0);
     int written = 0;
     for (const IosContact *contact : m_contacts) {
-        if (m_stop) {
+        if (m_progress.stopRequested()) {
             out.flush();
             return failed() ? -1 : -2;
         }
         out << '\n';
-        writeRow(out, contact);
+        writeRow(out, *contact);
         if (failed())
             return -1;
         ++written;
-        m_stop = report(total, written);
+        m_progress.report(total, written);
     }
 
     if (!out.flush() || failed() || !file.flush())
         return -1;
-    m_stop = report(total, written);
+    m_progress.report(total, written);
     file.close();
     return file.error() == QFileDevice::NoError ? 0 : -1;
-}
-
-QStringList ContactCsvWriter::headerList()
-{
-    QStringList headers;
-    for (const CsvColumn *column = m_table; !column->header.isEmpty(); ++column)
-        headers.append(column->header);
-    return headers;
-}
-
-void ContactCsvWriter::writeRow(TextSink &out, const IosContact *contact)
-{
-    bool first = true;
-    for (const Column &column : m_columns) {
-        if (!first)
-            out << ',';
-        first = false;
-        if (column.member)
-            out.writeEnclosed(contact->*column.member);
-        else
-            out.writeEnclosed(column.writer ? column.writer(*column.header, contact, this) : QString());
-    }
-}
-
-ColumnWriter ContactCsvWriter::findWriter(const QString &header) const
-{
-    const auto exact = m_writers.constFind(header);
-    if (exact != m_writers.constEnd())
-        return exact.value();
-    const QString word = header.section(QLatin1Char(' '), 0, 0);
-    for (auto it = m_writers.constBegin(); it != m_writers.constEnd(); ++it) {
-        if (it.key().contains(word))
-            return it.value();
-    }
-    return nullptr;
 }
 
 QString ContactCsvWriter::escapeCell(const QString &text)

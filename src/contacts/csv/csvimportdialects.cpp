@@ -244,7 +244,7 @@ Pick recogniseFirst(Walk &walk, int &i, QString &name, QStringList &cells)
 }
 
 IosContact *walkRow(const Dialect &dialect, const QStringList &headers, const QStringList &cells,
-                    DataImporter *importer)
+                    const QMap<QString, qint64> &groups)
 {
     std::unique_ptr<IosContact> contact(new IosContact());
     Walk walk{headers, cells, {}};
@@ -268,30 +268,30 @@ IosContact *walkRow(const Dialect &dialect, const QStringList &headers, const QS
                 break;
             i += count - 1;
         }
-        read(name, contact.get(), picked, importer);
+        read(name, contact.get(), picked, groups);
     }
     return contact.release();
 }
 
-IosContact *mapAol(const QStringList &headers, const QStringList &cells, DataImporter *importer)
+IosContact *mapAol(const QStringList &headers, const QStringList &cells, const QMap<QString, qint64> &groups)
 {
-    return walkRow({recogniseAol, true, aolHasContent}, headers, cells, importer);
+    return walkRow({recogniseAol, true, aolHasContent}, headers, cells, groups);
 }
 
-IosContact *mapOutlook(const QStringList &headers, const QStringList &cells, DataImporter *importer)
+IosContact *mapOutlook(const QStringList &headers, const QStringList &cells, const QMap<QString, qint64> &groups)
 {
-    return walkRow({recogniseOutlook, false, cellHasContent}, headers, cells, importer);
+    return walkRow({recogniseOutlook, false, cellHasContent}, headers, cells, groups);
 }
 
 IosContact *mapNameFirst(const QStringList &headers, const QStringList &cells,
-                         DataImporter *importer)
+                         const QMap<QString, qint64> &groups)
 {
-    return walkRow({recogniseNameFirst, false, cellHasContent}, headers, cells, importer);
+    return walkRow({recogniseNameFirst, false, cellHasContent}, headers, cells, groups);
 }
 
-IosContact *mapFirst(const QStringList &headers, const QStringList &cells, DataImporter *importer)
+IosContact *mapFirst(const QStringList &headers, const QStringList &cells, const QMap<QString, qint64> &groups)
 {
-    return walkRow({recogniseFirst, false, cellHasContent}, headers, cells, importer);
+    return walkRow({recogniseFirst, false, cellHasContent}, headers, cells, groups);
 }
 
 struct DialectRow {

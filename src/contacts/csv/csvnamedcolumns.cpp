@@ -440,7 +440,7 @@ void addIm(IosContact &contact, const QString &label, const QString &service, co
     contact.ims.append(account);
 }
 
-void addGroups(IosContact &contact, const QString &cell, DataImporter *importer)
+void addGroups(IosContact &contact, const QString &cell, const QMap<QString, qint64> &groups)
 {
     QString text = cell;
     text.replace(kValueSeparator, QStringLiteral(";"));
@@ -448,7 +448,7 @@ void addGroups(IosContact &contact, const QString &cell, DataImporter *importer)
         name = name.trimmed();
         if (name.startsWith(QLatin1Char('*')))
             name = name.mid(1).trimmed();
-        const qint64 id = importer->groups().value(name);
+        const qint64 id = groups.value(name);
         if (id != 0)
             contact.groupIds.insert(id);
     }
@@ -655,7 +655,7 @@ bool CsvNamedColumns::chooseByName(const QStringList &headers)
     return plan(headers, kPlain);
 }
 
-IosContact *CsvNamedColumns::readRow(const QStringList &cells, DataImporter *importer) const
+IosContact *CsvNamedColumns::readRow(const QStringList &cells, const QMap<QString, qint64> &hostGroups) const
 {
     std::unique_ptr<IosContact> contact(new IosContact());
     bool any = false;
@@ -678,7 +678,7 @@ IosContact *CsvNamedColumns::readRow(const QStringList &cells, DataImporter *imp
             break;
         case Target::Field:
             if (const FieldReader read = importFromCsv::reader(column.word))
-                read(column.word, contact.get(), QStringList{cell}, importer);
+                read(column.word, contact.get(), QStringList{cell}, hostGroups);
             break;
         case Target::WholeName:
             wholeName = cell;
@@ -722,7 +722,7 @@ IosContact *CsvNamedColumns::readRow(const QStringList &cells, DataImporter *imp
             break;
         }
         case Target::Groups:
-            addGroups(*contact, cell, importer);
+            addGroups(*contact, cell, hostGroups);
             break;
         case Target::Numbered: {
             int at = groupOrder.indexOf(column.group);

@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <QVector>
 
-class DataImporter;
+#include <QMap>
 class IosContact;
 struct CsvNamedLayout;
 
@@ -24,7 +24,7 @@ public:
 
     // A new contact from one row, or null when the row holds nothing. Cells beyond the header
     // are not read, and missing ones count as empty.
-    IosContact *readRow(const QStringList &cells, DataImporter *importer) const;
+    IosContact *readRow(const QStringList &cells, const QMap<QString, qint64> &groups) const;
 
     enum class Target;
     enum class DayOrder { MonthFirst, DayFirst };

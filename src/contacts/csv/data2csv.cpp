@@ -7,33 +7,33 @@
 
 namespace {
 
-template <QString IosContact::*member>
-QString textCell(const QString &header, const IosContact *contact, DataExporter *exporter);
-QString birthdayCell(const QString &header, const IosContact *contact, DataExporter *exporter);
-QString phoneCell(const QString &header, const IosContact *contact, DataExporter *exporter);
-QString emailCell(const QString &header, const IosContact *contact, DataExporter *exporter);
-QString addressCell(const QString &header, const IosContact *contact, DataExporter *exporter);
-QString dateCell(const QString &header, const IosContact *contact, DataExporter *exporter);
-QString imCell(const QString &header, const IosContact *contact, DataExporter *exporter);
-QString urlCell(const QString &header, const IosContact *contact, DataExporter *exporter);
-QString groupCell(const QString &header, const IosContact *contact, DataExporter *exporter);
+using Cell = CsvCell<GenericPicks>;
+
+QString birthdayCell(const Cell &cell);
+QString phoneCell(const Cell &cell);
+QString emailCell(const Cell &cell);
+QString addressCell(const Cell &cell);
+QString dateCell(const Cell &cell);
+QString imCell(const Cell &cell);
+QString urlCell(const Cell &cell);
+QString groupCell(const Cell &cell);
 
 // A header with %1 is a repeated group: "Kind %1 - {Sub|Fields}" gives one column per sub-field
 // for each entry number, "Kind %1" one column per entry number.
-const CsvColumn kColumns[] = {
-    {QStringLiteral("Prefix"), textCell<&IosContact::prefix>},
-    {QStringLiteral("FirstName"), textCell<&IosContact::firstName>},
-    {QStringLiteral("FirstNameYomi"), textCell<&IosContact::firstNameYomi>},
-    {QStringLiteral("MiddleName"), textCell<&IosContact::middleName>},
-    {QStringLiteral("LastName"), textCell<&IosContact::lastName>},
-    {QStringLiteral("LastNameYomi"), textCell<&IosContact::lastNameYomi>},
-    {QStringLiteral("Suffix"), textCell<&IosContact::suffix>},
-    {QStringLiteral("NickName"), textCell<&IosContact::nickName>},
-    {QStringLiteral("Company"), textCell<&IosContact::company>},
-    {QStringLiteral("Department"), textCell<&IosContact::department>},
-    {QStringLiteral("JobTitle"), textCell<&IosContact::jobTitle>},
+const CsvColumn<GenericPicks> kColumns[] = {
+    {QStringLiteral("Prefix"), shown<&IosContact::prefix>},
+    {QStringLiteral("FirstName"), shown<&IosContact::firstName>},
+    {QStringLiteral("FirstNameYomi"), shown<&IosContact::firstNameYomi>},
+    {QStringLiteral("MiddleName"), shown<&IosContact::middleName>},
+    {QStringLiteral("LastName"), shown<&IosContact::lastName>},
+    {QStringLiteral("LastNameYomi"), shown<&IosContact::lastNameYomi>},
+    {QStringLiteral("Suffix"), shown<&IosContact::suffix>},
+    {QStringLiteral("NickName"), shown<&IosContact::nickName>},
+    {QStringLiteral("Company"), shown<&IosContact::company>},
+    {QStringLiteral("Department"), shown<&IosContact::department>},
+    {QStringLiteral("JobTitle"), shown<&IosContact::jobTitle>},
     {QStringLiteral("Birthday"), birthdayCell},
-    {QStringLiteral("Notes"), textCell<&IosContact::notes>},
+    {QStringLiteral("Notes"), shown<&IosContact::notes>},
     {QStringLiteral("Phone %1 - {Type|Value}"), phoneCell},
     {QStringLiteral("E-mail %1 - {Type|Value}"), emailCell},
     {QStringLiteral("Address %1 - {Type|Street|City|State|Postal Code|Country}"), addressCell},
@@ -100,32 +100,19 @@ int subField(const QString &header)
     return found == std::end(kSubFields) ? -1 : int(found - std::begin(kSubFields));
 }
 
-const Data2CSV::HeaderParts &headerParts(DataExporter *exporter, const QString &header)
-{
-    return static_cast<Data2CSV *>(exporter)->headerParts(header);
-}
-
 template <class Property>
 const Property *entry(const QVector<Property *> &list, int number)
 {
     return number >= 1 && number <= list.size() ? list.at(number - 1) : nullptr;
 }
 
-template <QString IosContact::*member>
-QString textCell(const QString &, const IosContact *contact, DataExporter *)
+QString birthdayCell(const Cell &cell)
 {
-    return quote(contact->*member);
+    return ContactCsvWriter::formatDate(cell.contact.birthday);
 }
 
-QString birthdayCell(const QString &, const IosContact *contact, DataExporter *)
+QString simpleEntryCell(const QVector<IosContactSimpleProperty *> &list, const CsvHeader &parts)
 {
-    return ContactCsvWriter::formatDate(contact->birthday);
-}
-
-QString simpleEntryCell(const QVector<IosContactSimpleProperty *> &list, const QString &header,
-                        DataExporter *exporter)
-{
-    const Data2CSV::HeaderParts &parts = headerParts(exporter, header);
     const IosContactSimpleProperty *property = entry(list, parts.entry);
     if (!property)
         return QString();
@@ -136,25 +123,25 @@ QString simpleEntryCell(const QVector<IosContactSimpleProperty *> &list, const Q
     return QString();
 }
 
-QString phoneCell(const QString &header, const IosContact *contact, DataExporter *exporter)
+QString phoneCell(const Cell &cell)
 {
-    return simpleEntryCell(contact->phones, header, exporter);
+    return simpleEntryCell(cell.contact.phones, cell.column);
 }
 
-QString emailCell(const QString &header, const IosContact *contact, DataExporter *exporter)
+QString emailCell(const Cell &cell)
 {
-    return simpleEntryCell(contact->emails, header, exporter);
+    return simpleEntryCell(cell.contact.emails, cell.column);
 }
 
-QString urlCell(const QString &header, const IosContact *contact, DataExporter *exporter)
+QString urlCell(const Cell &cell)
 {
-    return simpleEntryCell(contact->urls, header, exporter);
+    return simpleEntryCell(cell.contact.urls, cell.column);
 }
 
-QString addressCell(const QString &header, const IosContact *contact, DataExporter *exporter)
+QString addressCell(const Cell &cell)
 {
-    const Data2CSV::HeaderParts &parts = headerParts(exporter, header);
-    const IosContactAddress *address = entry(contact->addresses, parts.entry);
+    const CsvHeader &parts = cell.column;
+    const IosContactAddress *address = entry(cell.contact.addresses, parts.entry);
     if (!address)
         return QString();
     if (parts.field == TypeField)
@@ -166,10 +153,10 @@ QString addressCell(const QString &header, const IosContact *contact, DataExport
     return QString();
 }
 
-QString dateCell(const QString &header, const IosContact *contact, DataExporter *exporter)
+QString dateCell(const Cell &cell)
 {
-    const Data2CSV::HeaderParts &parts = headerParts(exporter, header);
-    const IosContactDate *date = entry(contact->dates, parts.entry);
+    const CsvHeader &parts = cell.column;
+    const IosContactDate *date = entry(cell.contact.dates, parts.entry);
     if (!date)
         return QString();
     if (parts.field == TypeField)
@@ -179,10 +166,10 @@ QString dateCell(const QString &header, const IosContact *contact, DataExporter 
     return QString();
 }
 
-QString imCell(const QString &header, const IosContact *contact, DataExporter *exporter)
+QString imCell(const Cell &cell)
 {
-    const Data2CSV::HeaderParts &parts = headerParts(exporter, header);
-    const IosContactIM *im = entry(contact->ims, parts.entry);
+    const CsvHeader &parts = cell.column;
+    const IosContactIM *im = entry(cell.contact.ims, parts.entry);
     if (!im)
         return QString();
     // Accounts show their standard label first, unlike every other kind.
@@ -195,54 +182,32 @@ QString imCell(const QString &header, const IosContact *contact, DataExporter *e
     return QString();
 }
 
-QString groupCell(const QString &header, const IosContact *contact, DataExporter *exporter)
+QString groupCell(const Cell &cell)
 {
-    auto *writer = static_cast<Data2CSV *>(exporter);
-    const int number = writer->headerParts(header).entry;
-    if (number < 1 || number > contact->groupIds.size())
+    const int number = cell.column.entry;
+    if (number < 1 || number > cell.contact.groupIds.size())
         return QString();
-    return quote(writer->groupName(writer->sortedGroupIds(contact)[size_t(number - 1)]));
+    return quote(cell.picks.groupNames->value(cell.picks.groupIds[size_t(number - 1)]));
 }
 
 } // namespace
 
-ColumnWriterMap Data2CSV::s_columnWriters;
-
 Data2CSV::Data2CSV(const QList<const IosContact *> &contacts, const QMap<QString, qint64> &groups)
-    : ContactCsvWriter(contacts, groups, kColumns, s_columnWriters)
+    : CsvLayout(contacts, groups, kColumns, columnRules<kColumns>())
 {
 }
 
 Data2CSV::~Data2CSV() = default;
 
-QString Data2CSV::groupName(qint64 id)
+CsvHeader Data2CSV::headerOf(const QString &text) const
 {
-    if (!m_groupNamesBuilt) {
-        // Walking backwards leaves the first name in ascending order for each id.
-        for (auto it = m_groups.constEnd(); it != m_groups.constBegin();) {
-            --it;
-            m_groupNames.insert(it.value(), it.key());
-        }
-        m_groupNamesBuilt = true;
-    }
-    return m_groupNames.value(id);
+    return CsvHeader{text, entryNumber(text), subField(text)};
 }
 
-Data2CSV::HeaderParts Data2CSV::partsOf(const QString &header)
+void Data2CSV::pick(const IosContact &contact, GenericPicks &picks)
 {
-    HeaderParts parts;
-    parts.entry = entryNumber(header);
-    parts.field = subField(header);
-    return parts;
-}
-
-const std::vector<qint64> &Data2CSV::sortedGroupIds(const IosContact *contact)
-{
-    if (contact != m_groupContact) {
-        ContactGroups::sortedIds(*contact, m_groupIds);
-        m_groupContact = contact;
-    }
-    return m_groupIds;
+    ContactGroups::sortedIds(contact, picks.groupIds);
+    picks.groupNames = &m_groupNames;
 }
 
 QStringList Data2CSV::headerList()
@@ -272,7 +237,7 @@ QStringList Data2CSV::headerList()
 
     const QString placeholder = QStringLiteral("%1");
     QStringList headers;
-    for (const CsvColumn *column = m_table; !column->header.isEmpty(); ++column) {
+    for (const Column *column = kColumns; !column->header.isEmpty(); ++column) {
         const QString &pattern = column->header;
         if (!pattern.contains(placeholder)) {
             headers.append(pattern);
@@ -294,23 +259,26 @@ QStringList Data2CSV::headerList()
         }
     }
 
-    m_headerParts.clear();
-    m_headerParts.reserve(headers.size());
-    for (const QString &header : qAsConst(headers))
-        m_headerParts.append(partsOf(header));
-    m_groupContact = nullptr;
+    m_groupNames.clear();
+    // Walking backwards leaves the first name in ascending order for each id.
+    for (auto it = m_groups.constEnd(); it != m_groups.constBegin();) {
+        --it;
+        m_groupNames.insert(it.value(), it.key());
+    }
     return headers;
 }
 
-void Data2CSV::writeRow(TextSink &out, const IosContact *contact)
+void Data2CSV::writeRow(TextSink &out, const IosContact &contact)
 {
-    const int columns = int(m_columns.size());
-    for (m_column = 0; m_column < columns; ++m_column) {
-        if (m_column > 0)
+    pick(contact, m_picks);
+    bool first = true;
+    for (const ResolvedColumn &column : m_columns) {
+        if (!first)
             out << ',';
-        const Column &column = m_columns[size_t(m_column)];
-        if (column.writer)
-            out << column.writer(*column.header, contact, this);
+        first = false;
+        if (column.rule.member)
+            out << quote(contact.*column.rule.member);
+        else if (column.rule.writer)
+            out << cellOf(column, contact);
     }
-    m_column = -1;
 }

@@ -2,6 +2,8 @@
 
 #include "fixedcolumns.h"
 
+#include "output/textsink.h"
+
 #include <algorithm>
 #include <array>
 #include <iterator>
@@ -10,19 +12,21 @@ using namespace fixedcolumns;
 
 namespace {
 
+using Cell = CsvCell<AolPicks>;
+
 enum PhoneSlot { HomeSlot, FaxSlot, CellularSlot, PagerSlot, WorkSlot };
 enum AddressKind { BusinessAddress, HomeAddress };
 
-QString screenName(const QString &, const IosContact *contact, DataExporter *);
-QString firstEmail(const QString &, const IosContact *contact, DataExporter *);
-QString secondEmail(const QString &, const IosContact *contact, DataExporter *);
+QString screenName(const Cell &cell);
+QString firstEmail(const Cell &cell);
+QString secondEmail(const Cell &cell);
 template <PhoneSlot slot>
-QString phone(const QString &, const IosContact *contact, DataExporter *);
+QString phone(const Cell &cell);
 template <AddressKind kind, QString IosContactAddress::*member>
-QString address(const QString &, const IosContact *contact, DataExporter *);
+QString address(const Cell &cell);
 template <const char *label>
-QString relatedName(const QString &, const IosContact *contact, DataExporter *);
-QString anniversary(const QString &, const IosContact *contact, DataExporter *);
+QString relatedName(const Cell &cell);
+QString anniversary(const Cell &cell);
 
 constexpr char kHome[] = "Home";
 constexpr char kFax[] = "Fax";
@@ -32,11 +36,11 @@ constexpr char kWork[] = "Work";
 constexpr char kSpouse[] = "spouse";
 constexpr char kChild[] = "child";
 
-const CsvColumn kColumns[] = {
-    {QStringLiteral("FirstName"), text<&IosContact::firstName>},
-    {QStringLiteral("LastName"), text<&IosContact::lastName>},
+const CsvColumn<AolPicks> kColumns[] = {
+    {QStringLiteral("FirstName"), shown<&IosContact::firstName>},
+    {QStringLiteral("LastName"), shown<&IosContact::lastName>},
     {QStringLiteral("ScreenName"), screenName},
-    {QStringLiteral("NickName"), text<&IosContact::nickName>},
+    {QStringLiteral("NickName"), shown<&IosContact::nickName>},
     {QStringLiteral("E-mail"), firstEmail},
     {QStringLiteral("E-mail2"), secondEmail},
     {QStringLiteral("Phone1"), phone<HomeSlot>},
@@ -49,9 +53,9 @@ const CsvColumn kColumns[] = {
     {QStringLiteral("Phone4Type"), fixedWord<kPager>},
     {QStringLiteral("Phone5"), phone<WorkSlot>},
     {QStringLiteral("Phone5Type"), fixedWord<kWork>},
-    {QStringLiteral("Company"), text<&IosContact::company>},
-    {QStringLiteral("JobTitle"), text<&IosContact::jobTitle>},
-    {QStringLiteral("Department"), text<&IosContact::department>},
+    {QStringLiteral("Company"), shown<&IosContact::company>},
+    {QStringLiteral("JobTitle"), shown<&IosContact::jobTitle>},
+    {QStringLiteral("Department"), shown<&IosContact::department>},
     {QStringLiteral("BusinessStreet"), address<BusinessAddress, &IosContactAddress::street>},
     {QStringLiteral("BusinessCity"), address<BusinessAddress, &IosContactAddress::city>},
     {QStringLiteral("BusinessState"), address<BusinessAddress, &IosContactAddress::state>},
@@ -66,16 +70,16 @@ const CsvColumn kColumns[] = {
     {QStringLiteral("FamilyNames"), relatedName<kChild>},
     {QStringLiteral("Birthday"), birthday},
     {QStringLiteral("Anniversary"), anniversary},
-    {QStringLiteral("Notes"), text<&IosContact::notes>},
+    {QStringLiteral("Notes"), shown<&IosContact::notes>},
     {QString(), nullptr}
 };
 
 const QLatin1String kHomeLabel("home");
 const QLatin1String kWorkLabel("work");
 
-QString screenName(const QString &, const IosContact *contact, DataExporter *)
+QString screenName(const Cell &cell)
 {
-    for (const IosContactIM *im : contact->ims) {
+    for (const IosContactIM *im : cell.contact.ims) {
         if (im->service == QLatin1String("aim"))
             return im->userName;
     }
@@ -123,19 +127,14 @@ const Property *workEntry(const QVector<Property *> &list)
     return secondNotHome(list);
 }
 
-const Export2csv_Aol::Picks &picksOf(const IosContact *contact, DataExporter *exporter)
+QString firstEmail(const Cell &cell)
 {
-    return static_cast<Export2csv_Aol *>(exporter)->picks(contact);
+    return valueOf(cell.picks.homeEmail);
 }
 
-QString firstEmail(const QString &, const IosContact *contact, DataExporter *exporter)
+QString secondEmail(const Cell &cell)
 {
-    return valueOf(picksOf(contact, exporter).homeEmail);
-}
-
-QString secondEmail(const QString &, const IosContact *contact, DataExporter *exporter)
-{
-    return valueOf(picksOf(contact, exporter).workEmail);
+    return valueOf(cell.picks.workEmail);
 }
 
 // Each slot's own phone by label; the slots left without one take the remaining phones in the
@@ -181,57 +180,47 @@ std::array<const IosContactSimpleProperty *, 5> phoneSlots(const IosContact *con
 }
 
 template <PhoneSlot slot>
-QString phone(const QString &, const IosContact *contact, DataExporter *exporter)
+QString phone(const Cell &cell)
 {
-    return valueOf(picksOf(contact, exporter).phones[slot]);
+    return valueOf(cell.picks.phones[slot]);
 }
 
 template <AddressKind kind, QString IosContactAddress::*member>
-QString address(const QString &, const IosContact *contact, DataExporter *exporter)
+QString address(const Cell &cell)
 {
-    const Export2csv_Aol::Picks &picks = picksOf(contact, exporter);
+    const AolPicks &picks = cell.picks;
     const IosContactAddress *picked = kind == HomeAddress ? picks.homeAddress
                                                           : picks.businessAddress;
     return picked ? picked->*member : QString();
 }
 
 template <const char *label>
-QString relatedName(const QString &, const IosContact *contact, DataExporter *)
+QString relatedName(const Cell &cell)
 {
-    return valueOf(labelled(contact->relatedNames, QLatin1String(label)));
+    return valueOf(labelled(cell.contact.relatedNames, QLatin1String(label)));
 }
 
-QString anniversary(const QString &, const IosContact *contact, DataExporter *)
+QString anniversary(const Cell &cell)
 {
-    const IosContactDate *date = labelled(contact->dates, QLatin1String("anniversary"));
+    const IosContactDate *date = labelled(cell.contact.dates, QLatin1String("anniversary"));
     return date ? ContactCsvWriter::formatDate(date->date) : QString();
 }
 
 } // namespace
 
-ColumnWriterMap Export2csv_Aol::s_columnWriters;
-
 Export2csv_Aol::Export2csv_Aol(const QList<const IosContact *> &contacts,
                                const QMap<QString, qint64> &groups)
-    : ContactCsvWriter(contacts, groups, kColumns, s_columnWriters)
+    : CsvLayout(contacts, groups, kColumns, columnRules<kColumns>())
 {
 }
 
 Export2csv_Aol::~Export2csv_Aol() = default;
 
-void Export2csv_Aol::pick(const IosContact *contact)
+void Export2csv_Aol::pick(const IosContact &contact, AolPicks &picks)
 {
-    m_picks.phones = phoneSlots(contact);
-    m_picks.homeEmail = homeEntry(contact->emails);
-    m_picks.workEmail = workEntry(contact->emails);
-    m_picks.homeAddress = homeEntry(contact->addresses);
-    m_picks.businessAddress = workEntry(contact->addresses);
-    m_picked = contact;
-}
-
-QStringList Export2csv_Aol::headerList()
-{
-    // Contacts may have changed since the last export: nothing picked is kept across exports.
-    m_picked = nullptr;
-    return ContactCsvWriter::headerList();
+    picks.phones = phoneSlots(&contact);
+    picks.homeEmail = homeEntry(contact.emails);
+    picks.workEmail = workEntry(contact.emails);
+    picks.homeAddress = homeEntry(contact.addresses);
+    picks.businessAddress = workEntry(contact.addresses);
 }

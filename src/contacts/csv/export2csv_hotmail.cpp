@@ -2,6 +2,8 @@
 
 #include "fixedcolumns.h"
 
+#include "output/textsink.h"
+
 #include <algorithm>
 #include <array>
 
@@ -9,17 +11,19 @@ using namespace fixedcolumns;
 
 namespace {
 
+using Cell = CsvCell<HotmailPicks>;
+
 template <const char *label, QString IosContactAddress::*member>
-QString address(const QString &, const IosContact *contact, DataExporter *);
+QString address(const Cell &cell);
 template <const char *label>
-QString fax(const QString &, const IosContact *contact, DataExporter *);
+QString fax(const Cell &cell);
 template <const char *label, int n>
-QString phone(const QString &, const IosContact *contact, DataExporter *);
-QString anniversary(const QString &, const IosContact *contact, DataExporter *);
+QString phone(const Cell &cell);
+QString anniversary(const Cell &cell);
 template <int slot>
-QString email(const QString &, const IosContact *contact, DataExporter *);
-QString spouse(const QString &, const IosContact *contact, DataExporter *);
-QString webPage(const QString &, const IosContact *contact, DataExporter *);
+QString email(const Cell &cell);
+QString spouse(const Cell &cell);
+QString webPage(const Cell &cell);
 
 constexpr char kHome[] = "home";
 constexpr char kWork[] = "work";
@@ -29,22 +33,22 @@ constexpr char kMain[] = "main";
 constexpr char kPager[] = "pager";
 constexpr char kSmtp[] = "SMTP";
 
-const CsvColumn kColumns[] = {
-    {QStringLiteral("First Name"), text<&IosContact::firstName>},
-    {QStringLiteral("Middle Name"), text<&IosContact::middleName>},
-    {QStringLiteral("Last Name"), text<&IosContact::lastName>},
-    {QStringLiteral("Title"), text<&IosContact::prefix>},
-    {QStringLiteral("Suffix"), text<&IosContact::suffix>},
-    {QStringLiteral("Given Name Yomi"), text<&IosContact::firstNameYomi>},
-    {QStringLiteral("Family Name Yomi"), text<&IosContact::lastNameYomi>},
+const CsvColumn<HotmailPicks> kColumns[] = {
+    {QStringLiteral("First Name"), shown<&IosContact::firstName>},
+    {QStringLiteral("Middle Name"), shown<&IosContact::middleName>},
+    {QStringLiteral("Last Name"), shown<&IosContact::lastName>},
+    {QStringLiteral("Title"), shown<&IosContact::prefix>},
+    {QStringLiteral("Suffix"), shown<&IosContact::suffix>},
+    {QStringLiteral("Given Name Yomi"), shown<&IosContact::firstNameYomi>},
+    {QStringLiteral("Family Name Yomi"), shown<&IosContact::lastNameYomi>},
     {QStringLiteral("Home Street"), address<kHome, &IosContactAddress::street>},
     {QStringLiteral("Home City"), address<kHome, &IosContactAddress::city>},
     {QStringLiteral("Home State"), address<kHome, &IosContactAddress::state>},
     {QStringLiteral("Home Postal Code"), address<kHome, &IosContactAddress::postalCode>},
     {QStringLiteral("Home Country"), address<kHome, &IosContactAddress::country>},
-    {QStringLiteral("Company"), text<&IosContact::company>},
-    {QStringLiteral("Department"), text<&IosContact::department>},
-    {QStringLiteral("Job Title"), text<&IosContact::jobTitle>},
+    {QStringLiteral("Company"), shown<&IosContact::company>},
+    {QStringLiteral("Department"), shown<&IosContact::department>},
+    {QStringLiteral("Job Title"), shown<&IosContact::jobTitle>},
     {QStringLiteral("Business Street"), address<kWork, &IosContactAddress::street>},
     {QStringLiteral("Business City"), address<kWork, &IosContactAddress::city>},
     {QStringLiteral("Business State"), address<kWork, &IosContactAddress::state>},
@@ -104,17 +108,12 @@ std::array<QLatin1String, size> words(const char *const (&labels)[size])
     return result;
 }
 
-const Export2CSV_HotMail::Picks &picksOf(const IosContact *contact, DataExporter *exporter)
-{
-    return static_cast<Export2CSV_HotMail *>(exporter)->picks(contact);
-}
-
 template <const char *label, QString IosContactAddress::*member>
-QString address(const QString &, const IosContact *contact, DataExporter *exporter)
+QString address(const Cell &cell)
 {
     constexpr int place = placeOf(kAddressLabels, label);
     static_assert(place >= 0, "an address column without a pick");
-    const IosContactAddress *picked = picksOf(contact, exporter).addresses[place];
+    const IosContactAddress *picked = cell.picks.addresses[place];
     return picked ? ContactCsvWriter::escapeLineFeeds(picked->*member) : QString();
 }
 
@@ -145,24 +144,24 @@ bool twoWordsStartingWith(QStringView label, QLatin1String first)
 }
 
 template <const char *label>
-QString fax(const QString &, const IosContact *contact, DataExporter *exporter)
+QString fax(const Cell &cell)
 {
     constexpr int place = placeOf(kFaxPlaces, label);
     static_assert(place >= 0, "a fax column without a pick");
-    return oneLineValue(picksOf(contact, exporter).faxes[place]);
+    return oneLineValue(cell.picks.faxes[place]);
 }
 
 template <const char *label, int n>
-QString phone(const QString &, const IosContact *contact, DataExporter *exporter)
+QString phone(const Cell &cell)
 {
     constexpr int place = placeOf(kPhoneLabels, label);
     static_assert(place >= 0 && n >= 1 && n <= 2, "a phone column without a pick");
-    return oneLineValue(picksOf(contact, exporter).phones[place][n - 1]);
+    return oneLineValue(cell.picks.phones[place][n - 1]);
 }
 
-QString anniversary(const QString &, const IosContact *contact, DataExporter *)
+QString anniversary(const Cell &cell)
 {
-    const IosContactDate *date = labelled(contact->dates, QLatin1String("anniversary"));
+    const IosContactDate *date = labelled(cell.contact.dates, QLatin1String("anniversary"));
     return date ? ContactCsvWriter::formatDate(date->date) : QString();
 }
 
@@ -222,45 +221,43 @@ const IosContactSimpleProperty *emailSlot(
 }
 
 template <int slot>
-QString email(const QString &, const IosContact *contact, DataExporter *exporter)
+QString email(const Cell &cell)
 {
-    return oneLineValue(picksOf(contact, exporter).emails[slot - 1]);
+    return oneLineValue(cell.picks.emails[slot - 1]);
 }
 
-QString spouse(const QString &, const IosContact *contact, DataExporter *)
+QString spouse(const Cell &cell)
 {
-    return oneLineValue(labelled(contact->relatedNames, QLatin1String("spouse")));
+    return oneLineValue(labelled(cell.contact.relatedNames, QLatin1String("spouse")));
 }
 
-QString webPage(const QString &, const IosContact *contact, DataExporter *)
+QString webPage(const Cell &cell)
 {
-    return oneLineValue(labelled(contact->urls, QLatin1String("home page")));
+    return oneLineValue(labelled(cell.contact.urls, QLatin1String("home page")));
 }
 
 } // namespace
 
-ColumnWriterMap Export2CSV_HotMail::s_columnWriters;
-
 Export2CSV_HotMail::Export2CSV_HotMail(const QList<const IosContact *> &contacts,
                                        const QMap<QString, qint64> &groups)
-    : ContactCsvWriter(contacts, groups, kColumns, s_columnWriters)
+    : CsvLayout(contacts, groups, kColumns, columnRules<kColumns>())
 {
 }
 
 Export2CSV_HotMail::~Export2CSV_HotMail() = default;
 
-void Export2CSV_HotMail::pick(const IosContact *contact)
+void Export2CSV_HotMail::pick(const IosContact &contact, HotmailPicks &picks)
 {
     static const auto phoneWords = words(kPhoneLabels);
     static const auto faxWords = words(kFaxPlaces);
     static const auto addressWords = words(kAddressLabels);
-    m_picks = Picks();
+    picks = HotmailPicks();
     // The first two phones of each label and the first fax of each place, in one pass.
-    for (const IosContactSimpleProperty *phone : contact->phones) {
+    for (const IosContactSimpleProperty *phone : contact.phones) {
         const auto own = std::find_if(phoneWords.begin(), phoneWords.end(),
                                       [&](QLatin1String word) { return hasLabel(phone, word); });
         if (own != phoneWords.end()) {
-            auto &two = m_picks.phones[size_t(own - phoneWords.begin())];
+            auto &two = picks.phones[size_t(own - phoneWords.begin())];
             if (!two[0])
                 two[0] = phone;
             else if (!two[1])
@@ -269,14 +266,14 @@ void Export2CSV_HotMail::pick(const IosContact *contact)
             continue;
         }
         for (std::size_t i = 0; i < faxWords.size(); ++i) {
-            if (!m_picks.faxes[i] && twoWordsStartingWith(phone->label, faxWords[i]))
-                m_picks.faxes[i] = phone;
+            if (!picks.faxes[i] && twoWordsStartingWith(phone->label, faxWords[i]))
+                picks.faxes[i] = phone;
         }
     }
     // The first e-mail of each slot's label, in one pass.
     static const QLatin1String emailWords[] = {kHomeWord, kWorkWord, kOtherWord};
     std::array<const IosContactSimpleProperty *, 3> labelledFirst{};
-    for (const IosContactSimpleProperty *email : contact->emails) {
+    for (const IosContactSimpleProperty *email : contact.emails) {
         for (std::size_t i = 0; i < labelledFirst.size(); ++i) {
             if (hasLabel(email, emailWords[i])) {
                 if (!labelledFirst[i])
@@ -285,16 +282,8 @@ void Export2CSV_HotMail::pick(const IosContact *contact)
             }
         }
     }
-    for (std::size_t i = 0; i < m_picks.emails.size(); ++i)
-        m_picks.emails[i] = emailSlot(contact, int(i) + 1, labelledFirst);
+    for (std::size_t i = 0; i < picks.emails.size(); ++i)
+        picks.emails[i] = emailSlot(&contact, int(i) + 1, labelledFirst);
     for (std::size_t i = 0; i < addressWords.size(); ++i)
-        m_picks.addresses[i] = labelled(contact->addresses, addressWords[i]);
-    m_picked = contact;
-}
-
-QStringList Export2CSV_HotMail::headerList()
-{
-    // Contacts may have changed since the last export: nothing picked is kept across exports.
-    m_picked = nullptr;
-    return ContactCsvWriter::headerList();
+        picks.addresses[i] = labelled(contact.addresses, addressWords[i]);
 }

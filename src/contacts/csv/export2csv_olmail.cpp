@@ -2,24 +2,28 @@
 
 #include "fixedcolumns.h"
 
+#include "output/textsink.h"
+
 using namespace fixedcolumns;
 
 namespace {
 
-template <QVector<IosContactSimpleProperty *> IosContact::*list, int k>
-QString value(const QString &, const IosContact *contact, DataExporter *);
-template <int k>
-QString imAddress(const QString &, const IosContact *contact, DataExporter *);
-template <int k, QString IosContactAddress::*member>
-QString address(const QString &, const IosContact *contact, DataExporter *);
+using Cell = CsvCell<NoPicks>;
 
-const CsvColumn kColumns[] = {
-    {QStringLiteral("First Name"), text<&IosContact::firstName>},
-    {QStringLiteral("Middle Name"), text<&IosContact::middleName>},
-    {QStringLiteral("Last Name"), text<&IosContact::lastName>},
-    {QStringLiteral("Title"), text<&IosContact::prefix>},
-    {QStringLiteral("Suffix"), text<&IosContact::suffix>},
-    {QStringLiteral("Nickname"), text<&IosContact::nickName>},
+template <QVector<IosContactSimpleProperty *> IosContact::*list, int k>
+QString value(const Cell &cell);
+template <int k>
+QString imAddress(const Cell &cell);
+template <int k, QString IosContactAddress::*member>
+QString address(const Cell &cell);
+
+const CsvColumn<NoPicks> kColumns[] = {
+    {QStringLiteral("First Name"), shown<&IosContact::firstName>},
+    {QStringLiteral("Middle Name"), shown<&IosContact::middleName>},
+    {QStringLiteral("Last Name"), shown<&IosContact::lastName>},
+    {QStringLiteral("Title"), shown<&IosContact::prefix>},
+    {QStringLiteral("Suffix"), shown<&IosContact::suffix>},
+    {QStringLiteral("Nickname"), shown<&IosContact::nickName>},
     {QStringLiteral("E-mail Address"), value<&IosContact::emails, 1>},
     {QStringLiteral("E-mail 2 Address"), value<&IosContact::emails, 2>},
     {QStringLiteral("E-mail 3 Address"), value<&IosContact::emails, 3>},
@@ -31,9 +35,9 @@ const CsvColumn kColumns[] = {
     {QStringLiteral("Car Phone"), value<&IosContact::phones, 6>},
     {QStringLiteral("Other Phone"), value<&IosContact::phones, 7>},
     {QStringLiteral("IMAddress"), imAddress<1>},
-    {QStringLiteral("Job Title"), text<&IosContact::jobTitle>},
-    {QStringLiteral("Department"), text<&IosContact::department>},
-    {QStringLiteral("Company"), text<&IosContact::company>},
+    {QStringLiteral("Job Title"), shown<&IosContact::jobTitle>},
+    {QStringLiteral("Department"), shown<&IosContact::department>},
+    {QStringLiteral("Company"), shown<&IosContact::company>},
     {QStringLiteral("Business Street"), address<1, &IosContactAddress::street>},
     {QStringLiteral("Business City"), address<1, &IosContactAddress::city>},
     {QStringLiteral("Business State"), address<1, &IosContactAddress::state>},
@@ -56,32 +60,30 @@ const CsvColumn kColumns[] = {
 };
 
 template <QVector<IosContactSimpleProperty *> IosContact::*list, int k>
-QString value(const QString &, const IosContact *contact, DataExporter *)
+QString value(const Cell &cell)
 {
-    return ContactCsvWriter::escapeLineFeeds(valueOf(entryAt(contact->*list, k)));
+    return ContactCsvWriter::escapeLineFeeds(valueOf(entryAt(cell.contact.*list, k)));
 }
 
 template <int k>
-QString imAddress(const QString &, const IosContact *contact, DataExporter *)
+QString imAddress(const Cell &cell)
 {
-    const IosContactIM *im = entryAt(contact->ims, k);
+    const IosContactIM *im = entryAt(cell.contact.ims, k);
     return im ? ContactCsvWriter::escapeLineFeeds(im->userName) : QString();
 }
 
 template <int k, QString IosContactAddress::*member>
-QString address(const QString &, const IosContact *contact, DataExporter *)
+QString address(const Cell &cell)
 {
-    const IosContactAddress *picked = entryAt(contact->addresses, k);
+    const IosContactAddress *picked = entryAt(cell.contact.addresses, k);
     return picked ? ContactCsvWriter::escapeLineFeeds(picked->*member) : QString();
 }
 
 } // namespace
 
-ColumnWriterMap Export2CSV_OlMail::s_columnWriters;
-
 Export2CSV_OlMail::Export2CSV_OlMail(const QList<const IosContact *> &contacts,
                                      const QMap<QString, qint64> &groups)
-    : ContactCsvWriter(contacts, groups, kColumns, s_columnWriters)
+    : CsvLayout(contacts, groups, kColumns, columnRules<kColumns>())
 {
 }
 

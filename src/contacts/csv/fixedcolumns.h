@@ -1,7 +1,7 @@
 #pragma once
 
-// Column writers and entry picks shared by the AOL, Hotmail and Outlook layouts. Their cells are
-// returned bare: the fixed-layout row encloses each one as a single CSV field.
+// Column functions and entry picks shared by the AOL, Hotmail and Outlook layouts. Their cells
+// are returned bare: the fixed-layout row encloses each one as a single CSV field.
 
 #include "contactcsvwriter.h"
 
@@ -33,29 +33,22 @@ inline QString valueOf(const IosContactSimpleProperty *property)
     return property ? property->value : QString();
 }
 
-// Rule Q: the text as it is, line feeds kept inside the field.
-template <QString IosContact::*member>
-QString text(const QString &, const IosContact *contact, DataExporter *)
+// The text on one line, each line feed written as the two characters \n.
+template <QString IosContact::*member, class Picks>
+QString oneLineText(const CsvCell<Picks> &cell)
 {
-    return contact->*member;
+    return ContactCsvWriter::escapeLineFeeds(cell.contact.*member);
 }
 
-// Rule E: the text on one line, each line feed written as the two characters \n.
-template <QString IosContact::*member>
-QString oneLineText(const QString &, const IosContact *contact, DataExporter *)
+template <class Picks>
+QString birthday(const CsvCell<Picks> &cell)
 {
-    return ContactCsvWriter::escapeLineFeeds(contact->*member);
+    return ContactCsvWriter::formatDate(cell.contact.birthday);
 }
-
-QString birthday(const QString &, const IosContact *contact, DataExporter *);
-
-// The member a column shows as it is, when its writer is text<member>; null for any other writer.
-// Such a cell is the member itself, so the row writes it without the call and its copy.
-QString IosContact::*shownMember(ColumnWriter writer);
 
 // A column that holds the same word in every row.
-template <const char *word>
-QString fixedWord(const QString &, const IosContact *, DataExporter *)
+template <const char *word, class Picks>
+QString fixedWord(const CsvCell<Picks> &)
 {
     // Built once and shared by every row.
     static const QString text = QLatin1String(word);

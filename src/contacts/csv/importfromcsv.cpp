@@ -6,9 +6,11 @@
 #include "contacts/contactdates.h"
 #include "contacts/contactfileencoding.h"
 #include "host/log.h"
+#include "host/tablemap.h"
 
 #include <QDateTime>
 #include <QFile>
+#include <QHash>
 #include <QMap>
 #include <QTextCodec>
 
@@ -16,119 +18,68 @@
 
 namespace {
 
-void readText(const QString &name, IosContact *contact, QStringList cells, DataImporter *);
-void readBirthday(const QString &name, IosContact *contact, QStringList cells, DataImporter *);
-void readSimple(const QString &name, IosContact *contact, QStringList cells, DataImporter *);
-void readAddress(const QString &name, IosContact *contact, QStringList cells, DataImporter *);
-void readDate(const QString &name, IosContact *contact, QStringList cells, DataImporter *);
-void readIm(const QString &name, IosContact *contact, QStringList cells, DataImporter *);
-void readImAddress(const QString &name, IosContact *contact, QStringList cells, DataImporter *);
-void readPersonal(const QString &name, IosContact *contact, QStringList cells, DataImporter *);
-void readGroup(const QString &name, IosContact *contact, QStringList cells, DataImporter *importer);
+using Groups = QMap<QString, qint64>;
 
-} // namespace
+template <QString IosContact::*member>
+void readText(const QString &name, IosContact *contact, QStringList cells, const Groups &);
+void readBirthday(const QString &name, IosContact *contact, QStringList cells, const Groups &);
+template <IosContactProperty::ContactPropertyCategory category,
+          QVector<IosContactSimpleProperty *> IosContact::*list>
+void readSimple(const QString &name, IosContact *contact, QStringList cells, const Groups &);
+void readAddress(const QString &name, IosContact *contact, QStringList cells, const Groups &);
+void readDate(const QString &name, IosContact *contact, QStringList cells, const Groups &);
+void readIm(const QString &name, IosContact *contact, QStringList cells, const Groups &);
+void readImAddress(const QString &name, IosContact *contact, QStringList cells, const Groups &);
+void readPersonal(const QString &name, IosContact *contact, QStringList cells, const Groups &);
+void readGroup(const QString &name, IosContact *contact, QStringList cells, const Groups &groups);
 
-static const CsvImportEntry kImportTable[] = {
-    {QStringLiteral("Prefix"), 1, readText},
-    {QStringLiteral("FirstName"), 1, readText},
-    {QStringLiteral("First"), 1, readText},
-    {QStringLiteral("FirstNameYomi"), 1, readText},
-    {QStringLiteral("MiddleName"), 1, readText},
-    {QStringLiteral("Middle"), 1, readText},
-    {QStringLiteral("LastName"), 1, readText},
-    {QStringLiteral("Last"), 1, readText},
-    {QStringLiteral("LastNameYomi"), 1, readText},
-    {QStringLiteral("Suffix"), 1, readText},
-    {QStringLiteral("NickName"), 1, readText},
-    {QStringLiteral("Nickname"), 1, readText},
-    {QStringLiteral("Company"), 1, readText},
-    {QStringLiteral("Department"), 1, readText},
-    {QStringLiteral("JobTitle"), 1, readText},
-    {QStringLiteral("Job"), 1, readText},
+constexpr auto kPhone = IosContactProperty::CategoryPhone;
+constexpr auto kEmail = IosContactProperty::CategoryEmail;
+constexpr auto kUrl = IosContactProperty::CategoryUrl;
+constexpr auto kRelatedName = IosContactProperty::CategoryRelatedName;
+
+const CsvImportEntry kImportTable[] = {
+    {QStringLiteral("Prefix"), 1, readText<&IosContact::prefix>},
+    {QStringLiteral("FirstName"), 1, readText<&IosContact::firstName>},
+    {QStringLiteral("First"), 1, readText<&IosContact::firstName>},
+    {QStringLiteral("FirstNameYomi"), 1, readText<&IosContact::firstNameYomi>},
+    {QStringLiteral("MiddleName"), 1, readText<&IosContact::middleName>},
+    {QStringLiteral("Middle"), 1, readText<&IosContact::middleName>},
+    {QStringLiteral("LastName"), 1, readText<&IosContact::lastName>},
+    {QStringLiteral("Last"), 1, readText<&IosContact::lastName>},
+    {QStringLiteral("LastNameYomi"), 1, readText<&IosContact::lastNameYomi>},
+    {QStringLiteral("Suffix"), 1, readText<&IosContact::suffix>},
+    {QStringLiteral("NickName"), 1, readText<&IosContact::nickName>},
+    {QStringLiteral("Nickname"), 1, readText<&IosContact::nickName>},
+    {QStringLiteral("Company"), 1, readText<&IosContact::company>},
+    {QStringLiteral("Department"), 1, readText<&IosContact::department>},
+    {QStringLiteral("JobTitle"), 1, readText<&IosContact::jobTitle>},
+    {QStringLiteral("Job"), 1, readText<&IosContact::jobTitle>},
     {QStringLiteral("Birthday"), 1, readBirthday},
-    {QStringLiteral("Notes"), 1, readText},
-    {QStringLiteral("Phone"), 2, readSimple},
-    {QStringLiteral("E-mail"), 2, readSimple},
+    {QStringLiteral("Notes"), 1, readText<&IosContact::notes>},
+    {QStringLiteral("Phone"), 2, readSimple<kPhone, &IosContact::phones>},
+    {QStringLiteral("E-mail"), 2, readSimple<kEmail, &IosContact::emails>},
     {QStringLiteral("Address"), 6, readAddress},
     {QStringLiteral("Date"), 2, readDate},
     {QStringLiteral("IM"), 3, readIm},
     {QStringLiteral("IMAddress"), 1, readImAddress},
     {QStringLiteral("Personal"), 1, readPersonal},
-    {QStringLiteral("URL"), 2, readSimple},
-    {QStringLiteral("Website"), 2, readSimple},
-    {QStringLiteral("Related"), 2, readSimple},
+    {QStringLiteral("URL"), 2, readSimple<kUrl, &IosContact::urls>},
+    {QStringLiteral("Website"), 2, readSimple<kUrl, &IosContact::urls>},
+    {QStringLiteral("Related"), 2, readSimple<kRelatedName, &IosContact::relatedNames>},
     {QStringLiteral("Groups"), 1, readGroup},
     {QString(), 0, nullptr}
-};
-
-namespace {
-
-struct TextMember {
-    QLatin1String name;
-    QString IosContact::*member;
-};
-
-const TextMember kTextMembers[] = {
-    {QLatin1String("Prefix"), &IosContact::prefix},
-    {QLatin1String("FirstName"), &IosContact::firstName},
-    {QLatin1String("First"), &IosContact::firstName},
-    {QLatin1String("FirstNameYomi"), &IosContact::firstNameYomi},
-    {QLatin1String("MiddleName"), &IosContact::middleName},
-    {QLatin1String("Middle"), &IosContact::middleName},
-    {QLatin1String("LastName"), &IosContact::lastName},
-    {QLatin1String("Last"), &IosContact::lastName},
-    {QLatin1String("LastNameYomi"), &IosContact::lastNameYomi},
-    {QLatin1String("Suffix"), &IosContact::suffix},
-    {QLatin1String("NickName"), &IosContact::nickName},
-    {QLatin1String("Nickname"), &IosContact::nickName},
-    {QLatin1String("Company"), &IosContact::company},
-    {QLatin1String("Department"), &IosContact::department},
-    {QLatin1String("JobTitle"), &IosContact::jobTitle},
-    {QLatin1String("Job"), &IosContact::jobTitle},
-    {QLatin1String("Notes"), &IosContact::notes},
-    {QLatin1String(), nullptr}
-};
-
-// The kind of entry a multi-cell field name stands for, and the list that receives it.
-struct SimpleKind {
-    QLatin1String name;
-    IosContactProperty::ContactPropertyCategory category;
-    QVector<IosContactSimpleProperty *> IosContact::*list;
-};
-
-const SimpleKind kSimpleKinds[] = {
-    {QLatin1String("Phone"), IosContactProperty::CategoryPhone, &IosContact::phones},
-    {QLatin1String("E-mail"), IosContactProperty::CategoryEmail, &IosContact::emails},
-    {QLatin1String("URL"), IosContactProperty::CategoryUrl, &IosContact::urls},
-    {QLatin1String("Website"), IosContactProperty::CategoryUrl, &IosContact::urls},
-    {QLatin1String("Personal"), IosContactProperty::CategoryUrl, &IosContact::urls},
-    {QLatin1String("Related"), IosContactProperty::CategoryRelatedName, &IosContact::relatedNames},
-    {QLatin1String(), IosContactProperty::CategoryPhone, nullptr}
 };
 
 const QString kOwnLayoutMark = QStringLiteral(" 1 - Type");
 const QString kGroupSeparator = QStringLiteral(" - ");
 
-QMap<QString, FieldReader> &readerMap()
+// The import table's row for a field name, or null.
+const CsvImportEntry *importEntry(const QString &name)
 {
-    static QMap<QString, FieldReader> map;
-    return map;
-}
-
-QMap<QString, int> &cellCountMap()
-{
-    static QMap<QString, int> map;
-    return map;
-}
-
-const SimpleKind *simpleKind(const QString &name)
-{
-    for (const SimpleKind *kind = kSimpleKinds; kind->list; ++kind) {
-        // A name of another length is passed over without comparing text.
-        if (name.size() == kind->name.size() && name == kind->name)
-            return kind;
-    }
-    return nullptr;
+    const auto &rows = tableMap<QHash<QString, const CsvImportEntry *>, kImportTable>(
+        [](const CsvImportEntry &row) { return std::make_pair(row.name, &row); });
+    return rows.value(name, nullptr);
 }
 
 // The day's first moment: where summer time starts at midnight, the day has no 00:00.
@@ -146,19 +97,14 @@ QDateTime parseDate(const QString &text)
     return startOfDay(text, QStringLiteral("MM/dd/yyyy"));
 }
 
-void readText(const QString &name, IosContact *contact, QStringList cells, DataImporter *)
+template <QString IosContact::*member>
+void readText(const QString &, IosContact *contact, QStringList cells, const Groups &)
 {
-    if (cells.isEmpty())
-        return;
-    for (const TextMember *row = kTextMembers; row->member; ++row) {
-        if (name.size() == row->name.size() && name == row->name) {
-            contact->*(row->member) = cells.constFirst();
-            return;
-        }
-    }
+    if (!cells.isEmpty())
+        contact->*member = cells.constFirst();
 }
 
-void readBirthday(const QString &, IosContact *contact, QStringList cells, DataImporter *)
+void readBirthday(const QString &, IosContact *contact, QStringList cells, const Groups &)
 {
     if (cells.isEmpty())
         return;
@@ -169,18 +115,19 @@ void readBirthday(const QString &, IosContact *contact, QStringList cells, DataI
         contact->birthday = birthday;
 }
 
-void readSimple(const QString &name, IosContact *contact, QStringList cells, DataImporter *)
+template <IosContactProperty::ContactPropertyCategory category,
+          QVector<IosContactSimpleProperty *> IosContact::*list>
+void readSimple(const QString &, IosContact *contact, QStringList cells, const Groups &)
 {
-    const SimpleKind *kind = simpleKind(name);
-    if (!kind || cells.size() < 2)
+    if (cells.size() < 2)
         return;
-    auto property = new IosContactSimpleProperty(kind->category);
+    auto property = new IosContactSimpleProperty(category);
     setPropertyLabel(*property, cells.at(0));
     property->value = cells.at(1);
-    (contact->*(kind->list)).append(property);
+    (contact->*list).append(property);
 }
 
-void readAddress(const QString &, IosContact *contact, QStringList cells, DataImporter *)
+void readAddress(const QString &, IosContact *contact, QStringList cells, const Groups &)
 {
     if (cells.size() < 6)
         return;
@@ -194,7 +141,7 @@ void readAddress(const QString &, IosContact *contact, QStringList cells, DataIm
     contact->addresses.append(address);
 }
 
-void readDate(const QString &, IosContact *contact, QStringList cells, DataImporter *)
+void readDate(const QString &, IosContact *contact, QStringList cells, const Groups &)
 {
     if (cells.size() < 2)
         return;
@@ -207,7 +154,7 @@ void readDate(const QString &, IosContact *contact, QStringList cells, DataImpor
     contact->dates.append(entry);
 }
 
-void readIm(const QString &, IosContact *contact, QStringList cells, DataImporter *)
+void readIm(const QString &, IosContact *contact, QStringList cells, const Groups &)
 {
     if (cells.size() < 3)
         return;
@@ -218,7 +165,7 @@ void readIm(const QString &, IosContact *contact, QStringList cells, DataImporte
     contact->ims.append(account);
 }
 
-void readImAddress(const QString &, IosContact *contact, QStringList cells, DataImporter *)
+void readImAddress(const QString &, IosContact *contact, QStringList cells, const Groups &)
 {
     if (cells.isEmpty())
         return;
@@ -230,18 +177,19 @@ void readImAddress(const QString &, IosContact *contact, QStringList cells, Data
     contact->ims.append(account);
 }
 
-void readPersonal(const QString &name, IosContact *contact, QStringList cells, DataImporter *importer)
+void readPersonal(const QString &name, IosContact *contact, QStringList cells, const Groups &groups)
 {
     if (cells.isEmpty())
         return;
-    readSimple(name, contact, QStringList{QStringLiteral("other"), cells.constFirst()}, importer);
+    readSimple<kUrl, &IosContact::urls>(
+        name, contact, QStringList{QStringLiteral("other"), cells.constFirst()}, groups);
 }
 
-void readGroup(const QString &, IosContact *contact, QStringList cells, DataImporter *importer)
+void readGroup(const QString &, IosContact *contact, QStringList cells, const Groups &groups)
 {
     if (cells.isEmpty())
         return;
-    const qint64 id = importer->groups().value(cells.constFirst());
+    const qint64 id = groups.value(cells.constFirst());
     if (id != 0)
         contact->groupIds.insert(id);
 }
@@ -365,28 +313,21 @@ QString nothingReadReason(const QByteArray &head, const QString &headerLine, boo
 } // namespace
 
 importFromCsv::importFromCsv(const QString &srcFile, const QMap<QString, qint64> &groups)
-    : DataImporter(srcFile, groups)
+    : m_srcFile(srcFile)
+    , m_groups(groups)
 {
-    QMap<QString, FieldReader> &readers = readerMap();
-    QMap<QString, int> &counts = cellCountMap();
-    if (readers.isEmpty()) {
-        for (const CsvImportEntry *entry = kImportTable; !entry->name.isEmpty(); ++entry)
-            readers.insert(entry->name, entry->reader);
-    }
-    if (counts.isEmpty()) {
-        for (const CsvImportEntry *entry = kImportTable; !entry->name.isEmpty(); ++entry)
-            counts.insert(entry->name, entry->cellCount);
-    }
 }
 
 FieldReader importFromCsv::reader(const QString &name)
 {
-    return readerMap().value(name, nullptr);
+    const CsvImportEntry *entry = importEntry(name);
+    return entry ? entry->reader : nullptr;
 }
 
 int importFromCsv::cellCount(const QString &name)
 {
-    return cellCountMap().value(name, 0);
+    const CsvImportEntry *entry = importEntry(name);
+    return entry ? entry->cellCount : 0;
 }
 
 void importFromCsv::planOwnColumns(const QStringList &headers)
@@ -396,8 +337,9 @@ void importFromCsv::planOwnColumns(const QStringList &headers)
     for (int i = 0; i < headers.size(); ++i) {
         OwnColumn column;
         column.name = ownFieldName(headers.at(i));
-        column.reader = reader(column.name);
-        column.count = cellCount(column.name);
+        const CsvImportEntry *entry = importEntry(column.name);
+        column.reader = entry ? entry->reader : nullptr;
+        column.count = entry ? entry->cellCount : 0;
         column.startsGroup = column.count > 1 && startsGroup(headers, i);
         m_ownColumns.append(column);
     }
@@ -425,7 +367,7 @@ IosContact *importFromCsv::readOwnRow(const CsvRowSplitter &row)
             continue;
         if (i + count > cells)
             break;
-        column.reader(column.name, contact.get(), fieldCells(row, i, count), this);
+        column.reader(column.name, contact.get(), fieldCells(row, i, count), m_groups);
         i += count - 1;
     }
     return contact.release();
@@ -522,7 +464,7 @@ int importFromCsv::importContacts(QList<IosContact *> &contacts, const DATA_FT &
                     cells.append(QString());
                 while (cells.size() > headers.size())
                     cells.removeLast();
-                contact = byNames ? named.readRow(cells, this) : dialect(headers, cells, this);
+                contact = byNames ? named.readRow(cells, m_groups) : dialect(headers, cells, m_groups);
             }
             if (contact) {
                 contacts.append(contact);

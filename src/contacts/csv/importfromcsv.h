@@ -1,6 +1,11 @@
 #pragma once
 
-#include "frame/dataimporter.h"
+#include "host/datatypes.h"
+#include "host/ioscontact.h"
+
+#include <QList>
+#include <QMap>
+#include <QString>
 
 #include <QStringList>
 #include <QVector>
@@ -9,7 +14,7 @@ class CsvRowSplitter;
 
 // Fills one member of a contact from the cells of its field.
 typedef void (*FieldReader)(const QString &name, IosContact *contact, QStringList cells,
-                            DataImporter *importer);
+                            const QMap<QString, qint64> &groups);
 
 // One row of the import table: a field name, how many consecutive cells it takes, its reader.
 struct CsvImportEntry {
@@ -20,7 +25,7 @@ struct CsvImportEntry {
 
 // Reads a contact CSV file: the library's own layout by its field names, and the layouts of
 // other address books through the dialect chosen by the first header.
-class importFromCsv : public DataImporter
+class importFromCsv
 {
 public:
     importFromCsv(const QString &srcFile, const QMap<QString, qint64> &groups);
@@ -30,6 +35,10 @@ public:
     int importContacts(QList<IosContact *> &contacts, const DATA_FT &type, const int &mode);
 
     // The import table's reader for a field name (null when there is none) and its cell count.
+    // Why the last import read nothing: the system's words when the file could not be read,
+    // else what the file was found to hold; empty after an import that read something.
+    const QString &failureReason() const { return m_failureReason; }
+
     static FieldReader reader(const QString &name);
     static int cellCount(const QString &name);
 
@@ -47,6 +56,9 @@ private:
     IosContact *readOwnRow(const CsvRowSplitter &row);
     const QStringList &fieldCells(const CsvRowSplitter &row, int from, int count);
 
+    QString m_srcFile;
+    const QMap<QString, qint64> &m_groups;
+    QString m_failureReason;
     QVector<OwnColumn> m_ownColumns;
     QVector<QStringList> m_fieldCells;
 };

@@ -5,24 +5,32 @@
 #include "contacts/contactgroups.h"
 
 #include <QStringList>
+#include <QVector>
 
 namespace {
+
+// The labels written as a TYPE word of vCard's own, and read back from it.
+const VCardToken kTypeWords[] = {
+    {"TEL", "main", "pref"},
+    {"TEL", "mobile", "cell"},
+    {"EMAIL", "home", "internet"},
+};
 
 struct GenericForm {
     static void escape(VCardLines &lines, QStringView text) { writeVcardEscaped(lines, text); }
     static QLatin1String parameters() { return QLatin1String(); }
 };
 
-QString writeOrganisation(const QString &, const IosContact *, DataExporter *);
-QString writePhones(const QString &, const IosContact *, DataExporter *);
-QString writeEmails(const QString &, const IosContact *, DataExporter *);
-QString writeAddresses(const QString &, const IosContact *, DataExporter *);
-QString writeUrls(const QString &, const IosContact *, DataExporter *);
-QString writeIms(const QString &, const IosContact *, DataExporter *);
-QString writeDates(const QString &, const IosContact *, DataExporter *);
-QString writeRelatedNames(const QString &, const IosContact *, DataExporter *);
-QString writePhoto(const QString &, const IosContact *, DataExporter *);
-QString writeCategories(const QString &, const IosContact *, DataExporter *);
+QString writeOrganisation(const QString &, VCardCard &);
+QString writePhones(const QString &, VCardCard &);
+QString writeEmails(const QString &, VCardCard &);
+QString writeAddresses(const QString &, VCardCard &);
+QString writeUrls(const QString &, VCardCard &);
+QString writeIms(const QString &, VCardCard &);
+QString writeDates(const QString &, VCardCard &);
+QString writeRelatedNames(const QString &, VCardCard &);
+QString writePhoto(const QString &, VCardCard &);
+QString writeCategories(const QString &, VCardCard &);
 
 } // namespace
 
@@ -48,12 +56,6 @@ const VCardPropertyWriter Export2VCARD::vcardPropertyTable[] = {
 
 namespace {
 
-const VCardToken kTypeWords[] = {
-    {"TEL", "main", "pref"},
-    {"TEL", "mobile", "cell"},
-    {"EMAIL", "home", "internet"},
-};
-
 // ";TYPE=type", the type being a table word or else the label escaped. A label holding a colon
 // is quoted: unquoted, the colon would end the parameters there.
 void writeTypeParameter(VCardLines &lines, const QString &propertyName, const QString &label)
@@ -75,16 +77,16 @@ qsizetype typeRoom(const IosContactProperty &property)
     return 8 + escapedRoom(property.customLabel.isEmpty() ? property.label : property.customLabel);
 }
 
-QString writeOrganisation(const QString &name, const IosContact *contact, DataExporter *)
+QString writeOrganisation(const QString &name, VCardCard &card)
 {
-    if (contact->company.isEmpty() && contact->department.isEmpty())
+    if (card.contact.company.isEmpty() && card.contact.department.isEmpty())
         return QString();
-    VCardLines lines(name.size() + 3 + escapedRoom(contact->company)
-                     + escapedRoom(contact->department));
+    VCardLines lines(name.size() + 3 + escapedRoom(card.contact.company)
+                     + escapedRoom(card.contact.department));
     startLine(lines, name);
-    writeVcardEscaped(lines, contact->company);
+    writeVcardEscaped(lines, card.contact.company);
     lines << ';';
-    writeVcardEscaped(lines, contact->department);
+    writeVcardEscaped(lines, card.contact.department);
     lines << '\n';
     return lines.take();
 }
@@ -106,33 +108,33 @@ QString writeSimpleList(const QString &name, const QVector<IosContactSimplePrope
     return lines.take();
 }
 
-QString writePhones(const QString &name, const IosContact *contact, DataExporter *)
+QString writePhones(const QString &name, VCardCard &card)
 {
-    return writeSimpleList(name, contact->phones);
+    return writeSimpleList(name, card.contact.phones);
 }
 
-QString writeEmails(const QString &name, const IosContact *contact, DataExporter *)
+QString writeEmails(const QString &name, VCardCard &card)
 {
-    return writeSimpleList(name, contact->emails);
+    return writeSimpleList(name, card.contact.emails);
 }
 
-QString writeUrls(const QString &name, const IosContact *contact, DataExporter *)
+QString writeUrls(const QString &name, VCardCard &card)
 {
-    return writeSimpleList(name, contact->urls);
+    return writeSimpleList(name, card.contact.urls);
 }
 
-QString writeRelatedNames(const QString &name, const IosContact *contact, DataExporter *)
+QString writeRelatedNames(const QString &name, VCardCard &card)
 {
-    return writeSimpleList(name, contact->relatedNames);
+    return writeSimpleList(name, card.contact.relatedNames);
 }
 
-QString writeAddresses(const QString &name, const IosContact *contact, DataExporter *)
+QString writeAddresses(const QString &name, VCardCard &card)
 {
     qsizetype room = 0;
-    for (const IosContactAddress *address : contact->addresses)
+    for (const IosContactAddress *address : card.contact.addresses)
         room += name.size() + 2 + typeRoom(*address) + addressRoom(*address);
     VCardLines lines(room);
-    for (const IosContactAddress *address : contact->addresses) {
+    for (const IosContactAddress *address : card.contact.addresses) {
         lines << name;
         writeTypeParameter(lines, name, propertyLabel(*address));
         lines << ':';
@@ -142,10 +144,10 @@ QString writeAddresses(const QString &name, const IosContact *contact, DataExpor
     return lines.take();
 }
 
-QString writeIms(const QString &name, const IosContact *contact, DataExporter *)
+QString writeIms(const QString &name, VCardCard &card)
 {
     VCardLines lines;
-    for (const IosContactIM *im : contact->ims) {
+    for (const IosContactIM *im : card.contact.ims) {
         // The label stands as it is, neither mapped nor escaped.
         const QString label = propertyLabel(*im);
         const bool quoted = label.contains(QLatin1Char(':'));
@@ -162,10 +164,10 @@ QString writeIms(const QString &name, const IosContact *contact, DataExporter *)
     return lines.take();
 }
 
-QString writeDates(const QString &name, const IosContact *contact, DataExporter *)
+QString writeDates(const QString &name, VCardCard &card)
 {
     VCardLines lines;
-    for (const IosContactDate *date : contact->dates) {
+    for (const IosContactDate *date : card.contact.dates) {
         lines << name;
         writeTypeParameter(lines, name, propertyLabel(*date));
         lines << ':';
@@ -175,22 +177,22 @@ QString writeDates(const QString &name, const IosContact *contact, DataExporter 
     return lines.take();
 }
 
-QString writePhoto(const QString &name, const IosContact *contact, DataExporter *)
+QString writePhoto(const QString &name, VCardCard &card)
 {
-    if (contact->photo.isEmpty())
+    if (card.contact.photo.isEmpty())
         return QString();
-    const QByteArray data = contact->photo.toBase64();
+    const QByteArray data = card.contact.photo.toBase64();
     VCardLines lines(name.size() + 30 + data.size());
     startLine(lines, name, QLatin1String("TYPE=JPEG;ENCODING=BASE64"));
     lines << QLatin1String(data) << '\n';
     return lines.take();
 }
 
-QString writeCategories(const QString &name, const IosContact *contact, DataExporter *exporter)
+QString writeCategories(const QString &name, VCardCard &card)
 {
-    if (contact->groupIds.isEmpty())
+    if (card.contact.groupIds.isEmpty())
         return QString();
-    const QMap<QString, qint64> &groups = exporter->groups();
+    const QMap<QString, qint64> &groups = card.groups;
     VCardLines lines;
     const auto writeGroup = [&](qint64 id) {
         startLine(lines, name);
@@ -198,10 +200,10 @@ QString writeCategories(const QString &name, const IosContact *contact, DataExpo
         lines << '\n';
     };
     // A single group needs no sorted copy of the set.
-    if (contact->groupIds.size() == 1) {
-        writeGroup(*contact->groupIds.cbegin());
+    if (card.contact.groupIds.size() == 1) {
+        writeGroup(*card.contact.groupIds.cbegin());
     } else {
-        for (qint64 id : ContactGroups::sortedIds(*contact))
+        for (qint64 id : ContactGroups::sortedIds(card.contact))
             writeGroup(id);
     }
     return lines.take();
@@ -221,4 +223,20 @@ QString vcardTypeFor(const QString &propertyName, const QString &label)
 {
     const VCardToken *row = findToken(kTypeWords, propertyName, label);
     return row ? QString::fromLatin1(row->word) : vcardEscape(label);
+}
+
+QString vcardLabelOfTypeWord(const QString &propertyName, const QString &word)
+{
+    // The labels as strings made once, so that a label costs no string of its own.
+    static const QVector<QString> labels = [] {
+        QVector<QString> made;
+        for (const VCardToken &row : kTypeWords)
+            made.append(QString::fromLatin1(row.label));
+        return made;
+    }();
+    for (const VCardToken &row : kTypeWords) {
+        if (isWord(propertyName, row.property) && isWord(word, row.word))
+            return labels.at(int(&row - kTypeWords));
+    }
+    return QString();
 }

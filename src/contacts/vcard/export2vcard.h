@@ -13,3 +13,5 @@ public:
 
 // The TYPE word of a label: the few words with a vCard meaning, else the label escaped.
 QString vcardTypeFor(const QString &propertyName, const QString &label);
+// The label of a TYPE word that vcardTypeFor gives for it; null for any other word.
+QString vcardLabelOfTypeWord(const QString &propertyName, const QString &word);

@@ -12,14 +12,14 @@ struct GmailForm {
     static QLatin1String parameters() { return QLatin1String(); }
 };
 
-QString writeOrganisation(const QString &, const IosContact *, DataExporter *);
-QString writePhones(const QString &, const IosContact *, DataExporter *);
-QString writeEmails(const QString &, const IosContact *, DataExporter *);
-QString writeAddresses(const QString &, const IosContact *, DataExporter *);
-QString writeUrls(const QString &, const IosContact *, DataExporter *);
-QString writeIms(const QString &, const IosContact *, DataExporter *);
-QString writeDates(const QString &, const IosContact *, DataExporter *);
-QString writeRelatedNames(const QString &, const IosContact *, DataExporter *);
+QString writeOrganisation(const QString &, VCardCard &);
+QString writePhones(const QString &, VCardCard &);
+QString writeEmails(const QString &, VCardCard &);
+QString writeAddresses(const QString &, VCardCard &);
+QString writeUrls(const QString &, VCardCard &);
+QString writeIms(const QString &, VCardCard &);
+QString writeDates(const QString &, VCardCard &);
+QString writeRelatedNames(const QString &, VCardCard &);
 
 } // namespace
 
@@ -105,10 +105,9 @@ QLatin1String customLabelWord(const QString &propertyName, const QString &label)
 }
 
 // Opens the next item group: "itemN." in front of the property line to come.
-int startGroup(VCardLines &lines, DataExporter *exporter)
+int startGroup(VCardLines &lines, VCardCard &card)
 {
-    const int item = exporter->getExtendItemCount() + 1;
-    exporter->setExtendItemCount(item);
+    const int item = ++card.items;
     lines << QLatin1String("item") << item << '.';
     return item;
 }
@@ -125,23 +124,23 @@ void endGroup(VCardLines &lines, int item, const QString &propertyName, const QS
     lines << '\n';
 }
 
-QString writeOrganisation(const QString &name, const IosContact *contact, DataExporter *)
+QString writeOrganisation(const QString &name, VCardCard &card)
 {
-    if (contact->company.isEmpty() && contact->department.isEmpty())
+    if (card.contact.company.isEmpty() && card.contact.department.isEmpty())
         return QString();
-    VCardLines lines(name.size() + 3 + escapedRoom(contact->company)
-                     + escapedRoom(contact->department));
+    VCardLines lines(name.size() + 3 + escapedRoom(card.contact.company)
+                     + escapedRoom(card.contact.department));
     startLine(lines, name);
-    writeGmailEscaped(lines, contact->company);
+    writeGmailEscaped(lines, card.contact.company);
     lines << ' ';
-    writeGmailEscaped(lines, contact->department);
+    writeGmailEscaped(lines, card.contact.department);
     lines << '\n';
     return lines.take();
 }
 
 // A line with its standard TYPE, or else grouped under its own label.
 void writeTyped(VCardLines &lines, const QString &name, const IosContactProperty &property,
-                const QString &value, QLatin1String groupedParameters, DataExporter *exporter)
+                const QString &value, QLatin1String groupedParameters, VCardCard &card)
 {
     const QString label = propertyLabel(property);
     if (const VCardToken *row = findToken(kTypeWords, name, label)) {
@@ -150,7 +149,7 @@ void writeTyped(VCardLines &lines, const QString &name, const IosContactProperty
         lines << '\n';
         return;
     }
-    const int item = startGroup(lines, exporter);
+    const int item = startGroup(lines, card);
     startLine(lines, name, groupedParameters);
     writeGmailEscaped(lines, value);
     lines << '\n';
@@ -168,30 +167,30 @@ qsizetype listRoom(const QString &name, const QVector<IosContactSimpleProperty *
     return room;
 }
 
-QString writePhones(const QString &name, const IosContact *contact, DataExporter *exporter)
+QString writePhones(const QString &name, VCardCard &card)
 {
-    VCardLines lines(listRoom(name, contact->phones));
-    for (const IosContactSimpleProperty *phone : contact->phones)
-        writeTyped(lines, name, *phone, phone->value, QLatin1String(), exporter);
+    VCardLines lines(listRoom(name, card.contact.phones));
+    for (const IosContactSimpleProperty *phone : card.contact.phones)
+        writeTyped(lines, name, *phone, phone->value, QLatin1String(), card);
     return lines.take();
 }
 
-QString writeEmails(const QString &name, const IosContact *contact, DataExporter *exporter)
+QString writeEmails(const QString &name, VCardCard &card)
 {
-    VCardLines lines(listRoom(name, contact->emails));
-    for (const IosContactSimpleProperty *email : contact->emails)
-        writeTyped(lines, name, *email, email->value, QLatin1String("TYPE=INTERNET"), exporter);
+    VCardLines lines(listRoom(name, card.contact.emails));
+    for (const IosContactSimpleProperty *email : card.contact.emails)
+        writeTyped(lines, name, *email, email->value, QLatin1String("TYPE=INTERNET"), card);
     return lines.take();
 }
 
-QString writeAddresses(const QString &name, const IosContact *contact, DataExporter *exporter)
+QString writeAddresses(const QString &name, VCardCard &card)
 {
     VCardLines lines;
-    for (const IosContactAddress *address : contact->addresses) {
+    for (const IosContactAddress *address : card.contact.addresses) {
         const QString label = propertyLabel(*address);
         // Addresses carry their TYPE as a bare word.
         const VCardToken *row = findToken(kTypeWords, name, label);
-        const int item = row ? 0 : startGroup(lines, exporter);
+        const int item = row ? 0 : startGroup(lines, card);
         startLine(lines, name, row ? QLatin1String(row->word) : QLatin1String());
         writeAddressValue(lines, *address, writeGmailEscaped);
         lines << '\n';
@@ -201,18 +200,18 @@ QString writeAddresses(const QString &name, const IosContact *contact, DataExpor
     return lines.take();
 }
 
-QString writeUrls(const QString &name, const IosContact *contact, DataExporter *exporter)
+QString writeUrls(const QString &name, VCardCard &card)
 {
-    VCardLines lines(listRoom(name, contact->urls));
-    for (const IosContactSimpleProperty *url : contact->urls)
-        writeTyped(lines, name, *url, url->value, QLatin1String(), exporter);
+    VCardLines lines(listRoom(name, card.contact.urls));
+    for (const IosContactSimpleProperty *url : card.contact.urls)
+        writeTyped(lines, name, *url, url->value, QLatin1String(), card);
     return lines.take();
 }
 
-QString writeIms(const QString &name, const IosContact *contact, DataExporter *)
+QString writeIms(const QString &name, VCardCard &card)
 {
     VCardLines lines;
-    for (const IosContactIM *im : contact->ims) {
+    for (const IosContactIM *im : card.contact.ims) {
         if (const VCardToken *row = findToken(kTypeWords, name, im->service)) {
             lines << name << QLatin1String(row->word) << ':';
             writeGmailEscaped(lines, im->userName);
@@ -222,11 +221,11 @@ QString writeIms(const QString &name, const IosContact *contact, DataExporter *)
     return lines.take();
 }
 
-QString writeDates(const QString &name, const IosContact *contact, DataExporter *exporter)
+QString writeDates(const QString &name, VCardCard &card)
 {
     VCardLines lines;
-    for (const IosContactDate *date : contact->dates) {
-        const int item = startGroup(lines, exporter);
+    for (const IosContactDate *date : card.contact.dates) {
+        const int item = startGroup(lines, card);
         startLine(lines, name);
         writeVcardDate(lines, date->date, VCardDateForm::Hyphens);
         lines << '\n';
@@ -235,11 +234,11 @@ QString writeDates(const QString &name, const IosContact *contact, DataExporter 
     return lines.take();
 }
 
-QString writeRelatedNames(const QString &name, const IosContact *contact, DataExporter *exporter)
+QString writeRelatedNames(const QString &name, VCardCard &card)
 {
-    VCardLines lines(listRoom(name, contact->relatedNames));
-    for (const IosContactSimpleProperty *related : contact->relatedNames) {
-        const int item = startGroup(lines, exporter);
+    VCardLines lines(listRoom(name, card.contact.relatedNames));
+    for (const IosContactSimpleProperty *related : card.contact.relatedNames) {
+        const int item = startGroup(lines, card);
         startLine(lines, name);
         writeRaw(lines, related->value);
         lines << '\n';

@@ -11,14 +11,14 @@ struct YahooForm {
     static QLatin1String parameters() { return kCharset; }
 };
 
-QString writeBirthday(const QString &, const IosContact *, DataExporter *);
-QString writeOrganisation(const QString &, const IosContact *, DataExporter *);
-QString writePhones(const QString &, const IosContact *, DataExporter *);
-QString writeEmails(const QString &, const IosContact *, DataExporter *);
-QString writeAddresses(const QString &, const IosContact *, DataExporter *);
-QString writeUrls(const QString &, const IosContact *, DataExporter *);
-QString writeIms(const QString &, const IosContact *, DataExporter *);
-QString writeDates(const QString &, const IosContact *, DataExporter *);
+QString writeBirthday(const QString &, VCardCard &);
+QString writeOrganisation(const QString &, VCardCard &);
+QString writePhones(const QString &, VCardCard &);
+QString writeEmails(const QString &, VCardCard &);
+QString writeAddresses(const QString &, VCardCard &);
+QString writeUrls(const QString &, VCardCard &);
+QString writeIms(const QString &, VCardCard &);
+QString writeDates(const QString &, VCardCard &);
 
 } // namespace
 
@@ -96,41 +96,41 @@ qsizetype listRoom(const QString &name, const QVector<IosContactSimpleProperty *
     return room;
 }
 
-QString writeBirthday(const QString &name, const IosContact *contact, DataExporter *)
+QString writeBirthday(const QString &name, VCardCard &card)
 {
-    if (!contact->birthday.isValid())
+    if (!card.contact.birthday.isValid())
         return QString();
     VCardLines lines(name.size() + 24);
     startLine(lines, name, kCharset);
-    writeVcardDate(lines, contact->birthday, VCardDateForm::Digits);
+    writeVcardDate(lines, card.contact.birthday, VCardDateForm::Digits);
     lines << '\n';
     return lines.take();
 }
 
-QString writeOrganisation(const QString &name, const IosContact *contact, DataExporter *)
+QString writeOrganisation(const QString &name, VCardCard &card)
 {
     // The Yahoo form has no place for the department.
-    if (contact->company.isEmpty() && contact->department.isEmpty())
+    if (card.contact.company.isEmpty() && card.contact.department.isEmpty())
         return QString();
-    return escapedLine(name, contact->company, writeVcardEscaped, kCharset);
+    return escapedLine(name, card.contact.company, writeVcardEscaped, kCharset);
 }
 
-QString writePhones(const QString &name, const IosContact *contact, DataExporter *)
+QString writePhones(const QString &name, VCardCard &card)
 {
-    VCardLines lines(listRoom(name, contact->phones));
+    VCardLines lines(listRoom(name, card.contact.phones));
     bool first = true;
-    for (const IosContactSimpleProperty *phone : contact->phones) {
+    for (const IosContactSimpleProperty *phone : card.contact.phones) {
         writePreferred(lines, name, *phone, first);
         first = false;
     }
     return lines.take();
 }
 
-QString writeEmails(const QString &name, const IosContact *contact, DataExporter *)
+QString writeEmails(const QString &name, VCardCard &card)
 {
-    VCardLines lines(listRoom(name, contact->emails));
+    VCardLines lines(listRoom(name, card.contact.emails));
     bool first = true;
-    for (const IosContactSimpleProperty *email : contact->emails) {
+    for (const IosContactSimpleProperty *email : card.contact.emails) {
         // Yahoo refuses addresses without an at sign; they do not take the PREF mark either.
         if (!email->value.contains(QLatin1Char('@')))
             continue;
@@ -140,13 +140,13 @@ QString writeEmails(const QString &name, const IosContact *contact, DataExporter
     return lines.take();
 }
 
-QString writeAddresses(const QString &name, const IosContact *contact, DataExporter *)
+QString writeAddresses(const QString &name, VCardCard &card)
 {
     qsizetype room = 0;
-    for (const IosContactAddress *address : contact->addresses)
+    for (const IosContactAddress *address : card.contact.addresses)
         room += name.size() + 24 + addressRoom(*address);
     VCardLines lines(room);
-    for (const IosContactAddress *address : contact->addresses) {
+    for (const IosContactAddress *address : card.contact.addresses) {
         lines << name << ';' << typeWord(name, propertyLabel(*address)) << ';' << kCharset << ':';
         writeAddressValue(lines, *address, writeVcardEscaped);
         lines << '\n';
@@ -154,10 +154,10 @@ QString writeAddresses(const QString &name, const IosContact *contact, DataExpor
     return lines.take();
 }
 
-QString writeUrls(const QString &name, const IosContact *contact, DataExporter *)
+QString writeUrls(const QString &name, VCardCard &card)
 {
-    VCardLines lines(listRoom(name, contact->urls));
-    for (const IosContactSimpleProperty *url : contact->urls) {
+    VCardLines lines(listRoom(name, card.contact.urls));
+    for (const IosContactSimpleProperty *url : card.contact.urls) {
         startLine(lines, name, kCharset);
         writeVcardEscaped(lines, url->value);
         lines << '\n';
@@ -165,10 +165,10 @@ QString writeUrls(const QString &name, const IosContact *contact, DataExporter *
     return lines.take();
 }
 
-QString writeIms(const QString &name, const IosContact *contact, DataExporter *)
+QString writeIms(const QString &name, VCardCard &card)
 {
     VCardLines lines;
-    for (const IosContactIM *im : contact->ims) {
+    for (const IosContactIM *im : card.contact.ims) {
         if (propertyLabel(*im).isEmpty())
             continue;
         // "X-IM;service;CHARSET=utf-8:user", then "X-service-ID;CHARSET=utf-8:user".
@@ -185,10 +185,10 @@ QString writeIms(const QString &name, const IosContact *contact, DataExporter *)
     return lines.take();
 }
 
-QString writeDates(const QString &name, const IosContact *contact, DataExporter *)
+QString writeDates(const QString &name, VCardCard &card)
 {
     VCardLines lines;
-    for (const IosContactDate *date : contact->dates) {
+    for (const IosContactDate *date : card.contact.dates) {
         startLine(lines, name, kCharset);
         writeVcardDate(lines, date->date, VCardDateForm::Hyphens);
         lines << '\n';

@@ -4,12 +4,15 @@
 #include "contacts/contactfileencoding.h"
 #include "contacts/contactlabelwords.h"
 #include "contacts/contactnames.h"
+#include "export2vcard.h"
 #include "export2vcard_gmail.h"
 #include "vcardcontentline.h"
 #include "vcardlinereader.h"
 #include "vcardsyntax.h"
 
 #include <QBuffer>
+#include "host/tablemap.h"
+
 #include <QFile>
 #include <QTextCodec>
 
@@ -75,23 +78,11 @@ const VCardImportEntry importFromVcard::vcardImportTable[] = {
 
 namespace {
 
-const VCardToken kLabelWords[] = {
-    {"TEL", "pref", "main"},
-    {"TEL", "cell", "mobile"},
-    {"EMAIL", "internet", "home"},
-};
-
 // Names are matched whatever their case.
 const QHash<QString, PropertyParser> &vcardParserMap()
 {
-    static const QHash<QString, PropertyParser> map = [] {
-        QHash<QString, PropertyParser> parsers;
-        for (const VCardImportEntry *row = importFromVcard::vcardImportTable; !row->name.isEmpty();
-             ++row)
-            parsers.insert(row->name.toUpper(), row->parser);
-        return parsers;
-    }();
-    return map;
+    return tableMap<QHash<QString, PropertyParser>, importFromVcard::vcardImportTable>(
+        [](const VCardImportEntry &row) { return std::make_pair(row.name.toUpper(), row.parser); });
 }
 
 PropertyParser parserFor(const QString &name)
@@ -385,7 +376,7 @@ void readPhoto(const QString &, IosContact *contact, QStringList parts, importFr
 void readCategories(const QString &, IosContact *contact, QStringList parts,
                     importFromVcard *importer)
 {
-    const QMap<QString, qint64> groups = importer->getMapGroupId();
+    const QMap<QString, qint64> &groups = importer->groups();
     // Several groups may share a line, separated by commas.
     const QStringList names = splitUnescaped(wholeValue(parts), QLatin1Char(','));
     for (const QString &name : qAsConst(names)) {
@@ -403,7 +394,8 @@ void readGroupLabel(const QString &, IosContact *, QStringList parts, importFrom
 } // namespace
 
 importFromVcard::importFromVcard(const QString &srcFile, const QMap<QString, qint64> &groupIds)
-    : DataImporter(srcFile, groupIds)
+    : m_srcFile(srcFile)
+    , m_groups(groupIds)
 {
 }
 
@@ -549,14 +541,6 @@ int importFromVcard::importContacts(QList<IosContact *> &out, const DATA_FT &, c
 
 QString vcardLabelFor(const QString &propertyName, const QString &type)
 {
-    // The words as strings made once, so that a label costs no string of its own.
-    static const QVector<QString> words = [] {
-        QVector<QString> made;
-        for (const VCardToken &row : kLabelWords)
-            made.append(QString::fromLatin1(row.word));
-        return made;
-    }();
-    const VCardToken *row = findToken(kLabelWords, propertyName, type);
-    return row ? words.at(int(row - kLabelWords)) : vcardUnescape(type);
+    const QString label = vcardLabelOfTypeWord(propertyName, type);
+    return label.isNull() ? vcardUnescape(type) : label;
 }
-

@@ -1,6 +1,10 @@
 #pragma once
 
-#include "frame/dataimporter.h"
+#include "host/datatypes.h"
+#include "host/ioscontact.h"
+
+#include <QList>
+#include <QMap>
 
 #include <QHash>
 #include <QString>
@@ -20,7 +24,7 @@ struct VCardImportEntry {
 };
 
 // Contacts in from vCard files (2.1, 3.0 and 4.0 syntax), one new record per complete card.
-class importFromVcard : public DataImporter
+class importFromVcard
 {
 public:
     importFromVcard(const QString &srcFile, const QMap<QString, qint64> &groupIds);
@@ -28,6 +32,10 @@ public:
     // Appends the records read to out (the caller owns them); their number, or -1 when the file
     // cannot be opened. format and mode are not used.
     int importContacts(QList<IosContact *> &out, const DATA_FT &format, const int &mode);
+
+    // Why the last import read nothing: the system's words when the file could not be read,
+    // else what the file was found to hold; empty after an import that read something.
+    const QString &failureReason() const { return m_failureReason; }
 
     static const VCardImportEntry vcardImportTable[];
 
@@ -42,6 +50,8 @@ public:
     bool readsOwnForm() const { return m_ownForm; }
     // The card's FN, a name for a card that has no N.
     void setFormattedName(const QString &name) { m_formattedName = name; }
+    // The host's group names and ids.
+    const QMap<QString, qint64> &groups() const { return m_groups; }
 
 private:
     void beginCard();
@@ -49,6 +59,9 @@ private:
     void parseLine(const VCardContentLine &line);
     void labelProperty(IosContactProperty &property, const QString &label);
 
+    QString m_srcFile;
+    const QMap<QString, qint64> &m_groups;
+    QString m_failureReason;
     IosContact *m_card = nullptr;
     const VCardContentLine *m_line = nullptr;
     QHash<QString, IosContactProperty *> m_groupProperties;
@@ -57,5 +70,5 @@ private:
     bool m_ownForm = false;
 };
 
-// The label word of a TYPE text: the reverse of the generic writer's TYPE table.
+// The label word of a TYPE text: the reverse of the generic writer's TYPE words.
 QString vcardLabelFor(const QString &propertyName, const QString &type);

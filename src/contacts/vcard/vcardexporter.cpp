@@ -2,6 +2,8 @@
 
 #include "vcardlines.h"
 
+#include "contacts/contactfilenames.h"
+
 #include "output/textsink.h"
 
 #include <QDir>
@@ -43,7 +45,8 @@ struct RecycledRows {
 VCardExporter::VCardExporter(const QList<const IosContact *> &contacts,
                              const QMap<QString, qint64> &groups, const VCardFileForm &form,
                              const VCardCardForm &card)
-    : DataExporter(contacts, groups)
+    : m_contacts(contacts)
+    , m_groups(groups)
     , m_form(form)
     , m_card(card)
 {
@@ -51,8 +54,7 @@ VCardExporter::VCardExporter(const QList<const IosContact *> &contacts,
 
 void VCardExporter::setProgressCallback(ProgressCallback callback, void *context)
 {
-    m_callback = callback;
-    m_context = context;
+    m_progress.set(callback, context);
 }
 
 int VCardExporter::exportContacts(const int &fileMode, const QString &path)
@@ -68,20 +70,13 @@ int VCardExporter::exportContacts(const int &fileMode, const QString &path)
     }
 }
 
-bool VCardExporter::reportProgress(int total, int current)
-{
-    if (m_callback)
-        m_stop = m_callback(m_context, total, current);
-    return m_stop;
-}
-
 template <class Out>
 void VCardExporter::assembleCard(Out &out, const IosContact *contact)
 {
-    setExtendItemCount(0);
+    VCardCard card{*contact, m_groups};
     out += m_card.header;
     for (const VCardPropertyWriter *row = m_card.table; !row->name.isEmpty(); ++row)
-        out += row->writer(row->name, contact, this);
+        out += row->writer(row->name, card);
     out += m_card.footer;
 }
 
@@ -119,18 +114,18 @@ int VCardExporter::exportToOneFile(const QString &path)
 
     const int total = m_contacts.size();
     int count = 0;
-    reportProgress(total, 0);
+    m_progress.report(total, 0);
     for (const IosContact *contact : m_contacts) {
-        if (m_stop)
+        if (m_progress.stopRequested())
             return -2;
         if (!writeCard(out, contact))
             return -1;
-        reportProgress(total, ++count);
+        m_progress.report(total, ++count);
     }
     // A full disk shows only when the buffered text reaches the file.
     if (!out.flush() || file.error() != QFileDevice::NoError)
         return -1;
-    reportProgress(total, count);
+    m_progress.report(total, count);
     return 0;
 }
 
@@ -139,14 +134,14 @@ QString VCardExporter::perContactFileName(const IosContact &contact, const QStri
     if (m_form.idFileNames) {
         QString name = QStringLiteral("%1_%2 %3.vcf")
                            .arg(QString::number(contact.id), contact.firstName, contact.lastName);
-        makeLikeFileName(name);
+        ContactFileNames::removeForbidden(name);
         return path + name;
     }
     QString base = contact.firstName;
     if (!contact.firstName.isEmpty() && !contact.lastName.isEmpty())
         base += QLatin1Char(' ');
     base += contact.lastName;
-    makeLikeFileName(base);
+    ContactFileNames::removeForbidden(base);
     const QString prefix = path + base;
     QString name = prefix + QLatin1String(".vcf");
     for (int number = 1; QFile::exists(name); ++number)
@@ -159,9 +154,9 @@ int VCardExporter::exportPerContact(const QString &path)
     const int total = m_contacts.size();
     int count = 0;
     bool skipped = false;
-    reportProgress(total, 0);
+    m_progress.report(total, 0);
     for (const IosContact *contact : m_contacts) {
-        if (m_stop)
+        if (m_progress.stopRequested())
             return -2;
         // Without its folder no card can be written: that is a failure, not a skipped contact.
         if (!QFileInfo(path).isDir() && !QDir().mkpath(path))
@@ -178,8 +173,8 @@ int VCardExporter::exportPerContact(const QString &path)
             if (!out.flush() || file.error() != QFileDevice::NoError)
                 return -1;
         }
-        reportProgress(total, ++count);
+        m_progress.report(total, ++count);
     }
-    reportProgress(total, count);
+    m_progress.report(total, count);
     return skipped ? -1 : 0;
 }

@@ -1,14 +1,17 @@
 #pragma once
 
-#include "frame/dataexporter.h"
+#include "vcardcard.h"
 
+#include "host/progress.h"
+
+#include <QList>
+#include <QMap>
 #include <QString>
 
 class TextSink;
 
 // A writer function returns nothing (the property is absent) or whole lines, each ended by LF.
-using PropertyWriter = QString (*)(const QString &propertyName, const IosContact *contact,
-                                   DataExporter *exporter);
+using PropertyWriter = QString (*)(const QString &propertyName, VCardCard &card);
 
 // One row of a property table; a table ends with a row whose name is empty.
 struct VCardPropertyWriter {
@@ -31,7 +34,7 @@ struct VCardCardForm {
 };
 
 // The engine the vCard writers share: cards, files, progress and cancel.
-class VCardExporter : public DataExporter
+class VCardExporter
 {
 public:
     VCardExporter(const QList<const IosContact *> &contacts, const QMap<QString, qint64> &groups,
@@ -56,10 +59,10 @@ private:
     // The card's text piece by piece into out, a QString or a TextSink.
     template <class Out>
     void assembleCard(Out &out, const IosContact *contact);
-    bool reportProgress(int total, int current);
 
-    void *m_context = nullptr;
-    ProgressCallback m_callback = nullptr;
+    const QList<const IosContact *> &m_contacts;
+    const QMap<QString, qint64> &m_groups;
+    HostProgress m_progress;
     VCardFileForm m_form;
     VCardCardForm m_card;
 };

@@ -148,13 +148,13 @@ void writeVcardDate(VCardLines &lines, const QDateTime &dateTime, VCardDateForm 
     lines << QLatin1String(text, int(out - text));
 }
 
-QString writeIsoBirthday(const QString &name, const IosContact *contact, DataExporter *)
+QString writeIsoBirthday(const QString &name, VCardCard &card)
 {
-    if (!contact->birthday.isValid())
+    if (!card.contact.birthday.isValid())
         return QString();
     VCardLines lines(name.size() + 12);
     startLine(lines, name);
-    writeVcardDate(lines, contact->birthday, VCardDateForm::Hyphens);
+    writeVcardDate(lines, card.contact.birthday, VCardDateForm::Hyphens);
     lines << '\n';
     return lines.take();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "vcardcard.h"
 #include "vcardlines.h"
 
 #include "host/ioscontact.h"
@@ -10,8 +11,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <iterator>
-
-class DataExporter;
 
 // The writing side of vCard line syntax, shared by the generic, Gmail and Yahoo forms. A row
 // writer builds all its lines in one VCardLines, each piece written (and escaped) in place.
@@ -86,43 +85,43 @@ QString escapedLine(const QString &name, const QString &text, VCardEscape escape
 // Rows that read the same in several forms. A Form supplies escape(), the way it escapes its
 // text values, and parameters(), the parameters of every text property.
 template <class Form>
-QString writeFormattedName(const QString &name, const IosContact *contact, DataExporter *)
+QString writeFormattedName(const QString &name, VCardCard &card)
 {
     VCardLines lines(name.size() + Form::parameters().size() + 4
-                     + escapedRoom(contact->firstName) + escapedRoom(contact->middleName)
-                     + escapedRoom(contact->lastName));
+                     + escapedRoom(card.contact.firstName) + escapedRoom(card.contact.middleName)
+                     + escapedRoom(card.contact.lastName));
     startLine(lines, name, Form::parameters());
-    writeFormattedNameValue(lines, *contact, Form::escape);
+    writeFormattedNameValue(lines, card.contact, Form::escape);
     lines << '\n';
     return lines.take();
 }
 
 template <class Form>
-QString writeStructuredName(const QString &name, const IosContact *contact, DataExporter *)
+QString writeStructuredName(const QString &name, VCardCard &card)
 {
-    VCardLines lines(name.size() + Form::parameters().size() + 8 + escapedRoom(contact->lastName)
-                     + escapedRoom(contact->firstName) + escapedRoom(contact->middleName)
-                     + escapedRoom(contact->prefix) + escapedRoom(contact->suffix));
+    VCardLines lines(name.size() + Form::parameters().size() + 8 + escapedRoom(card.contact.lastName)
+                     + escapedRoom(card.contact.firstName) + escapedRoom(card.contact.middleName)
+                     + escapedRoom(card.contact.prefix) + escapedRoom(card.contact.suffix));
     startLine(lines, name, Form::parameters());
-    writeStructuredNameValue(lines, *contact, Form::escape);
+    writeStructuredNameValue(lines, card.contact, Form::escape);
     lines << '\n';
     return lines.take();
 }
 
 // A single text member, written only when it is not empty.
 template <class Form, QString IosContact::*member>
-QString writeText(const QString &name, const IosContact *contact, DataExporter *)
+QString writeText(const QString &name, VCardCard &card)
 {
-    const QString &text = contact->*member;
+    const QString &text = card.contact.*member;
     return text.isEmpty() ? QString() : escapedLine(name, text, Form::escape, Form::parameters());
 }
 
 template <class Form>
-QString writeNote(const QString &name, const IosContact *contact, DataExporter *)
+QString writeNote(const QString &name, VCardCard &card)
 {
-    return contact->notes.isEmpty()
+    return card.contact.notes.isEmpty()
         ? QString()
-        : escapedLine(name, contact->notes, Form::escape, Form::parameters());
+        : escapedLine(name, card.contact.notes, Form::escape, Form::parameters());
 }
 
 enum class VCardDateForm { Hyphens, Digits };
@@ -131,4 +130,4 @@ enum class VCardDateForm { Hyphens, Digits };
 void writeVcardDate(VCardLines &lines, const QDateTime &dateTime, VCardDateForm form);
 
 // "BDAY:yyyy-MM-dd", the same in the generic and Gmail forms.
-QString writeIsoBirthday(const QString &name, const IosContact *contact, DataExporter *);
+QString writeIsoBirthday(const QString &name, VCardCard &card);

@@ -2,6 +2,7 @@
 #include "contacts/csv/data2csv.h"
 #include "contacts/csv/export2csv_aol.h"
 #include "contacts/csv/export2csv_hotmail.h"
+#include "output/textsink.h"
 #include "support/testsupport.h"
 
 #include <functional>
@@ -12,27 +13,29 @@
 
 namespace {
 
-QString firstName(const QString &, const IosContact *contact, DataExporter *)
+using Cell = CsvCell<NoPicks>;
+
+QString firstName(const Cell &cell)
 {
-    return contact->firstName;
+    return cell.contact.firstName;
 }
 
-QString notes(const QString &, const IosContact *contact, DataExporter *)
+QString notes(const Cell &cell)
 {
-    return ContactCsvWriter::escapeLineFeeds(contact->notes);
+    return ContactCsvWriter::escapeLineFeeds(cell.contact.notes);
 }
 
-QString workPhone(const QString &, const IosContact *, DataExporter *)
+QString workPhone(const Cell &)
 {
     return QStringLiteral("work");
 }
 
-QString homePhone(const QString &, const IosContact *, DataExporter *)
+QString homePhone(const Cell &)
 {
     return QStringLiteral("home");
 }
 
-const CsvColumn kColumns[] = {
+const CsvColumn<NoPicks> kColumns[] = {
     {QStringLiteral("First"), firstName},
     {QStringLiteral("Work Phone"), workPhone},
     {QStringLiteral("Unwritten"), nullptr},
@@ -41,24 +44,19 @@ const CsvColumn kColumns[] = {
     {QString(), nullptr}
 };
 
-// A fixed layout as the mail-service writers build them: a table and a map, nothing else.
-class FixedLayout : public ContactCsvWriter
+// A fixed layout as the mail-service writers build them: a table, nothing else.
+class FixedLayout : public CsvLayout<NoPicks>
 {
 public:
     FixedLayout(const QList<const IosContact *> &contacts, const QMap<QString, qint64> &groups)
-        : ContactCsvWriter(contacts, groups, kColumns, s_writers)
+        : CsvLayout(contacts, groups, kColumns, columnRules<kColumns>())
     {
     }
     QStringList extraHeaders;
 
 protected:
-    QStringList headerList() override { return ContactCsvWriter::headerList() + extraHeaders; }
-
-private:
-    static ColumnWriterMap s_writers;
+    QStringList headerList() override { return CsvLayout::headerList() + extraHeaders; }
 };
-
-ColumnWriterMap FixedLayout::s_writers;
 
 } // namespace
 

@@ -4,6 +4,7 @@
 
 #include "contacts/csv/importfromcsv.h"
 #include "frame/dataexporter.h"
+#include "frame/dataimporter.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

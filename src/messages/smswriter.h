@@ -1,0 +1,33 @@
+#pragma once
+
+#include "host/msgsession.h"
+#include "host/progress.h"
+
+#include <QImage>
+#include <QList>
+#include <QMap>
+#include <QString>
+
+// What the message writers share: the host's sessions, the avatars by address and the progress
+// callback.
+class SmsWriter
+{
+public:
+    SmsWriter(const QList<const MsgSession *> &sessions, QMap<QString, QImage> avatars)
+        : m_sessions(sessions)
+        , m_avatars(std::move(avatars))
+    {
+    }
+
+    void setProgressCallback(ProgressCallback callback, void *context)
+    {
+        m_progress.set(callback, context);
+    }
+
+protected:
+    ~SmsWriter() = default;
+
+    const QList<const MsgSession *> &m_sessions;
+    QMap<QString, QImage> m_avatars;
+    HostProgress m_progress;
+};

@@ -1,0 +1,109 @@
+#!/usr/bin/python3
+"""Fails when an include in src/ or app/ runs back up the floors.
+
+Floors, top down: app, frame, the formats, then text and host. An include may run down any
+number of floors; between the formats only the arrows listed in SIDEWAYS are allowed.
+Usage: includefloors.py SRC APP   or   includefloors.py --self-test
+"""
+import os
+import re
+import sys
+import tempfile
+
+FLOORS = {
+    'app': 3,
+    'pdexport.h': 3,  # the umbrella header sits beside the entry classes
+    'frame': 2,
+    'contacts': 1, 'messages': 1, 'translate': 1, 'output': 1, 'emoji': 1, 'backup': 1,
+    'text': 0, 'host': 0, 'pdexport_global.h': 0,
+}
+# Arrows between folders of one floor: (from, to).
+SIDEWAYS = {
+    ('translate', 'output'), ('translate', 'emoji'),
+    ('messages', 'output'), ('messages', 'emoji'),
+    ('contacts', 'output'),
+    ('text', 'host'), ('host', 'pdexport_global.h'), ('text', 'pdexport_global.h'),
+}
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+
+
+def folder_of(path, src):
+    """The floor name of a file: its first folder under src, or its own name at src's top."""
+    return os.path.relpath(path, src).split(os.sep)[0]
+
+
+def check(src, app):
+    faults = []
+    roots = [(src, src), (app, None)] if app else [(src, src)]
+    for root, base in roots:
+        for directory, _, names in os.walk(root):
+            for name in sorted(names):
+                if not name.endswith(('.h', '.cpp')):
+                    continue
+                path = os.path.join(directory, name)
+                source = 'app' if base is None else folder_of(path, src)
+                with open(path, encoding='utf-8', errors='replace') as text:
+                    included = INCLUDE.findall(text.read())
+                for target in included:
+                    beside = os.path.normpath(os.path.join(directory, target))
+                    if base is not None and os.path.exists(beside):
+                        resolved = beside
+                    else:
+                        resolved = os.path.normpath(os.path.join(src, target))
+                    if not os.path.exists(resolved) or not resolved.startswith(src + os.sep):
+                        continue
+                    to = folder_of(resolved, src)
+                    if to == source or source not in FLOORS or to not in FLOORS:
+                        continue
+                    if FLOORS[to] < FLOORS[source]:
+                        continue
+                    if FLOORS[to] == FLOORS[source] and (source, to) in SIDEWAYS:
+                        continue
+                    faults.append('%s includes "%s": %s -> %s runs %s' % (
+                        os.path.relpath(path, os.path.dirname(src)), target, source, to,
+                        'sideways' if FLOORS[to] == FLOORS[source] else 'up'))
+    return faults
+
+
+def self_test():
+    """The check itself: a tree with one arrow of each kind gives exactly the wrong ones."""
+    with tempfile.TemporaryDirectory() as top:
+        src = os.path.join(top, 'src')
+        files = {
+            'host/a.h': '',
+            'frame/entry.h': '#include "host/a.h"\n',
+            'contacts/csv/w.h': '#include "frame/entry.h"\n#include "host/a.h"\n#include "x.h"\n',
+            'contacts/csv/x.h': '',
+            'output/t.h': '#include "translate/c.h"\n',
+            'translate/c.h': '#include "output/t.h"\n',
+            'host/b.h': '#include "contacts/csv/x.h"\n',
+        }
+        for name, text in files.items():
+            path = os.path.join(src, name)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, 'w') as out:
+                out.write(text)
+        faults = check(src, None)
+        wanted = ['"frame/entry.h": contacts -> frame runs up',
+                  '"translate/c.h": output -> translate runs sideways',
+                  '"contacts/csv/x.h": host -> contacts runs up']
+        missing = [w for w in wanted if not any(w in f for f in faults)]
+        if missing or len(faults) != len(wanted):
+            print('self-test failed: %s' % faults)
+            return 1
+    return 0
+
+
+def main():
+    if sys.argv[1:] == ['--self-test']:
+        return self_test()
+    src = os.path.abspath(sys.argv[1])
+    app = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else None
+    faults = check(src, app)
+    for fault in faults:
+        print(fault)
+    return 1 if faults else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
