@@ -3,10 +3,12 @@
 #include "host/prdata.h"
 #include "frame/smsdataexporter.h"
 #include "frame/whatsappdataexporter.h"
+#include "support/calendarreaders.h"
 #include "support/testsupport.h"
 
 #include <QTemporaryDir>
 #include <QTextCodec>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -63,6 +65,14 @@ void tst_SystemLocale::calendarTimes()
                  .match(QString::fromUtf8(ics))
                  .hasMatch(),
              ics.constData());
+    QJsonArray events;
+    QString errors;
+    QVERIFY2(testsupport::readWithEveryReader(dir.filePath(QStringLiteral("calendar/Ann's calendar.ics")),
+                                              events, errors),
+             qPrintable(errors));
+    QCOMPARE(events.size(), 1);
+    QCOMPARE(events.at(0).toObject().value(QStringLiteral("start")).toString(),
+             QStringLiteral("2026-01-31"));
 }
 
 void tst_SystemLocale::messageDates_data()
