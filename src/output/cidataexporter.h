@@ -38,11 +38,11 @@ public:
     bool exportFile(const QString &srcPath, const QString &folderName);
 
     QString getExportType() { return m_kindName; }
+    const QString &ownerName() const { return m_ownerName; }
+    const QString &kindName() const { return m_kindName; }
 
 protected:
     const QDir &baseDir() const { return m_baseDir; }
-    const QString &ownerName() const { return m_ownerName; }
-    const QString &kindName() const { return m_kindName; }
 
 private:
     virtual bool openExporter(const QDir &folder) = 0;

@@ -59,7 +59,8 @@ static void appendBookmarkRow(QString &rows, const PRAbstractItem *item, bool gr
         row.put("<tr class=\"grey\"><td>");
     else
         row.put("<tr><td>");
-    if (!deleted || !label.isEmpty()) {
+    // Without a label there is nothing for the separator to follow.
+    if (!label.isEmpty()) {
         row.putEncoded(label);
         row.put(": ");
     }

@@ -2,18 +2,22 @@
 
 #include "textappender.h"
 
+#include "host/log.h"
 #include "host/prcalendaritem.h"
 #include "host/prdata.h"
 #include "output/cidataexporter.h"
 
+#include <QCryptographicHash>
 #include <QLocale>
 #include <QStringList>
 #include <QVector>
 
+#include <algorithm>
 #include <functional>
 
 // Column of a calendar record -> the line it gives, in the order an event's lines are written.
-// Column 3, the recurrence end, has no line: it sets the rule's COUNT.
+// Column 3, the recurrence end, has no line: it sets the rule's COUNT. The alarm comes last, as
+// an event's alarm components follow its properties.
 namespace {
 struct PropertyRow {
     int column;
@@ -25,14 +29,19 @@ const PropertyRow kProperties[] = {
     {10, "DESCRIPTION:"},  // notes
     {1,  "DTSTART:"},      // start date-time
     {4,  "DTEND:"},        // end date-time
-    {8,  "TRIGGER:"},      // alarm offset in seconds
     {2,  "RRULE:"},        // recurrence rule text
+    {8,  "TRIGGER:"},      // alarm offset in seconds
     {-1, nullptr}
 };
 
 const QString CRLF = QStringLiteral("\r\n");
 const QString EVENT_BEGIN = QStringLiteral("BEGIN:VEVENT\r\n");
 const QString EVENT_END = QStringLiteral("END:VEVENT\r\n");
+const QString UID_PREFIX = QStringLiteral("UID:");
+const QString STAMP_PREFIX = QStringLiteral("DTSTAMP:");
+// An all-day event's start and its exclusive end are dates.
+const QString ALL_DAY_START = QStringLiteral("DTSTART;VALUE=DATE:");
+const QString ALL_DAY_END = QStringLiteral("DTEND;VALUE=DATE:");
 
 const char *const kHeader[] = {"BEGIN:VCALENDAR", "PRODID:-//lumetrix//Corvanta//EN",
                                "VERSION:2.0"};
@@ -66,15 +75,118 @@ int weekdayNumber(const QString &code)
     return 1;
 }
 
-// A line break would end the property; iCalendar text writes it as backslash-n.
-QString escapeLineBreaks(QString text)
+// An iCalendar TEXT value: backslash, semicolon and comma escaped by a backslash, every line
+// break (LF, CR LF or a lone CR) as backslash-n; other control characters, which TEXT cannot
+// hold, are left out. Readers cut an unescaped comma or semicolon as a separator.
+QString icalText(const QString &text)
 {
-    // Most texts hold no line break and are handed back without a copy.
-    if (!text.contains(QLatin1Char('\n')))
+    const auto kept = [](QChar c) {
+        return (c >= QLatin1Char(' ') || c == QLatin1Char('\t')) && c.unicode() != 0x7f
+            && c != QLatin1Char('\\') && c != QLatin1Char(';') && c != QLatin1Char(',');
+    };
+    // Most texts hold nothing to escape and are handed back without a copy.
+    if (std::all_of(text.begin(), text.end(), kept))
         return text;
-    text.replace(QLatin1String("\r\n"), QLatin1String("\\n"));
-    text.replace(QLatin1Char('\n'), QLatin1String("\\n"));
-    return text;
+    QString out;
+    out.reserve(2 * text.size());
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (kept(c)) {
+            out += c;
+        } else if (c == QLatin1Char('\\') || c == QLatin1Char(';') || c == QLatin1Char(',')) {
+            out += QLatin1Char('\\');
+            out += c;
+        } else if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
+            if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+            out += QLatin1String("\\n");
+        }
+    }
+    return out;
+}
+
+// Content lines folded as iCalendar asks: at most 75 octets of UTF-8 a line, not counting its
+// CR LF, each continuation starting with a space; a character's octets stay on one line. Gives
+// the text itself when no line is longer.
+const QString &foldedLines(const QString &text, QString &room)
+{
+    const int limit = 75;
+    const auto octets = [&](int i, int &units) {
+        const char16_t u = text.at(i).unicode();
+        units = 1;
+        if (u < 0x80)
+            return 1;
+        if (u < 0x800)
+            return 2;
+        if (QChar::isHighSurrogate(u) && i + 1 < text.size()
+            && text.at(i + 1).isLowSurrogate()) {
+            units = 2;
+            return 4;
+        }
+        return 3;
+    };
+    bool needed = false;
+    int length = 0;
+    for (int i = 0, units = 1; i < text.size() && !needed; i += units) {
+        if (text.at(i) == QLatin1Char('\r') || text.at(i) == QLatin1Char('\n')) {
+            units = 1;
+            length = 0;
+            continue;
+        }
+        length += octets(i, units);
+        needed = length > limit;
+    }
+    if (!needed)
+        return text;
+    room.resize(0);
+    room.reserve(text.size() + text.size() / 20 + 8);
+    length = 0;
+    for (int i = 0, units = 1; i < text.size(); i += units) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            units = 1;
+            room += c;
+            length = 0;
+            continue;
+        }
+        const int size = octets(i, units);
+        if (length + size > limit) {
+            room += QLatin1String("\r\n ");
+            length = 1;
+        }
+        room.append(text.constData() + i, units);
+        length += size;
+    }
+    return room;
+}
+
+// A date as iCalendar's DATE value, yyyyMMdd.
+QString dateText(const QDate &date)
+{
+    return QLocale::c().toString(date, QStringLiteral("yyyyMMdd"));
+}
+
+// An all-day event's dates: the start's date, and as its end the day after its last day (an
+// end at midnight closes the day before it); without an end the event is one day long.
+QString allDayDate(const PRCalendarItem *item, bool start)
+{
+    const QDate first = item->sortValue(1).toDateTime().date();
+    if (start)
+        return dateText(first);
+    const QDateTime end = item->sortValue(4).toDateTime();
+    QDate last = end.isValid() ? end.date() : first;
+    if (end.isValid() && end.time() == QTime(0, 0) && last > first)
+        last = last.addDays(-1);
+    return dateText(qMax(last, first).addDays(1));
+}
+
+// A text of the UID's hash input, its length first so that neighbours cannot run together.
+void addHashedText(QByteArray &input, const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    input += QByteArray::number(bytes.size());
+    input += ':';
+    input += bytes;
 }
 
 void putDigits(QChar *out, quint64 value, int count)
@@ -232,16 +344,32 @@ bool CCalendar2iCSTranslate::translate(CIDataExporter *target, const QString &, 
     if (total == 0)
         return true;
     translateHeader(target);
-    // Records of other classes are passed over without counting.
+    // One stamp for the whole document: when it was made, in UTC.
+    const QDateTime made = m_exportTime.isValid() ? m_exportTime.toUTC()
+                                                  : QDateTime::currentDateTimeUtc();
+    m_stampText = QLocale::c().toString(made, QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    m_uidSeed.clear();
+    addHashedText(m_uidSeed, target->ownerName());
+    addHashedText(m_uidSeed, target->kindName());
+    m_uidRepeats.clear();
+    m_leftOut = 0;
+    // Records of other classes are passed over without counting. An event without a start
+    // cannot be placed in a calendar: it is left out, but counts as handled.
     const bool walked = walkRecords(
         itemCount, itemCount, allItems,
         [&](int, PRAbstractItem *record) {
-            exportCalendarToIcs(target, static_cast<PRCalendarItem *>(record));
+            auto *event = static_cast<PRCalendarItem *>(record);
+            if (eventTime(event, Start).isValid())
+                exportCalendarToIcs(target, event);
+            else
+                ++m_leftOut;
             return RecordResult::Written;
         },
         [](PRAbstractItem *record) { return dynamic_cast<PRCalendarItem *>(record) != nullptr; });
     if (!walked)
         return false;
+    if (m_leftOut > 0)
+        Log("CCalendar2iCSTranslate", 1, "%d events without a valid start left out", m_leftOut);
     translateDataAfter(target);
     reportProgress(total, itemCount);
     return true;
@@ -263,7 +391,9 @@ void CCalendar2iCSTranslate::exportCalendarToIcs(CIDataExporter *target, PRCalen
 {
     // Each column keeps its own line, so a date-time is written over the last one's room.
     m_lines.resize(m_columnOrder.size());
-    qsizetype room = EVENT_BEGIN.size() + EVENT_END.size();
+    const QString uid = eventUid(item);
+    qsizetype room = EVENT_BEGIN.size() + EVENT_END.size() + UID_PREFIX.size() + uid.size()
+        + STAMP_PREFIX.size() + m_stampText.size() + 2 * CRLF.size();
     for (int i = 0; i < m_columnOrder.size(); ++i) {
         EventLine &line = m_lines[i];
         line.shown = getDataTypeValue(item, m_columnOrder.at(i), line.prefix, line.value)
@@ -275,6 +405,12 @@ void CCalendar2iCSTranslate::exportCalendarToIcs(CIDataExporter *target, PRCalen
     {
         TextAppender event(m_event, room);
         event.put(EVENT_BEGIN);
+        event.put(UID_PREFIX);
+        event.put(uid);
+        event.put(CRLF);
+        event.put(STAMP_PREFIX);
+        event.put(m_stampText);
+        event.put(CRLF);
         for (const EventLine &line : qAsConst(m_lines)) {
             if (!line.shown)
                 continue;
@@ -284,7 +420,21 @@ void CCalendar2iCSTranslate::exportCalendarToIcs(CIDataExporter *target, PRCalen
         }
         event.put(EVENT_END);
     }
-    target->exportData(m_event, m_scratch);
+    target->exportData(foldedLines(m_event, m_folded), m_scratch);
+}
+
+// The SHA-1 of the owner, the kind and the record's cells, so the same record gets the same UID
+// in every export; identical records are told apart by their number among them.
+QString CCalendar2iCSTranslate::eventUid(const PRCalendarItem *item)
+{
+    QByteArray input = m_uidSeed;
+    for (const QString &cell : item->values())
+        addHashedText(input, cell);
+    QByteArray uid = QCryptographicHash::hash(input, QCryptographicHash::Sha1).toHex();
+    const int repeat = m_uidRepeats[uid]++;
+    if (repeat > 0)
+        uid += '-' + QByteArray::number(repeat + 1);
+    return QString::fromLatin1(uid);
 }
 
 QDateTime CCalendar2iCSTranslate::eventTime(PRCalendarItem *item, int column)
@@ -303,19 +453,28 @@ bool CCalendar2iCSTranslate::getDataTypeValue(PRCalendarItem *item, int column, 
     switch (column) {
     case Start:
     case End:
-        stamp(eventTime(item, column), m_day, value);
+        if (item->getAllDay() != 0) {
+            prefix = column == Start ? ALL_DAY_START : ALL_DAY_END;
+            value = allDayDate(item, column == Start);
+        } else {
+            stamp(eventTime(item, column), m_day, value);
+        }
         break;
     case Rule:
         value = translateRepeate(item);
         break;
-    case Alarm:
+    case Alarm: {
         prefix.clear();
-        value = translateAlarm(item->sortValue(Alarm).toInt() / 60);
+        // Only a record with an alarm offset has an alarm; an offset of 0 rings at the start.
+        bool isNumber = false;
+        const int seconds = item->sortValue(Alarm).toInt(&isNumber);
+        value = isNumber ? translateAlarm(seconds / 60) : QString();
         break;
+    }
     case Title:
     case Location:
     case Notes:
-        value = escapeLineBreaks(item->value(column));
+        value = icalText(item->value(column));
         break;
     default:
         value = item->value(column);

@@ -2,8 +2,10 @@
 
 #include "cnotetranslate.h"
 
+#include <QByteArray>
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QVector>
 #include <QString>
@@ -12,8 +14,9 @@
 
 class PRCalendarItem;
 
-// Calendar events to one iCalendar document: a VEVENT per event with summary, location,
-// description, start, end, an alarm and a recurrence rule. Lines end with CR LF.
+// Calendar events to one iCalendar document: a VEVENT per event with its UID and stamp, summary,
+// location, description, start, end, a recurrence rule and the alarm it has. Lines end with
+// CR LF and are folded at 75 octets.
 class PDEXPORT_EXPORT CCalendar2iCSTranslate : public CNoteTranslate
 {
 public:
@@ -21,6 +24,11 @@ public:
 
     bool translate(CIDataExporter *target, const QString &title, int itemCount,
                    bool allItems) override;
+
+    // The moment DTSTAMP gives; without one, the time translate starts.
+    void setExportTime(const QDateTime &time) { m_exportTime = time; }
+    // How many events of the last translate were left out for want of a valid start.
+    int eventsLeftOut() const { return m_leftOut; }
 
 private:
     // What a rule's detail text says; 0 where it says nothing.
@@ -42,6 +50,7 @@ private:
     bool translateHeader(CIDataExporter *target);
     bool translateDataAfter(CIDataExporter *target);
     void exportCalendarToIcs(CIDataExporter *target, PRCalendarItem *item);
+    QString eventUid(const PRCalendarItem *item);
     bool getDataTypeValue(PRCalendarItem *item, int column, QString &prefix, QString &value);
     QString translateRepeate(PRCalendarItem *item);
     QString translateAlarm(int minutes);
@@ -79,4 +88,12 @@ private:
     // The alarm block last written and its minutes.
     QString m_alarm;
     int m_alarmMinutes = 0;
+    QString m_folded;
+
+    QDateTime m_exportTime;
+    QString m_stampText;
+    // Owner and kind, where every UID's hash input starts, and how often each UID was given.
+    QByteArray m_uidSeed;
+    QHash<QByteArray, int> m_uidRepeats;
+    int m_leftOut = 0;
 };

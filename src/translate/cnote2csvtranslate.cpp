@@ -42,13 +42,15 @@ bool CNote2CSVTranslate::translate(CIDataExporter *target, const QString &, int 
         pieces.clear();
         int cells = 0;
         for (int column = 0; column < columns; ++column) {
-            if (PRNoteItem *note = noteBody(record, column)) {
+            // A locked note's text stays hidden, as on the notes page.
+            const bool locked = isLockedBody(record, column);
+            if (PRNoteItem *note = locked ? nullptr : noteBody(record, column)) {
                 exportNote(target, note, pieces, true);
                 continue;
             }
             if (cells++ > 0)
                 line += CELL_SEPARATOR;
-            CsvText::appendEncoded(line, RecordCells::cell(record, column));
+            CsvText::appendEncoded(line, locked ? lockedText() : RecordCells::cell(record, column));
         }
         // The pieces form one cell; a single piece needs no joined copy.
         const QString piecesText = pieces.size() == 1 ? pieces.first()

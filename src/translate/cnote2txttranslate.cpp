@@ -42,14 +42,16 @@ bool CNote2TXTTranslate::translate(CIDataExporter *target, const QString &, int 
         block += LINE_END;
         int parts = 0;
         for (int column = 0; column < columns; ++column) {
-            if (PRNoteItem *note = noteBody(record, column)) {
+            // A locked note's text stays hidden, as on the notes page.
+            const bool locked = isLockedBody(record, column);
+            if (PRNoteItem *note = locked ? nullptr : noteBody(record, column)) {
                 exportNote(target, note, pieces, true);
                 continue;
             }
             if (parts++ > 0)
                 block += PART_SEPARATOR;
             block += names.at(column);
-            HtmlText::appendEncoded(block, RecordCells::cell(record, column));
+            HtmlText::appendEncoded(block, locked ? lockedText() : RecordCells::cell(record, column));
         }
         block += LINE_END;
         // Joined by spaces, the pieces are empty only when there is no piece or one empty one.

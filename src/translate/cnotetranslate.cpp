@@ -6,7 +6,9 @@
 #include "host/ccommonutils.h"
 #include "host/prdata.h"
 #include "output/cidataexporter.h"
+#include "output/cplainfileexporter.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFileInfo>
 #include <QImage>
@@ -34,6 +36,14 @@ QString copyName(const QString &path, const QString &attachmentName, const QStri
     hash.addData(path.toUtf8());
     hash.addData(attachmentName.toUtf8());
     return QString::fromLatin1(hash.result().toHex()) + QLatin1Char('.') + suffix;
+}
+
+// Whether a picture's copy lies in the plain document's attachment folder: copied now, or by an
+// earlier export into the same folder.
+bool copyThere(const CIDataExporter *target, bool copied, const QString &name)
+{
+    const auto *document = dynamic_cast<const CPlainFileExporter *>(target);
+    return copied || (document && document->dependsExists(name));
 }
 
 } // namespace
@@ -110,6 +120,17 @@ PRNoteItem *CNoteTranslate::noteBody(PRAbstractItem *item, int column) const
     return note && !note->notePieces().isEmpty() ? note : nullptr;
 }
 
+bool CNoteTranslate::isLockedBody(const PRAbstractItem *item, int column) const
+{
+    return m_data && m_data->dataType() == PRData::Notes && column == NOTE_BODY_COLUMN
+        && item->flag(PRAbstractItem::Locked) && dynamic_cast<const PRNoteItem *>(item);
+}
+
+QString CNoteTranslate::lockedText()
+{
+    return QCoreApplication::translate("DataExport", "Locked");
+}
+
 void CNoteTranslate::exportAttachedFile(CIDataExporter *target, PRAbstractItem *item) const
 {
     const QString path = item->attachmentPath();
@@ -133,18 +154,28 @@ void CNoteTranslate::exportNote(CIDataExporter *target, PRNoteItem *note, QStrin
         }
         if (piece->kind != NotePiece::Image || piece->thumbnail.isNull())
             continue;
-        const QImage full(piece->text);
         const QString suffix = buildAttachSuffix(piece);
         QString name;
         QString thumbName;
+        bool copied;
         if (!piece->sourcePath.isEmpty()) {
             name = copyName(piece->sourcePath, piece->attachmentName, suffix);
-            target->exportDepends(piece->sourcePath, name);
+            copied = target->exportDepends(piece->sourcePath, name);
         } else {
             name = copyName(piece->text, piece->attachmentName, suffix);
-            target->exportDepends(piece->text, name);
+            copied = target->exportDepends(piece->text, name);
             thumbName = name;
         }
+        // A plain document names the copy beside it, and only when it is there; it shows no
+        // thumbnail, so none is stored.
+        if (plain) {
+            if (copyThere(target, copied, name)) {
+                out << QObject::tr("[Attachment]: (%1/%2)")
+                           .arg(CPlainFileExporter::PLAINFILE_IMG_FOLDER, name);
+            }
+            continue;
+        }
+        const QImage full(piece->text);
         QImage thumb = piece->thumbnail;
         if (thumb.width() > THUMB_WIDTH)
             thumb = thumb.scaledToWidth(THUMB_WIDTH, Qt::SmoothTransformation);
@@ -152,15 +183,11 @@ void CNoteTranslate::exportNote(CIDataExporter *target, PRNoteItem *note, QStrin
             thumbName = name + QStringLiteral("_thumb.png");
             target->exportDepends(thumb, thumbName);
         }
-        if (plain) {
-            out << QObject::tr("[Attachment]: (Image/%1, Image/%2)").arg(name, thumbName);
-        } else {
-            // The page's images live in its "image" folder; file names are case-sensitive here.
-            // The names carry the phone's attachment suffix, so they are escaped like any text.
-            out << QStringLiteral("<a href=\"image/%1\" target='_blank'><img src = \"image/%2\"></a>")
-                       .arg(HtmlText::attribute(name), HtmlText::attribute(thumbName))
-                << QStringLiteral("&nbsp;<br>");
-        }
+        // The page's images live in its "image" folder; file names are case-sensitive here.
+        // The names carry the phone's attachment suffix, so they are escaped like any text.
+        out << QStringLiteral("<a href=\"image/%1\" target='_blank'><img src = \"image/%2\"></a>")
+                   .arg(HtmlText::attribute(name), HtmlText::attribute(thumbName))
+            << QStringLiteral("&nbsp;<br>");
     }
     if (!plain)
         out << QStringLiteral("</td>");

@@ -40,6 +40,9 @@ protected:
     static bool isWanted(const PRAbstractItem *item, bool allItems);
     // Calls the callback when one is set and keeps its answer; true asks to stop.
     bool reportProgress(int total, int current);
+    // Whether this column is the body of a locked note, which shows lockedText() instead.
+    bool isLockedBody(const PRAbstractItem *item, int column) const;
+    static QString lockedText();
     // The note whose body stands in this column, when it has pieces to render; else null.
     PRNoteItem *noteBody(PRAbstractItem *item, int column) const;
     // What writing one record gave: written (it counts toward the item count), skipped, or a

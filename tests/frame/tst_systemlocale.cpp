@@ -3,10 +3,13 @@
 #include "host/prdata.h"
 #include "frame/smsdataexporter.h"
 #include "frame/whatsappdataexporter.h"
+#include "support/calendarreaders.h"
 #include "support/testsupport.h"
 
 #include <QTemporaryDir>
 #include <QTextCodec>
+#include <QJsonObject>
+#include <QRegularExpression>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(DATA_FT)
@@ -55,7 +58,21 @@ void tst_SystemLocale::calendarTimes()
                               QStringLiteral("calendar"), 1, true),
              0);
     const QByteArray ics = testsupport::readAll(dir.filePath(QStringLiteral("calendar/Ann's calendar.ics")));
-    QVERIFY2(ics.contains("\r\nDTSTART:20260131T093000\r\nDTEND:20260131T100000\r\n"), ics.constData());
+    // An all-day event's dates, and the stamp, in ASCII digits.
+    QVERIFY2(ics.contains("\r\nDTSTART;VALUE=DATE:20260131\r\nDTEND;VALUE=DATE:20260201\r\n"),
+             ics.constData());
+    QVERIFY2(QRegularExpression(QStringLiteral("\r\nDTSTAMP:[0-9]{8}T[0-9]{6}Z\r\n"))
+                 .match(QString::fromUtf8(ics))
+                 .hasMatch(),
+             ics.constData());
+    QJsonArray events;
+    QString errors;
+    QVERIFY2(testsupport::readWithEveryReader(dir.filePath(QStringLiteral("calendar/Ann's calendar.ics")),
+                                              events, errors),
+             qPrintable(errors));
+    QCOMPARE(events.size(), 1);
+    QCOMPARE(events.at(0).toObject().value(QStringLiteral("start")).toString(),
+             QStringLiteral("2026-01-31"));
 }
 
 void tst_SystemLocale::messageDates_data()

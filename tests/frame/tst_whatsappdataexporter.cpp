@@ -3,6 +3,7 @@
 #include "host/prnoteitem.h"
 #include "frame/whatsappdataexporter.h"
 #include "support/smalldisk.h"
+#include "support/calendarreaders.h"
 #include "support/testsupport.h"
 
 #include <QTemporaryDir>
@@ -115,6 +116,15 @@ void TestWhatsAppDataExporter::documentsPerCode()
     QCOMPARE(entries(base.filePath(QStringLiteral("Notes"))), QStringList{document});
     QVERIFY(testsupport::readAll(base.filePath(QStringLiteral("Notes/") + document))
                 .startsWith(start));
+    if (dataType == PRData::Calendar) {
+        // The record has no start, so the calendar has no event, and reads so.
+        QJsonArray events;
+        QString errors;
+        QVERIFY2(testsupport::readWithEveryReader(base.filePath(QStringLiteral("Notes/") + document),
+                                                  events, errors),
+                 qPrintable(errors));
+        QCOMPARE(events, QJsonArray());
+    }
 }
 
 void TestWhatsAppDataExporter::nothingMarkedLeavesEmptyDocument()

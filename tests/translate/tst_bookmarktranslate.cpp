@@ -106,7 +106,7 @@ void TestBookmarkTranslate::groupsAndRows()
         "<tr><td><img src='image/deleted.png'><a href='http://x.org/?a=1&amp;b=&#39;2&#39;' "
         "class='ad'>&lt;script&gt;alert(1)&lt;/script&gt;</a></td></tr>"
         "<tr class=\"dark\"><td>history&nbsp;</td></tr>"
-        "<tr><td>: <a href='http://h.org/'>lower</a></td></tr>"
+        "<tr><td><a href='http://h.org/'>lower</a></td></tr>"
         "<tr class=\"dark\"><td>History&nbsp;</td></tr>"
         "<tr><td>Today: <a href='http://v.org/'>Visited</a></td></tr>");
     QCOMPARE(target.writes, (QStringList{PAGE_TOP, rows, QStringLiteral("</table></div></div>")}));
@@ -127,12 +127,15 @@ void TestBookmarkTranslate::shortRecords_data()
     QTest::addColumn<QString>("row");
 
     QTest::newRow("title only") << QStringList{"T"} << 0
-                                << "<tr><td>: <a href=''>T</a></td></tr>";
+                                << "<tr><td><a href=''>T</a></td></tr>";
     QTest::newRow("no label, deleted") << QStringList{"T", "http://u.org/"}
                                        << int(PRAbstractItem::Deleted)
                                        << "<tr><td><img src='image/deleted.png'>"
                                           "<a href='http://u.org/' class='ad'>T</a></td></tr>";
-    QTest::newRow("nothing") << QStringList() << 0 << "<tr><td>: <a href=''></a></td></tr>";
+    // No label: no separator before the link.
+    QTest::newRow("nothing") << QStringList() << 0 << "<tr><td><a href=''></a></td></tr>";
+    QTest::newRow("empty label") << QStringList{"T", "http://u.org/", ""} << 0
+                                 << "<tr><td><a href='http://u.org/'>T</a></td></tr>";
 }
 
 // Cells past a record's last value are empty.

@@ -1,9 +1,12 @@
 #include "host/prcalendaritem.h"
 #include "host/prdata.h"
 #include "output/cplainfileexporter.h"
+#include "support/calendarreaders.h"
 #include "support/testsupport.h"
 #include "translate/ccalendar2icstranslate.h"
 
+#include <QCryptographicHash>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -37,7 +40,7 @@ struct Event {
     int flags = 0;
 };
 
-void addEvent(PRData &data, const Event &event)
+QStringList cellsOf(const Event &event)
 {
     QStringList values;
     for (int i = 0; i < 11; ++i)
@@ -46,7 +49,12 @@ void addEvent(PRData &data, const Event &event)
     values[5] = event.location;
     values[10] = event.notes;
     values[1] = QStringLiteral("shown start");
-    auto *item = new PRCalendarItem(values, event.allDay);
+    return values;
+}
+
+void addEvent(PRData &data, const Event &event)
+{
+    auto *item = new PRCalendarItem(cellsOf(event), event.allDay);
     item->setSortValue(1, event.start);
     item->setSortValue(4, event.end);
     if (event.alarm.isValid())
@@ -59,11 +67,36 @@ void addEvent(PRData &data, const Event &event)
     data.addItem(item);
 }
 
+// The UID as documented: the SHA-1 of owner, kind and every cell, each text as its UTF-8 length,
+// a colon and its UTF-8 bytes, in lower-case hex; "-2" on the second of identical records.
+QByteArray uidOf(const Event &event, int repeat = 1, const QString &owner = QStringLiteral("Ann"),
+                 const QString &kind = QStringLiteral("Calendar"))
+{
+    QByteArray input;
+    for (const QString &text : QStringList{owner, kind} + cellsOf(event))
+        input += QByteArray::number(text.toUtf8().size()) + ':' + text.toUtf8();
+    const QByteArray uid = QCryptographicHash::hash(input, QCryptographicHash::Sha1).toHex();
+    return repeat > 1 ? uid + '-' + QByteArray::number(repeat) : uid;
+}
+
+// The moment the tests' documents are made; DTSTAMP gives it in UTC.
+const QDateTime kMade(QDate(2026, 3, 1), QTime(13, 0), Qt::OffsetFromUTC, 3600);
+const QByteArray kStamp("DTSTAMP:20260301T120000Z\r\n");
+
+QList<QPair<int, int>> g_progress;
+
+bool recordProgress(void *, int total, int current)
+{
+    g_progress.append({total, current});
+    return false;
+}
+
 struct Output {
     QTemporaryDir base;
     QString path;
     bool result = false;
     QByteArray bytes;
+    int leftOut = 0;
 };
 
 bool stopAtOnce(void *, int, int)
@@ -71,8 +104,25 @@ bool stopAtOnce(void *, int, int)
     return true;
 }
 
+void translateAs(PRData &data, Output &out, const QString &owner, const QString &kind,
+                 const QDateTime &made, int itemCount = 1)
+{
+    CPlainFileExporter target(QStringLiteral(".ics"), false);
+    target.setCodec(QStringLiteral("UTF-8"), true);
+    QVERIFY(target.initExporter(QDir(out.base.path()), owner, kind));
+    CCalendar2iCSTranslate translator(&data);
+    translator.setProgressCallback(recordProgress, nullptr);
+    if (made.isValid())
+        translator.setExportTime(made);
+    out.result = translator.translate(&target, QString(), itemCount, true);
+    out.leftOut = translator.eventsLeftOut();
+    target.finish(out.result);
+    out.path = out.base.filePath(QStringLiteral("%1/%2's %1.ics").arg(kind, owner));
+    out.bytes = testsupport::readAll(out.path);
+}
+
 void translate(PRData &data, Output &out, int itemCount, bool allItems,
-               ProgressCallback callback = nullptr)
+               ProgressCallback callback = recordProgress)
 {
     CPlainFileExporter target(QStringLiteral(".ics"), false);
     target.setCodec(QStringLiteral("UTF-8"), true);
@@ -80,15 +130,100 @@ void translate(PRData &data, Output &out, int itemCount, bool allItems,
                                 QStringLiteral("Calendar")));
     CCalendar2iCSTranslate translator(&data);
     translator.setProgressCallback(callback, nullptr);
+    translator.setExportTime(kMade);
     out.result = translator.translate(&target, QString(), itemCount, allItems);
+    out.leftOut = translator.eventsLeftOut();
     target.finish(out.result);
     out.path = out.base.filePath(QStringLiteral("Calendar/Ann's Calendar.ics"));
     out.bytes = testsupport::readAll(out.path);
 }
 
-QByteArray onlyEvent(const QByteArray &lines)
+QByteArray eventOf(const Event &event, const QByteArray &lines, int repeat = 1)
 {
-    return kHeader + "BEGIN:VEVENT\r\n" + lines + "END:VEVENT\r\nEND:VCALENDAR\r\n";
+    return "BEGIN:VEVENT\r\nUID:" + uidOf(event, repeat) + "\r\n" + kStamp + lines
+        + "END:VEVENT\r\n";
+}
+
+QByteArray onlyEvent(const Event &event, const QByteArray &lines)
+{
+    return kHeader + eventOf(event, lines) + "END:VCALENDAR\r\n";
+}
+
+// What every reader must read of an event: its texts whole (each line break one LF), its times,
+// its alarm where it has one, and the occurrences of its series.
+QJsonObject readEvent(const Event &event, const QStringList &occurrences = QStringList(),
+                      const QString &allDayEnd = QString())
+{
+    const auto text = [](QString value) {
+        value.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        value.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        return value;
+    };
+    const auto time = [&](const QDateTime &value) {
+        if (!value.isValid())
+            return QString();
+        return event.allDay ? value.date().toString(Qt::ISODate)
+                            : value.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    };
+    QJsonArray alarms;
+    bool hasAlarm = false;
+    const int offset = event.alarm.toInt(&hasAlarm);
+    if (hasAlarm)
+        alarms.append(-60 * qAbs(offset / 60));
+    return QJsonObject{
+        {QStringLiteral("uid"), QString::fromLatin1(uidOf(event))},
+        {QStringLiteral("summary"), text(event.title)},
+        {QStringLiteral("location"), text(event.location)},
+        {QStringLiteral("description"), text(event.notes)},
+        {QStringLiteral("allDay"), event.allDay != 0},
+        {QStringLiteral("start"), time(event.start)},
+        // Without an end a timed event ends at its start (RFC 5545, 3.6.1).
+        {QStringLiteral("end"), event.allDay ? allDayEnd
+                                             : time(event.end.isValid() ? event.end : event.start)},
+        {QStringLiteral("alarms"), alarms},
+        {QStringLiteral("occurrences"),
+         QJsonArray::fromStringList(occurrences.isEmpty() ? QStringList{time(event.start)}
+                                                          : occurrences)}};
+}
+
+// The events in the readers' order.
+QJsonArray byUid(QList<QJsonObject> events)
+{
+    std::sort(events.begin(), events.end(), [](const QJsonObject &a, const QJsonObject &b) {
+        return a.value(QStringLiteral("uid")).toString() < b.value(QStringLiteral("uid")).toString();
+    });
+    QJsonArray out;
+    for (const QJsonObject &event : qAsConst(events))
+        out.append(event);
+    return out;
+}
+
+// Every line of the document at most 75 octets, and none starting inside a UTF-8 sequence.
+bool linesFolded(const QByteArray &bytes)
+{
+    for (const QByteArray &line : bytes.split('\n')) {
+        if (line.size() > 76 || (!line.isEmpty() && (uchar(line.at(0)) & 0xc0) == 0x80))
+            return false;
+    }
+    return true;
+}
+
+// The events every reader reads of the document, which must all be the same.
+QJsonArray readBack(const Output &out,
+                    const QList<testsupport::CalendarReader> &readers = {
+                        testsupport::CalendarReader::PythonIcalendar,
+                        testsupport::CalendarReader::Vobject,
+                        testsupport::CalendarReader::KCalendarCore})
+{
+    QJsonArray events;
+    QString errors;
+    if (!linesFolded(out.bytes))
+        qWarning("a line is longer than 75 octets or starts inside a character");
+    else if (!testsupport::readWithEveryReader(out.path, events, errors, readers))
+        qWarning("%s", qPrintable(errors));
+    else
+        return events;
+    return QJsonArray{QStringLiteral("not read")};
 }
 
 // Parses the document with Python's icalendar; for every event with a rule, expands the rule
@@ -125,11 +260,23 @@ class TestCalendar2Ics : public QObject
     Q_OBJECT
 
 private slots:
+    void init();
     void document();
+    void textEscaping_data();
+    void textEscaping();
+    void folding_data();
+    void folding();
     void alarms_data();
     void alarms();
     void allDayKeepsItsClock_data();
     void allDayKeepsItsClock();
+    void allDayEnds_data();
+    void allDayEnds();
+    void allDaySeries();
+    void uids_data();
+    void uids();
+    void stampIsExportTime();
+    void eventsWithoutStartLeftOut();
     void startsOfSeveralEvents();
     void filteredCountZeroWritesNothing();
     void unmarkedSkippedAndItemCount();
@@ -137,6 +284,11 @@ private slots:
     void rules_data();
     void rules();
 };
+
+void TestCalendar2Ics::init()
+{
+    g_progress.clear();
+}
 
 void TestCalendar2Ics::document()
 {
@@ -154,69 +306,154 @@ void TestCalendar2Ics::document()
     Output out;
     translate(data, out, 1, true);
     QVERIFY(out.result);
-    QCOMPARE(out.bytes, onlyEvent("SUMMARY:Lunch, team; a\\b\\nnext\r\n"
-                                  "LOCATION:Room 1\\nFloor 2\r\n"
-                                  "DESCRIPTION:a\\nb\\nc\r\n"
-                                  "DTSTART:20260131T093000\r\n"
-                                  "DTEND:20260131T103000\r\n"
-                                  + alarm(15)
-                                  + "RRULE:FREQ=DAILY;COUNT=11\r\n"));
+    // The alarm follows the rule: an event's alarms come after its properties.
+    QCOMPARE(out.bytes, onlyEvent(event, "SUMMARY:Lunch\\, team\\; a\\\\b\\nnext\r\n"
+                                         "LOCATION:Room 1\\nFloor 2\r\n"
+                                         "DESCRIPTION:a\\nb\\nc\r\n"
+                                         "DTSTART:20260131T093000\r\n"
+                                         "DTEND:20260131T103000\r\n"
+                                         "RRULE:FREQ=DAILY;COUNT=11\r\n"
+                                         + alarm(15)));
     QCOMPARE(testsupport::runPython(QString::fromLatin1(kExpand), {out.path}),
              QByteArray("2026-02-10 2026-02-11\n"));
-    const QByteArray summary = testsupport::runPython(
-        QStringLiteral("import sys, icalendar\n"
-                       "event = icalendar.Calendar.from_ical(open(sys.argv[1], encoding='utf-8-sig').read())"
-                       ".walk('VEVENT')[0]\n"
-                       "sys.stdout.buffer.write(repr([str(event[k]) for k in "
-                       "('SUMMARY', 'LOCATION', 'DESCRIPTION')]).encode())\n"),
-        {out.path});
-    QCOMPARE(summary, QByteArray("['Lunch, team; a\\\\b\\nnext', 'Room 1\\nFloor 2', 'a\\nb\\nc']"));
+    QStringList days;
+    for (int day = 0; day < 11; ++day)
+        days << event.start.addDays(day).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    QCOMPARE(readBack(out), QJsonArray{readEvent(event, days)});
+}
+
+void TestCalendar2Ics::textEscaping_data()
+{
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QString>("read");
+    QTest::newRow("commas and semicolons")
+        << "Room 4, 2nd floor; East wing" << QByteArray("LOCATION:Room 4\\, 2nd floor\\; East wing")
+        << "Room 4, 2nd floor; East wing";
+    QTest::newRow("backslashes doubled") << "C:\\path\\to" << QByteArray("LOCATION:C:\\\\path\\\\to")
+                                         << "C:\\path\\to";
+    QTest::newRow("every line break") << "a\rb\nc\r\nd" << QByteArray("LOCATION:a\\nb\\nc\\nd")
+                                      << "a\nb\nc\nd";
+    QTest::newRow("backslash before n") << "\\n" << QByteArray("LOCATION:\\\\n") << "\\n";
+    QTest::newRow("colons and quotes stay") << "10:30 \"urgent\""
+                                            << QByteArray("LOCATION:10:30 \"urgent\"")
+                                            << "10:30 \"urgent\"";
+    QTest::newRow("tab stays, other controls left out")
+        << QStringLiteral("a\tb\x01" "c\x7f" "d") << QByteArray("LOCATION:a\tbcd") << "a\tbcd";
+}
+
+void TestCalendar2Ics::textEscaping()
+{
+    QFETCH(QString, location);
+    QFETCH(QByteArray, line);
+    QFETCH(QString, read);
+    PRData data(PRData::Calendar, kColumns);
+    Event event;
+    event.location = location;
+    addEvent(data, event);
+    Output out;
+    translate(data, out, 1, true);
+    QCOMPARE(out.bytes, onlyEvent(event, "SUMMARY:Event\r\n" + line + "\r\n"
+                                         "DTSTART:20260101T093000\r\nDTEND:20260101T100000\r\n"));
+    QJsonObject expected = readEvent(event);
+    expected.insert(QStringLiteral("location"), read);
+    // icalendar 4 turns an escaped backslash before an n into a line break.
+    QList<testsupport::CalendarReader> readers{testsupport::CalendarReader::Vobject,
+                                               testsupport::CalendarReader::KCalendarCore};
+    if (read != QLatin1String("\\n"))
+        readers.prepend(testsupport::CalendarReader::PythonIcalendar);
+    QCOMPARE(readBack(out, readers), QJsonArray{expected});
+}
+
+void TestCalendar2Ics::folding_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QByteArray>("lines");
+    const QByteArray a(1, 'a');
+    const QByteArray e("\xC3\xA9");          // é, two octets
+    const QByteArray han("\xE4\xB8\xAD");    // 中, three octets
+    const QByteArray cake("\xF0\x9F\x8E\x82"); // 🎂, four octets
+    // "SUMMARY:" takes 8 of a line's 75 octets; a continuation's space takes 1.
+    QTest::newRow("75 octets stay one line") << QString(67, QLatin1Char('a'))
+                                             << "SUMMARY:" + a.repeated(67);
+    QTest::newRow("76 octets fold") << QString(68, QLatin1Char('a'))
+                                    << "SUMMARY:" + a.repeated(67) + "\r\n " + a;
+    QTest::newRow("two continuations") << QString(150, QLatin1Char('a'))
+                                       << "SUMMARY:" + a.repeated(67) + "\r\n " + a.repeated(74)
+                                              + "\r\n " + a.repeated(9);
+    QTest::newRow("two-octet letters") << QString(50, QChar(0xE9))
+                                       << "SUMMARY:" + e.repeated(33) + "\r\n " + e.repeated(17);
+    QTest::newRow("three-octet letters") << QString(30, QChar(0x4E2D))
+                                         << "SUMMARY:" + han.repeated(22) + "\r\n " + han.repeated(8);
+    QTest::newRow("four-octet emoji") << QString::fromUtf8(cake.repeated(20))
+                                      << "SUMMARY:" + cake.repeated(16) + "\r\n " + cake.repeated(4);
+    // Folding counts the escaped text; unfolding joins a split escape again.
+    QTest::newRow("escapes") << QString(40, QLatin1Char(','))
+                             << "SUMMARY:" + QByteArray("\\,").repeated(33) + "\\\r\n ,"
+                                    + QByteArray("\\,").repeated(6);
+}
+
+void TestCalendar2Ics::folding()
+{
+    QFETCH(QString, title);
+    QFETCH(QByteArray, lines);
+    PRData data(PRData::Calendar, kColumns);
+    Event event;
+    event.title = title;
+    addEvent(data, event);
+    Output out;
+    translate(data, out, 1, true);
+    QCOMPARE(out.bytes, onlyEvent(event, lines + "\r\n"
+                                         "DTSTART:20260101T093000\r\nDTEND:20260101T100000\r\n"));
+    QCOMPARE(readBack(out), QJsonArray{readEvent(event)});
 }
 
 void TestCalendar2Ics::alarms_data()
 {
     QTest::addColumn<QVariant>("offset");
-    QTest::addColumn<int>("minutes");
-    QTest::newRow("15 minutes before") << QVariant(-900) << 15;
-    QTest::newRow("positive offset") << QVariant(900) << 15;
-    QTest::newRow("no alarm") << QVariant() << 0;
-    QTest::newRow("under a minute") << QVariant(-59) << 0;
-    QTest::newRow("a day before") << QVariant(-86400) << 1440;
+    QTest::addColumn<QByteArray>("block");
+    QTest::newRow("15 minutes before") << QVariant(-900) << alarm(15);
+    QTest::newRow("positive offset") << QVariant(900) << alarm(15);
+    QTest::newRow("at the start") << QVariant(0) << alarm(0);
+    QTest::newRow("under a minute") << QVariant(-59) << alarm(0);
+    QTest::newRow("a day before") << QVariant(-86400) << alarm(1440);
+    QTest::newRow("no alarm") << QVariant() << QByteArray();
+    QTest::newRow("empty alarm cell") << QVariant(QString()) << QByteArray();
 }
 
 void TestCalendar2Ics::alarms()
 {
     QFETCH(QVariant, offset);
-    QFETCH(int, minutes);
+    QFETCH(QByteArray, block);
     PRData data(PRData::Calendar, kColumns);
     Event event;
     event.alarm = offset;
     addEvent(data, event);
     Output out;
     translate(data, out, 1, true);
-    QCOMPARE(out.bytes, onlyEvent("SUMMARY:Event\r\nDTSTART:20260101T093000\r\n"
-                                  "DTEND:20260101T100000\r\n" + alarm(minutes)));
-    const QByteArray trigger = testsupport::runPython(
-        QStringLiteral("import sys, icalendar\n"
-                       "cal = icalendar.Calendar.from_ical(open(sys.argv[1], encoding='utf-8-sig').read())\n"
-                       "print(int(cal.walk('VALARM')[0].decoded('TRIGGER').total_seconds()))\n"),
-        {out.path});
-    QCOMPARE(trigger, QByteArray::number(-60 * minutes) + '\n');
+    QCOMPARE(out.bytes, onlyEvent(event, "SUMMARY:Event\r\nDTSTART:20260101T093000\r\n"
+                                         "DTEND:20260101T100000\r\n" + block));
+    QCOMPARE(readBack(out), QJsonArray{readEvent(event)});
 }
 
 void TestCalendar2Ics::allDayKeepsItsClock_data()
 {
     QTest::addColumn<int>("allDay");
-    QTest::addColumn<QByteArray>("start");
+    QTest::addColumn<QByteArray>("lines");
+    QTest::addColumn<QString>("end");
     // 10:30 at UTC+1 is 09:30 in the tests' local time, UTC.
-    QTest::newRow("timed: local time") << 0 << QByteArray("20260131T093000");
-    QTest::newRow("all-day: as given") << 1 << QByteArray("20260131T103000");
+    QTest::newRow("timed: local time") << 0 << QByteArray("DTSTART:20260131T093000\r\n")
+                                       << QString();
+    QTest::newRow("all-day: its date as given")
+        << 1 << QByteArray("DTSTART;VALUE=DATE:20260131\r\nDTEND;VALUE=DATE:20260201\r\n")
+        << "2026-02-01";
 }
 
 void TestCalendar2Ics::allDayKeepsItsClock()
 {
     QFETCH(int, allDay);
-    QFETCH(QByteArray, start);
+    QFETCH(QByteArray, lines);
+    QFETCH(QString, end);
     PRData data(PRData::Calendar, kColumns);
     Event event;
     event.start = QDateTime(QDate(2026, 1, 31), QTime(10, 30), Qt::OffsetFromUTC, 3600);
@@ -225,7 +462,154 @@ void TestCalendar2Ics::allDayKeepsItsClock()
     addEvent(data, event);
     Output out;
     translate(data, out, 1, true);
-    QCOMPARE(out.bytes, onlyEvent("SUMMARY:Event\r\nDTSTART:" + start + "\r\n" + alarm(0)));
+    QCOMPARE(out.bytes, onlyEvent(event, "SUMMARY:Event\r\n" + lines));
+    QCOMPARE(readBack(out), QJsonArray{readEvent(event, {}, end)});
+}
+
+void TestCalendar2Ics::allDayEnds_data()
+{
+    QTest::addColumn<QDateTime>("start");
+    QTest::addColumn<QDateTime>("end");
+    QTest::addColumn<QByteArray>("lines");
+    QTest::addColumn<QString>("readEnd");
+    const QDate day(2026, 11, 30);
+    const QByteArray start("DTSTART;VALUE=DATE:20261130\r\nDTEND;VALUE=DATE:");
+    // The end is exclusive: the day after the last day.
+    QTest::newRow("ends at the next midnight") << day.startOfDay() << day.addDays(1).startOfDay()
+                                               << start + "20261201\r\n" << "2026-12-01";
+    QTest::newRow("ends before midnight") << day.startOfDay() << QDateTime(day, QTime(23, 59, 59))
+                                          << start + "20261201\r\n" << "2026-12-01";
+    QTest::newRow("three days") << day.startOfDay() << day.addDays(3).startOfDay()
+                                << start + "20261203\r\n" << "2026-12-03";
+    QTest::newRow("ends at its start") << day.startOfDay() << day.startOfDay() << start + "20261201\r\n"
+                                       << "2026-12-01";
+    QTest::newRow("no end: one day") << day.startOfDay() << QDateTime() << start + "20261201\r\n"
+                                     << "2026-12-01";
+    QTest::newRow("end before the start: one day") << day.startOfDay() << day.addDays(-2).startOfDay()
+                                                   << start + "20261201\r\n" << "2026-12-01";
+    QTest::newRow("over the year's end")
+        << QDate(2026, 12, 31).startOfDay() << QDate(2027, 1, 1).startOfDay()
+        << QByteArray("DTSTART;VALUE=DATE:20261231\r\nDTEND;VALUE=DATE:20270101\r\n")
+        << "2027-01-01";
+}
+
+void TestCalendar2Ics::allDayEnds()
+{
+    QFETCH(QDateTime, start);
+    QFETCH(QDateTime, end);
+    QFETCH(QByteArray, lines);
+    QFETCH(QString, readEnd);
+    PRData data(PRData::Calendar, kColumns);
+    Event event;
+    event.start = start;
+    event.end = end;
+    event.allDay = 1;
+    addEvent(data, event);
+    Output out;
+    translate(data, out, 1, true);
+    QCOMPARE(out.bytes, onlyEvent(event, "SUMMARY:Event\r\n" + lines));
+    QCOMPARE(readBack(out), QJsonArray{readEvent(event, {}, readEnd)});
+}
+
+void TestCalendar2Ics::allDaySeries()
+{
+    // A yearly birthday keeps its count; its occurrences are dates.
+    PRData data(PRData::Calendar, kColumns);
+    Event event;
+    event.title = QStringLiteral("Birthday");
+    event.start = QDate(2026, 11, 30).startOfDay();
+    event.end = QDate(2026, 12, 1).startOfDay();
+    event.rule = QStringLiteral("1*4*M=30;O=11");
+    event.ruleEnd = QDate(2030, 11, 30).startOfDay();
+    event.alarm = 0;
+    event.allDay = 1;
+    addEvent(data, event);
+    Output out;
+    translate(data, out, 1, true);
+    QCOMPARE(out.bytes, onlyEvent(event, "SUMMARY:Birthday\r\n"
+                                         "DTSTART;VALUE=DATE:20261130\r\n"
+                                         "DTEND;VALUE=DATE:20261201\r\n"
+                                         "RRULE:FREQ=YEARLY;COUNT=5;BYMONTHDAY=30;BYMONTH=11\r\n"
+                                         + alarm(0)));
+    QCOMPARE(readBack(out), QJsonArray{readEvent(event,
+                                                 {"2026-11-30", "2027-11-30", "2028-11-30",
+                                                  "2029-11-30", "2030-11-30"},
+                                                 "2026-12-01")});
+}
+
+void TestCalendar2Ics::uids_data()
+{
+    QTest::addColumn<QString>("owner");
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("Ann's calendar") << "Ann" << "Calendar";
+    QTest::newRow("another owner") << "Bo" << "Calendar";
+    QTest::newRow("another kind") << "Ann" << "Work";
+    QTest::newRow("owner and kind run together otherwise") << "Ann1" << "Calendar";
+}
+
+void TestCalendar2Ics::uids()
+{
+    QFETCH(QString, owner);
+    QFETCH(QString, kind);
+    // Two exports at different times give each record the same UID; the stamp is each export's.
+    PRData data(PRData::Calendar, kColumns);
+    Event first;
+    addEvent(data, first);
+    Event second;
+    second.location = QStringLiteral("Room 2");
+    addEvent(data, second);
+    for (const QDateTime &made : {QDateTime(QDate(2026, 3, 1), QTime(12, 0), Qt::UTC),
+                                  QDateTime(QDate(2027, 7, 4), QTime(8, 5, 9), Qt::UTC)}) {
+        Output out;
+        translateAs(data, out, owner, kind, made, 2);
+        const QByteArray stamp = "DTSTAMP:" + made.toString(QStringLiteral("yyyyMMddTHHmmssZ")).toLatin1();
+        QCOMPARE(out.bytes.count("UID:" + uidOf(first, 1, owner, kind) + "\r\n" + stamp), 1);
+        QCOMPARE(out.bytes.count("UID:" + uidOf(second, 1, owner, kind) + "\r\n" + stamp), 1);
+    }
+    QVERIFY(uidOf(first, 1, owner, kind) != uidOf(second, 1, owner, kind));
+}
+
+void TestCalendar2Ics::stampIsExportTime()
+{
+    PRData data(PRData::Calendar, kColumns);
+    addEvent(data, Event());
+    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-1);
+    Output out;
+    translateAs(data, out, QStringLiteral("Ann"), QStringLiteral("Calendar"), QDateTime());
+    const QDateTime after = QDateTime::currentDateTimeUtc().addSecs(1);
+    const int at = out.bytes.indexOf("\r\nDTSTAMP:");
+    QVERIFY(at > 0);
+    const QByteArray stamp = out.bytes.mid(at + 10, 16);
+    QCOMPARE(stamp.right(1), QByteArray("Z"));
+    QDateTime made = QDateTime::fromString(QString::fromLatin1(stamp.left(15)),
+                                           QStringLiteral("yyyyMMddTHHmmss"));
+    made.setTimeSpec(Qt::UTC);
+    QVERIFY2(made >= before.addMSecs(-before.time().msec()) && made <= after, stamp);
+}
+
+void TestCalendar2Ics::eventsWithoutStartLeftOut()
+{
+    PRData data(PRData::Calendar, kColumns);
+    Event first;
+    first.title = QStringLiteral("first");
+    addEvent(data, first);
+    Event noStart;
+    noStart.title = QStringLiteral("no start");
+    noStart.start = QDateTime();
+    addEvent(data, noStart);
+    Event last;
+    last.title = QStringLiteral("last");
+    addEvent(data, last);
+    Output out;
+    translate(data, out, 3, true);
+    QVERIFY(out.result);
+    QCOMPARE(out.leftOut, 1);
+    const QByteArray times("DTSTART:20260101T093000\r\nDTEND:20260101T100000\r\n");
+    QCOMPARE(out.bytes, kHeader + eventOf(first, "SUMMARY:first\r\n" + times)
+                 + eventOf(last, "SUMMARY:last\r\n" + times) + "END:VCALENDAR\r\n");
+    // The event left out still counts as handled.
+    QCOMPARE(g_progress, (QList<QPair<int, int>>{{3, 0}, {3, 1}, {3, 2}, {3, 3}}));
+    QCOMPARE(readBack(out), byUid({readEvent(first), readEvent(last)}));
 }
 
 void TestCalendar2Ics::startsOfSeveralEvents()
@@ -237,19 +621,21 @@ void TestCalendar2Ics::startsOfSeveralEvents()
                                   QDateTime(QDate(999, 12, 31), QTime(7, 0)),
                                   QDateTime(QDate(10000, 1, 1), QTime(9, 30))};
     PRData data(PRData::Calendar, kColumns);
+    Event event;
+    event.end = QDateTime();
     for (const QDateTime &start : starts) {
-        Event event;
         event.start = start;
-        event.end = QDateTime();
         addEvent(data, event);
     }
     Output out;
     translate(data, out, starts.size(), true);
+    // The records' cells are alike: the UIDs tell them apart by number.
     QByteArray expected = kHeader;
+    int repeat = 0;
     for (const char *start : {"20260131T233000", "20260201T000000", "20260131T080509",
                               "09991231T070000", "100000101T093000"}) {
-        expected += "BEGIN:VEVENT\r\nSUMMARY:Event\r\nDTSTART:" + QByteArray(start) + "\r\n"
-            + alarm(0) + "END:VEVENT\r\n";
+        expected += eventOf(event, "SUMMARY:Event\r\nDTSTART:" + QByteArray(start) + "\r\n",
+                            ++repeat);
     }
     QCOMPARE(out.bytes, expected + "END:VCALENDAR\r\n");
 }
@@ -285,12 +671,14 @@ void TestCalendar2Ics::unmarkedSkippedAndItemCount()
     addEvent(data, partly);
     Output out;
     translate(data, out, 1, false);
-    QCOMPARE(out.bytes, onlyEvent("SUMMARY:first\r\nDTSTART:20260101T093000\r\n"
-                                  "DTEND:20260101T100000\r\n" + alarm(0)));
+    QCOMPARE(out.bytes, onlyEvent(first, "SUMMARY:first\r\nDTSTART:20260101T093000\r\n"
+                                         "DTEND:20260101T100000\r\n"));
+    QCOMPARE(readBack(out), QJsonArray{readEvent(first)});
 
     Output none;
     translate(data, none, 0, false);
     QCOMPARE(none.bytes, kHeader + "END:VCALENDAR\r\n");
+    QCOMPARE(readBack(none), QJsonArray());
 }
 
 void TestCalendar2Ics::stopLeavesNoDocument()
@@ -383,8 +771,8 @@ void TestCalendar2Ics::rules()
     Output out;
     translate(data, out, 1, true);
     const QByteArray day = start.toString(QStringLiteral("yyyyMMdd")).toLatin1();
-    QCOMPARE(out.bytes, onlyEvent("SUMMARY:Event\r\nDTSTART:" + day + "T093000\r\nDTEND:" + day
-                                  + "T100000\r\n" + alarm(0) + "RRULE:" + rrule + "\r\n"));
+    QCOMPARE(out.bytes, onlyEvent(event, "SUMMARY:Event\r\nDTSTART:" + day + "T093000\r\nDTEND:"
+                                             + day + "T100000\r\nRRULE:" + rrule + "\r\n"));
     QString errors;
     const QByteArray expanded = testsupport::runPython(QString::fromLatin1(kExpand), {out.path},
                                                        &errors);
@@ -393,6 +781,13 @@ void TestCalendar2Ics::rules()
     QCOMPARE(dates.size(), 2);
     QVERIFY2(QDate::fromString(QString::fromLatin1(dates[0]), Qt::ISODate) <= end, expanded);
     QVERIFY2(QDate::fromString(QString::fromLatin1(dates[1]), Qt::ISODate) > end, expanded);
+    // Every reader expands the series to COUNT occurrences, the last of them the one above.
+    const QJsonArray events = readBack(out);
+    QCOMPARE(events.size(), 1);
+    const QJsonArray occurrences = events.at(0).toObject().value(QStringLiteral("occurrences")).toArray();
+    const int count = rrule.mid(rrule.indexOf("COUNT=") + 6).split(';').first().toInt();
+    QCOMPARE(occurrences.size(), count);
+    QCOMPARE(occurrences.last().toString().left(10), QString::fromLatin1(dates[0]));
 }
 
 QTEST_GUILESS_MAIN(TestCalendar2Ics)

@@ -159,6 +159,10 @@ private slots:
     void imagePieces_data();
     void imagePieces();
     void samePictureCopiedOnce();
+    void missingPictureNotNamed();
+    void earlierCopyNamed();
+    void lockedNote_data();
+    void lockedNote();
     void attachSuffix_data();
     void attachSuffix();
     void attachedFileOfOtherKind();
@@ -322,16 +326,16 @@ void TestNoteTranslate::stopBeforeRecord()
     QVERIFY(!QFileInfo::exists(run.base.filePath(QStringLiteral("Notes"))));
 }
 
+// A plain document names only the copy, in the attachment folder beside it, and stores no
+// thumbnail, whatever the picture's and the thumbnail's sizes.
 void TestNoteTranslate::imagePieces_data()
 {
     QTest::addColumn<int>("fullWidth");
     QTest::addColumn<int>("thumbWidth");
     QTest::addColumn<bool>("withSource");
-    QTest::addColumn<bool>("thumbFile");
-    QTest::addColumn<int>("storedThumbWidth");
-    QTest::newRow("source file: own thumbnail") << 1000 << 100 << true << true << 100;
-    QTest::newRow("small picture is its own thumbnail") << 100 << 100 << false << false << 0;
-    QTest::newRow("wide picture, wide thumbnail scaled") << 1000 << 300 << false << true << 145;
+    QTest::newRow("source file with its own thumbnail") << 1000 << 100 << true;
+    QTest::newRow("small picture") << 100 << 100 << false;
+    QTest::newRow("wide picture, wide thumbnail") << 1000 << 300 << false;
 }
 
 void TestNoteTranslate::imagePieces()
@@ -339,8 +343,6 @@ void TestNoteTranslate::imagePieces()
     QFETCH(int, fullWidth);
     QFETCH(int, thumbWidth);
     QFETCH(bool, withSource);
-    QFETCH(bool, thumbFile);
-    QFETCH(int, storedThumbWidth);
     QTemporaryDir pictures;
     const QString imagePath = pictures.filePath(QStringLiteral("shown.png"));
     QVERIFY(solid(fullWidth, 50).save(imagePath));
@@ -361,19 +363,15 @@ void TestNoteTranslate::imagePieces()
                                                QStringLiteral("JPG"))
                                     : sha1Name(imagePath, QStringLiteral("Photo.JPG"),
                                                QStringLiteral("png"));
-    const QString thumbName = thumbFile ? name + QStringLiteral("_thumb.png") : name;
     QCOMPARE(testsupport::readAll(run.documentPath),
              utf16(QStringLiteral("\r\nTitle: Pic Created: 2026-01-02 Modified: 2026-01-03 "
-                                  "Folder: Notes\r\n[Attachment]: (Image/%1, Image/%2)\r\n\r\n")
-                       .arg(name, thumbName)));
+                                  "Folder: Notes\r\n[Attachment]: (Attachment/%1)\r\n\r\n")
+                       .arg(name)));
     const QDir attachments(run.base.filePath(QStringLiteral("Notes/Attachment")));
     QCOMPARE(testsupport::readAll(attachments.filePath(name)),
              testsupport::readAll(withSource ? sourcePath : imagePath));
     QCOMPARE(attachments.entryList(QDir::Files, QDir::Name), QStringList{name});
-    QMap<QString, int> thumbnails;
-    if (thumbFile)
-        thumbnails.insert(thumbName, storedThumbWidth);
-    QCOMPARE(run.thumbnailWidths, thumbnails);
+    QCOMPARE(run.thumbnailWidths, (QMap<QString, int>()));
 }
 
 void TestNoteTranslate::samePictureCopiedOnce()
@@ -389,6 +387,89 @@ void TestNoteTranslate::samePictureCopiedOnce()
     QVERIFY(translateInto<CNote2CSVTranslate>(data, run, QStringLiteral(".csv"), 1, true));
     QCOMPARE(QDir(run.base.filePath(QStringLiteral("Notes/Attachment"))).entryList(QDir::Files),
              QStringList{sha1Name(imagePath, QStringLiteral("a.png"), QStringLiteral("png"))});
+}
+
+void TestNoteTranslate::missingPictureNotNamed()
+{
+    QTemporaryDir pictures;
+    const QString present = pictures.filePath(QStringLiteral("a.png"));
+    QVERIFY(solid(10, 10).save(present));
+    const QString missing = pictures.filePath(QStringLiteral("gone.png"));
+    PRData data(PRData::Notes, kColumns);
+    PRNoteItem *note = addNote(data, QStringLiteral("Pic"), QString());
+    note->addNotePiece(imagePiece(missing, QStringLiteral("gone.png"), QString(), solid(10, 10)));
+    note->addNotePiece(imagePiece(present, QStringLiteral("a.png"), QString(), solid(10, 10)));
+    Run run;
+    QVERIFY(translateInto<CNote2CSVTranslate>(data, run, QStringLiteral(".csv"), 1, true));
+    QCOMPARE(testsupport::readAll(run.documentPath),
+             utf16(QStringLiteral("Title\tCreated\tModified\tFolder\tBody\n"
+                                  "Pic\t2026-01-02\t2026-01-03\tNotes\t[Attachment]: (Attachment/%1)\n")
+                       .arg(sha1Name(present, QStringLiteral("a.png"), QStringLiteral("png")))));
+}
+
+void TestNoteTranslate::earlierCopyNamed()
+{
+    // A second export into the same folder finds the copy there and names it again.
+    QTemporaryDir pictures;
+    const QString imagePath = pictures.filePath(QStringLiteral("a.png"));
+    QVERIFY(solid(10, 10).save(imagePath));
+    PRData data(PRData::Notes, kColumns);
+    PRNoteItem *note = addNote(data, QStringLiteral("Pic"), QString());
+    note->addNotePiece(imagePiece(imagePath, QStringLiteral("a.png"), QString(), solid(10, 10)));
+    Run run;
+    QVERIFY(translateInto<CNote2TXTTranslate>(data, run, QStringLiteral(".txt"), 1, true));
+    QVERIFY(translateInto<CNote2TXTTranslate>(data, run, QStringLiteral(".txt"), 1, true));
+    const QString second = run.base.filePath(QStringLiteral("Notes/Ann's Notes(1).txt"));
+    QCOMPARE(testsupport::readAll(second),
+             utf16(QStringLiteral("\r\nTitle: Pic Created: 2026-01-02 Modified: 2026-01-03 "
+                                  "Folder: Notes\r\n[Attachment]: (Attachment/%1)\r\n\r\n")
+                       .arg(sha1Name(imagePath, QStringLiteral("a.png"), QStringLiteral("png")))));
+}
+
+void TestNoteTranslate::lockedNote_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<bool>("withPieces");
+    QTest::addColumn<QString>("document");
+    const QString header = QStringLiteral("Title\tCreated\tModified\tFolder\tBody\n");
+    // The body shows what the notes page shows, the word "Locked", in its own place.
+    QTest::newRow("csv, body text") << ".csv" << false
+                                    << header + "Secret\t2026-01-02\t2026-01-03\tNotes\tLocked\n";
+    QTest::newRow("csv, body pieces") << ".csv" << true
+                                      << header + "Secret\t2026-01-02\t2026-01-03\tNotes\tLocked\n";
+    QTest::newRow("txt, body text")
+        << ".txt" << false
+        << "\r\nTitle: Secret Created: 2026-01-02 Modified: 2026-01-03 Folder: Notes Body: Locked"
+           "\r\n\r\n";
+    QTest::newRow("txt, body pieces")
+        << ".txt" << true
+        << "\r\nTitle: Secret Created: 2026-01-02 Modified: 2026-01-03 Folder: Notes Body: Locked"
+           "\r\n\r\n";
+}
+
+void TestNoteTranslate::lockedNote()
+{
+    QFETCH(QString, suffix);
+    QFETCH(bool, withPieces);
+    QFETCH(QString, document);
+    QTemporaryDir pictures;
+    const QString imagePath = pictures.filePath(QStringLiteral("a.png"));
+    QVERIFY(solid(10, 10).save(imagePath));
+    PRData data(PRData::Notes, kColumns);
+    PRNoteItem *note = addNote(data, QStringLiteral("Secret"), QStringLiteral("pin 1234"),
+                               PRAbstractItem::Locked);
+    if (withPieces) {
+        note->addNotePiece(textPiece(QStringLiteral("pin 1234")));
+        note->addNotePiece(imagePiece(imagePath, QStringLiteral("a.png"), QString(), solid(10, 10)));
+    }
+    Run run;
+    if (suffix == QLatin1String(".csv"))
+        QVERIFY(translateInto<CNote2CSVTranslate>(data, run, suffix, 1, true));
+    else
+        QVERIFY(translateInto<CNote2TXTTranslate>(data, run, suffix, 1, true));
+    QCOMPARE(testsupport::readAll(run.documentPath), utf16(document));
+    // Nor are its pictures copied.
+    QVERIFY(!QFileInfo::exists(run.base.filePath(QStringLiteral("Notes/Attachment"))));
 }
 
 void TestNoteTranslate::attachSuffix_data()
