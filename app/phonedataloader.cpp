@@ -64,6 +64,7 @@ void readSimpleProperties(const PhoneDataFields &contact, const char *key,
 }
 
 constexpr qint64 kReadPiece = 4 * 1024 * 1024;
+constexpr size_t kPoolPiece = 8 * 1024 * 1024;
 // Progress every so many items; a check of the clock each item would cost more than it shows.
 constexpr int kReportEvery = 512;
 
@@ -131,6 +132,7 @@ bool PhoneDataLoader::load(const QString &path, PhoneData &data)
 {
     m_error.clear();
     m_inPlace = false;
+    m_checked = 0;
     QByteArray bytes;
     if (!readFile(path, bytes))
         return false;
@@ -184,7 +186,9 @@ bool PhoneDataLoader::readFile(const QString &path, QByteArray &bytes)
 
 bool PhoneDataLoader::loadInPlace(const QString &path, QByteArray &bytes, PhoneData &data)
 {
-    rapidjson::Document document;
+    // Large pieces: every small piece asked of malloc would make it sweep its free lists.
+    rapidjson::MemoryPoolAllocator<> pool(kPoolPiece);
+    rapidjson::Document document(&pool);
     InPlaceParse parse(bytes.data(), size_t(bytes.size()));
     document.Populate(parse);
     if (!parse.ok() || !document.IsObject())
@@ -226,9 +230,12 @@ void PhoneDataLoader::reportPosition(const PhoneDataFields &fields, int index)
 {
     if (!m_progress || index % kReportEvery != 0)
         return;
+    // The parts are checked in an order of their own; the figure shown never goes back.
     const qint64 offset = fields.offset();
-    if (offset >= 0)
+    if (offset > m_checked) {
+        m_checked = offset;
         m_progress(Checking, offset, m_size);
+    }
 }
 
 void PhoneDataLoader::loadRoot(const PhoneDataFields &root, PhoneData &data)

@@ -44,6 +44,7 @@ private:
     QString m_error;
     Progress m_progress;
     qint64 m_size = 0;
+    qint64 m_checked = 0;
     bool m_sequential = false;
     bool m_inPlace = false;
 };
