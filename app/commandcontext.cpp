@@ -5,6 +5,7 @@
 #include "phonedata.h"
 #include "phonedataloader.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 
 #include <unistd.h>
@@ -66,13 +67,40 @@ bool CommandContext::format(int index, DATA_FT &format, const QString &formatKey
 
 bool CommandContext::load(const QString &path, PhoneData &data)
 {
-    // A large file takes seconds to read; a line says what the tool is doing meanwhile.
+    // A large file takes a second or more; a line says what the tool is doing meanwhile: on a
+    // terminal the bytes read and checked so far, redrawn, otherwise once, the file and its size.
     constexpr qint64 kLargeFile = 16 * 1024 * 1024;
     const qint64 size = QFileInfo(path).size();
-    if (size >= kLargeFile && !isSet(QStringLiteral("--quiet")))
-        tell(QStringLiteral("reading %1 (%2 MB)").arg(path).arg(double(size) / 1e6, 0, 'f', 1));
+    const bool large = size >= kLargeFile && !isSet(QStringLiteral("--quiet"));
+    const int width = ProgressReporter::terminalWidth();
     PhoneDataLoader loader;
-    if (loader.load(path, data))
+    QElapsedTimer clock;
+    bool drawn = false;
+    if (large && width > 0) {
+        clock.start();
+        loader.setProgress([&](PhoneDataLoader::Stage stage, qint64 done, qint64 total) {
+            if (drawn && clock.elapsed() < 100 && done < total)
+                return;
+            clock.restart();
+            drawn = true;
+            const QString line = QStringLiteral("pdexport: %1 %2: %3 of %4 MB")
+                .arg(stage == PhoneDataLoader::Reading ? QStringLiteral("reading")
+                                                       : QStringLiteral("checking"),
+                     path)
+                .arg(double(done) / 1e6, 0, 'f', 1)
+                .arg(double(total) / 1e6, 0, 'f', 1);
+            m_err << '\r' << line.left(width - 1) << "\033[K";
+            m_err.flush();
+        });
+    } else if (large) {
+        tell(QStringLiteral("reading %1 (%2 MB)").arg(path).arg(double(size) / 1e6, 0, 'f', 1));
+    }
+    const bool loaded = loader.load(path, data);
+    if (drawn) {
+        m_err << '\n';
+        m_err.flush();
+    }
+    if (loaded)
         return true;
     fail(loader.errorString());
     return false;

@@ -86,9 +86,6 @@ int importContacts(CommandContext &context)
     DataImporter importer(context.argument(1), groupSource.groups);
     importer.setProgressCallback(CommandContext::progressCallback(), context.progressContext());
     const int status = importer.import(contacts, format, 0);
-    const QByteArray json = PhoneDataWriter::write(groupSource.groups, contacts);
-    qDeleteAll(contacts);
-
     // A file that could not be read, or that gave no contact, fails and says why.
     const bool nothingRead = status < 0 || (status == 0 && !importer.failureReason().isEmpty());
     const int exitStatus = nothingRead ? 1 : 0;
@@ -96,19 +93,30 @@ int importContacts(CommandContext &context)
         context.tell(QStringLiteral("%1: %2").arg(context.argument(1), importer.failureReason()));
     if (context.isSet(QStringLiteral("-o"))) {
         if (status >= 0) {
+            // Streamed as it is made: a whole document of many contacts costs several times its size.
             QSaveFile file(context.value(QStringLiteral("-o")));
-            if (!file.open(QIODevice::WriteOnly) || file.write(json) != json.size()
-                || !file.commit())
+            const bool written = file.open(QIODevice::WriteOnly)
+                && PhoneDataWriter::write(file, groupSource.groups, contacts) && file.commit();
+            if (!written) {
+                qDeleteAll(contacts);
                 return context.fail(QStringLiteral("%1: cannot write: %2")
                                         .arg(context.value(QStringLiteral("-o")), file.errorString()));
+            }
         }
         context.out() << "status: " << status << '\n';
     } else {
-        if (status >= 0)
-            context.out() << QString::fromUtf8(json);
+        if (status >= 0) {
+            context.out().flush();
+            QIODevice *device = context.out().device();
+            if (device)
+                PhoneDataWriter::write(*device, groupSource.groups, contacts);
+            else
+                context.out() << QString::fromUtf8(PhoneDataWriter::write(groupSource.groups, contacts));
+        }
         // Standard output holds only the JSON, so the status goes to standard error.
         context.err() << "status: " << status << '\n';
     }
+    qDeleteAll(contacts);
     context.out().flush();
     context.err().flush();
     return exitStatus;

@@ -4,9 +4,19 @@
 
 PhoneData::~PhoneData()
 {
+    clear();
+}
+
+void PhoneData::clear()
+{
     qDeleteAll(contacts);
     qDeleteAll(sessions);
     qDeleteAll(recordSets);
+    groups.clear();
+    contacts.clear();
+    avatars.clear();
+    sessions.clear();
+    recordSets.clear();
 }
 
 QList<const IosContact *> PhoneData::constContacts() const

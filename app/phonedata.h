@@ -24,6 +24,9 @@ public:
     QList<MsgSession *> sessions;
     QMap<QString, PRData *> recordSets;
 
+    // Deletes every record and empties the maps.
+    void clear();
+
     // The read-only views the entry classes take.
     QList<const IosContact *> constContacts() const;
     QList<const MsgSession *> constSessions() const;

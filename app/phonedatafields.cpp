@@ -1,15 +1,24 @@
 #include "phonedatafields.h"
 
-#include <QJsonArray>
 #include <QRegularExpression>
 
 #include <cmath>
 #include <limits>
 
-PhoneDataFields::PhoneDataFields(State &state, const QJsonObject &object, const QString &where)
+PhoneDataFields::PhoneDataFields(State &state, const PhoneDataValue &object)
     : m_state(&state)
     , m_object(object)
-    , m_where(where)
+{
+}
+
+PhoneDataFields::PhoneDataFields(const PhoneDataFields *parent, const PhoneDataValue &object,
+                                 const char *key, const QString &keyText, int index)
+    : m_state(parent->m_state)
+    , m_object(object)
+    , m_parent(parent)
+    , m_key(key)
+    , m_keyText(keyText)
+    , m_index(index)
 {
 }
 
@@ -20,30 +29,52 @@ bool PhoneDataFields::fail(const QString &where, const QString &problem) const
     return false;
 }
 
+QString PhoneDataFields::where() const
+{
+    if (!m_parent)
+        return QString();
+    QString name = m_key ? QString::fromLatin1(m_key) : m_keyText;
+    if (m_index >= 0)
+        name += QStringLiteral("[%1]").arg(m_index);
+    return m_parent->where(name);
+}
+
 QString PhoneDataFields::where(const QString &key) const
 {
-    return m_where.isEmpty() ? key : m_where + QLatin1Char('.') + key;
+    const QString place = where();
+    return place.isEmpty() ? key : place + QLatin1Char('.') + key;
 }
 
 bool PhoneDataFields::has(const char *key) const
 {
-    const QJsonValue value = m_object.value(QLatin1String(key));
-    return !value.isUndefined() && !value.isNull();
+    return !m_object.member(QLatin1String(key)).isMissing();
 }
 
 bool PhoneDataFields::allowOnly(std::initializer_list<const char *> keys) const
 {
-    for (auto it = m_object.constBegin(); it != m_object.constEnd(); ++it) {
-        bool known = false;
-        for (const char *key : keys)
-            known = known || it.key() == QLatin1String(key);
-        if (!known)
-            return fail(where(it.key()), QStringLiteral("unknown key"));
-    }
+    QString key;
+    bool repeated = false;
+    if (m_object.findStrayKey(keys, key, repeated))
+        return fail(where(key), repeated ? QStringLiteral("given twice") : QStringLiteral("unknown key"));
     return ok();
 }
 
-QString PhoneDataFields::typeName(const QJsonValue &value)
+QStringList PhoneDataFields::keys() const
+{
+    bool repeated = false;
+    const QStringList list = m_object.keys(&repeated);
+    if (repeated)
+        fail(where(), QStringLiteral("a key is given twice"));
+    return list;
+}
+
+qint64 PhoneDataFields::offset() const
+{
+    const char *position = m_object.textPosition();
+    return position && m_state->text ? position - m_state->text : -1;
+}
+
+QString PhoneDataFields::typeName(const PhoneDataValue &value)
 {
     switch (value.type()) {
     case QJsonValue::Null: return QStringLiteral("null");
@@ -57,40 +88,72 @@ QString PhoneDataFields::typeName(const QJsonValue &value)
     return QStringLiteral("nothing");
 }
 
-QJsonValue PhoneDataFields::member(const QString &key, QJsonValue::Type type,
-                                   const char *expected) const
+PhoneDataValue PhoneDataFields::checked(const PhoneDataValue &value, const QString &key,
+                                        QJsonValue::Type type, const char *expected) const
 {
-    if (!ok())
-        return QJsonValue();
-    const QJsonValue value = m_object.value(key);
-    if (value.isUndefined() || value.isNull())
-        return QJsonValue();
+    if (value.isMissing())
+        return PhoneDataValue();
     if (value.type() != type) {
         fail(where(key), QStringLiteral("expected %1, found %2")
                  .arg(QLatin1String(expected), typeName(value)));
-        return QJsonValue();
+        return PhoneDataValue();
     }
     return value;
 }
 
+PhoneDataValue PhoneDataFields::member(QLatin1String key, QJsonValue::Type type,
+                                       const char *expected) const
+{
+    if (!ok())
+        return PhoneDataValue();
+    const PhoneDataValue value = m_object.member(key);
+    // The key is worded only when the value is there but wrong.
+    if (value.isMissing() || value.type() == type)
+        return value.isMissing() ? PhoneDataValue() : value;
+    return checked(value, key, type, expected);
+}
+
+PhoneDataValue PhoneDataFields::member(const QString &key, QJsonValue::Type type,
+                                       const char *expected) const
+{
+    if (!ok())
+        return PhoneDataValue();
+    return checked(m_object.member(key), key, type, expected);
+}
+
 QString PhoneDataFields::text(const char *key) const
 {
-    return member(QString::fromLatin1(key), QJsonValue::String, "a string").toString();
+    return member(QLatin1String(key), QJsonValue::String, "a string").toString();
 }
+
+namespace {
+
+// 2^53: beyond it a JSON number no longer holds every integer exactly.
+bool isWhole(double number)
+{
+    return std::floor(number) == number && std::fabs(number) <= 9007199254740992.0;
+}
+
+} // namespace
 
 qint64 PhoneDataFields::integer(const char *key, qint64 fallback) const
 {
+    const PhoneDataValue value = member(QLatin1String(key), QJsonValue::Double, "an integer");
+    if (value.isMissing())
+        return fallback;
+    const double number = value.toDouble();
+    if (isWhole(number))
+        return qint64(number);
     return integer(QString::fromLatin1(key), fallback);
 }
 
 qint64 PhoneDataFields::integer(const QString &key, qint64 fallback) const
 {
-    const QJsonValue value = member(key, QJsonValue::Double, "an integer");
-    if (value.isUndefined() || value.isNull())
+    const PhoneDataValue value = member(key, QJsonValue::Double, "an integer");
+    if (value.isMissing())
         return fallback;
     const double number = value.toDouble();
-    // 2^53: beyond it a JSON number no longer holds every integer exactly.
-    if (std::floor(number) != number || std::fabs(number) > 9007199254740992.0) {
+    if (!isWhole(number)) {
         fail(where(key), QStringLiteral("expected an integer, found %1").arg(number, 0, 'g', 17));
         return fallback;
     }
@@ -109,8 +172,8 @@ int PhoneDataFields::smallInteger(const char *key, int fallback) const
 
 bool PhoneDataFields::boolean(const char *key, bool fallback) const
 {
-    const QJsonValue value = member(QString::fromLatin1(key), QJsonValue::Bool, "a boolean");
-    return value.isBool() ? value.toBool() : fallback;
+    const PhoneDataValue value = member(QLatin1String(key), QJsonValue::Bool, "a boolean");
+    return value.type() == QJsonValue::Bool ? value.toBool() : fallback;
 }
 
 QDateTime PhoneDataFields::parseDateTime(const QString &text)
@@ -128,7 +191,7 @@ QDateTime PhoneDataFields::parseDateTime(const QString &text)
 
 QDateTime PhoneDataFields::dateTime(const char *key) const
 {
-    const QString textValue = member(QString::fromLatin1(key), QJsonValue::String, "a date-time string").toString();
+    const QString textValue = member(QLatin1String(key), QJsonValue::String, "a date-time string").toString();
     if (textValue.isEmpty())
         return QDateTime();
     const QDateTime parsed = parseDateTime(textValue);
@@ -182,14 +245,17 @@ QImage PhoneDataFields::picture(const QString &key) const
 QStringList PhoneDataFields::texts(const char *key) const
 {
     QStringList list;
-    const QJsonArray array = member(QString::fromLatin1(key), QJsonValue::Array, "an array of strings").toArray();
-    for (int i = 0; i < array.size() && ok(); ++i) {
-        if (!array.at(i).isString()) {
+    const PhoneDataValue array = member(QLatin1String(key), QJsonValue::Array, "an array of strings");
+    const int size = array.size();
+    list.reserve(size);
+    for (int i = 0; i < size && ok(); ++i) {
+        const PhoneDataValue item = array.at(i);
+        if (item.type() != QJsonValue::String) {
             fail(where(QStringLiteral("%1[%2]").arg(QLatin1String(key)).arg(i)),
-                 QStringLiteral("expected a string, found %1").arg(typeName(array.at(i))));
+                 QStringLiteral("expected a string, found %1").arg(typeName(item)));
             break;
         }
-        list.append(array.at(i).toString());
+        list.append(item.toString());
     }
     return list;
 }
@@ -197,12 +263,11 @@ QStringList PhoneDataFields::texts(const char *key) const
 QList<qint64> PhoneDataFields::integers(const char *key) const
 {
     QList<qint64> list;
-    const QJsonArray array = member(QString::fromLatin1(key), QJsonValue::Array, "an array of integers").toArray();
+    const PhoneDataValue array = member(QLatin1String(key), QJsonValue::Array, "an array of integers");
     for (int i = 0; i < array.size() && ok(); ++i) {
-        const QJsonValue item = array.at(i);
+        const PhoneDataValue item = array.at(i);
         const double number = item.toDouble();
-        if (!item.isDouble() || std::floor(number) != number
-            || std::fabs(number) > 9007199254740992.0) {
+        if (item.type() != QJsonValue::Double || !isWhole(number)) {
             fail(where(QStringLiteral("%1[%2]").arg(QLatin1String(key)).arg(i)),
                  QStringLiteral("expected an integer, found %1").arg(typeName(item)));
             break;
@@ -212,28 +277,31 @@ QList<qint64> PhoneDataFields::integers(const char *key) const
     return list;
 }
 
-QList<PhoneDataFields> PhoneDataFields::objects(const char *key) const
+QVector<PhoneDataFields> PhoneDataFields::objects(const char *key) const
 {
-    QList<PhoneDataFields> list;
-    const QJsonArray array = member(QString::fromLatin1(key), QJsonValue::Array, "an array of objects").toArray();
-    for (int i = 0; i < array.size() && ok(); ++i) {
-        const QString place = where(QStringLiteral("%1[%2]").arg(QLatin1String(key)).arg(i));
-        if (!array.at(i).isObject()) {
-            fail(place, QStringLiteral("expected an object, found %1").arg(typeName(array.at(i))));
+    QVector<PhoneDataFields> list;
+    const PhoneDataValue array = member(QLatin1String(key), QJsonValue::Array, "an array of objects");
+    const int size = array.size();
+    list.reserve(size);
+    for (int i = 0; i < size && ok(); ++i) {
+        const PhoneDataValue item = array.at(i);
+        if (item.type() != QJsonValue::Object) {
+            fail(where(QStringLiteral("%1[%2]").arg(QLatin1String(key)).arg(i)),
+                 QStringLiteral("expected an object, found %1").arg(typeName(item)));
             break;
         }
-        list.append(PhoneDataFields(*m_state, array.at(i).toObject(), place));
+        list.append(PhoneDataFields(this, item, key, QString(), i));
     }
     return list;
 }
 
 PhoneDataFields PhoneDataFields::object(const char *key) const
 {
-    return object(QString::fromLatin1(key));
+    return PhoneDataFields(this, member(QLatin1String(key), QJsonValue::Object, "an object"), key,
+                           QString(), -1);
 }
 
 PhoneDataFields PhoneDataFields::object(const QString &key) const
 {
-    return PhoneDataFields(*m_state, member(key, QJsonValue::Object, "an object").toObject(),
-                           where(key));
+    return PhoneDataFields(this, member(key, QJsonValue::Object, "an object"), nullptr, key, -1);
 }

@@ -4,31 +4,36 @@
 #include <QDateTime>
 #include <QDir>
 #include <QImage>
-#include <QJsonObject>
 #include <QList>
+#include <QVector>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+
+#include "phonedatavalue.h"
 
 #include <initializer_list>
 
 // One JSON object of a phone-data file at a known place in it ("contacts[2].phones[0]"),
 // read member by member with type checks. The first problem is kept in the shared state;
 // after it every read returns an empty value, so callers check ok() once at the end.
+// The place is worded only for a problem: a child keeps its parent, which outlives it.
 class PhoneDataFields
 {
 public:
     struct State {
         QDir baseDir;       // relative paths are taken from the file's own folder
         QString problem;    // "contacts[2].phones[0].value: expected a string, found a number"
+        const char *text = nullptr; // the start of the text parsed in place, for progress
     };
 
-    PhoneDataFields(State &state, const QJsonObject &object, const QString &where);
+    // The root object.
+    PhoneDataFields(State &state, const PhoneDataValue &object);
 
     bool ok() const { return m_state->problem.isEmpty(); }
     bool fail(const QString &where, const QString &problem) const;
     QString where(const QString &key) const;
-    const QString &where() const { return m_where; }
+    QString where() const;
     bool has(const char *key) const;
 
     // Fails on a key outside the list, which is most often a misspelt member name.
@@ -50,22 +55,34 @@ public:
     QImage picture(const QString &key) const;
     QStringList texts(const char *key) const;
     QList<qint64> integers(const char *key) const;
-    QList<PhoneDataFields> objects(const char *key) const;
+    QVector<PhoneDataFields> objects(const char *key) const;
     // Members of a JSON object value ("groups", "avatars", "sortValues").
     PhoneDataFields object(const char *key) const;
     PhoneDataFields object(const QString &key) const;
-    QStringList keys() const { return m_object.keys(); }
-    QJsonValue value(const QString &key) const { return m_object.value(key); }
+    // Fails on a key given twice, which only the fast path sees.
+    QStringList keys() const;
+    PhoneDataValue value(const QString &key) const { return m_object.member(key); }
+    // How far into the parsed text the object begins; -1 when that is not known.
+    qint64 offset() const;
 
     QString resolvePath(const QString &path) const;
-    static QString typeName(const QJsonValue &value);
+    static QString typeName(const PhoneDataValue &value);
     // An ISO date-time text as a local QDateTime; invalid when the text has another form.
     static QDateTime parseDateTime(const QString &text);
 
 private:
-    QJsonValue member(const QString &key, QJsonValue::Type type, const char *expected) const;
+    PhoneDataFields(const PhoneDataFields *parent, const PhoneDataValue &object,
+                    const char *key, const QString &keyText, int index);
+    PhoneDataValue member(QLatin1String key, QJsonValue::Type type, const char *expected) const;
+    PhoneDataValue member(const QString &key, QJsonValue::Type type, const char *expected) const;
+    PhoneDataValue checked(const PhoneDataValue &value, const QString &key,
+                           QJsonValue::Type type, const char *expected) const;
 
     State *m_state;
-    QJsonObject m_object;
-    QString m_where;
+    PhoneDataValue m_object;
+    // Place: the parent's, then key (or keyText), then [index] when index is not -1.
+    const PhoneDataFields *m_parent = nullptr;
+    const char *m_key = nullptr;
+    QString m_keyText;
+    int m_index = -1;
 };

@@ -9,10 +9,17 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
+
+#if defined(__SSE2__)
+#define RAPIDJSON_SSE2
+#endif
+#include <rapidjson/document.h>
+#include <rapidjson/reader.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -56,20 +63,145 @@ void readSimpleProperties(const PhoneDataFields &contact, const char *key,
     }
 }
 
+constexpr qint64 kReadPiece = 4 * 1024 * 1024;
+constexpr size_t kPoolPiece = 8 * 1024 * 1024;
+// Progress every so many items; a check of the clock each item would cost more than it shows.
+constexpr int kReportEvery = 512;
+
+constexpr unsigned kInPlaceFlags = rapidjson::kParseInsituFlag | rapidjson::kParseValidateEncodingFlag
+    | rapidjson::kParseFullPrecisionFlag | rapidjson::kParseIterativeFlag;
+
+// Hands the parse events to the document, but stops at a number with a fraction or an
+// exponent that comes out zero, subnormal or infinite: Qt's parser refuses some of those, and
+// the checked path words it.
+class InPlaceHandler
+{
+public:
+    explicit InPlaceHandler(rapidjson::Document &document) : m_document(document) {}
+
+    bool Null() { return m_document.Null(); }
+    bool Bool(bool value) { return m_document.Bool(value); }
+    bool Int(int value) { return m_document.Int(value); }
+    bool Uint(unsigned value) { return m_document.Uint(value); }
+    bool Int64(int64_t value) { return m_document.Int64(value); }
+    bool Uint64(uint64_t value) { return m_document.Uint64(value); }
+    bool Double(double value) { return std::isnormal(value) && m_document.Double(value); }
+    bool RawNumber(const char *, rapidjson::SizeType, bool) { return false; }
+    bool String(const char *text, rapidjson::SizeType length, bool copy)
+    {
+        return m_document.String(text, length, copy);
+    }
+    bool StartObject() { return m_document.StartObject(); }
+    bool Key(const char *text, rapidjson::SizeType length, bool copy)
+    {
+        return m_document.Key(text, length, copy);
+    }
+    bool EndObject(rapidjson::SizeType count) { return m_document.EndObject(count); }
+    bool StartArray() { return m_document.StartArray(); }
+    bool EndArray(rapidjson::SizeType count) { return m_document.EndArray(count); }
+
+private:
+    rapidjson::Document &m_document;
+};
+
+// Parses the whole text in place; the parse must reach its end (a NUL byte inside would stop it).
+class InPlaceParse
+{
+public:
+    InPlaceParse(char *text, size_t size) : m_stream(text), m_size(size) {}
+
+    bool operator()(rapidjson::Document &document)
+    {
+        InPlaceHandler handler(document);
+        rapidjson::Reader reader;
+        m_ok = !reader.Parse<kInPlaceFlags>(m_stream, handler).IsError()
+            && m_stream.Tell() == m_size;
+        return m_ok;
+    }
+    bool ok() const { return m_ok; }
+
+private:
+    rapidjson::InsituStringStream m_stream;
+    size_t m_size;
+    bool m_ok = false;
+};
+
 } // namespace
 
 bool PhoneDataLoader::load(const QString &path, PhoneData &data)
 {
     m_error.clear();
+    m_inPlace = false;
+    m_checked = 0;
+    QByteArray bytes;
+    if (!readFile(path, bytes))
+        return false;
+    // The in-place parse takes the text apart: a file is read again for the checked path, a
+    // pipe cannot be, so its text is kept.
+    const QByteArray kept = m_sequential ? bytes : QByteArray();
+    if (loadInPlace(path, bytes, data)) {
+        m_inPlace = true;
+        return true;
+    }
+    data.clear();
+    bytes.clear();
+    if (m_sequential)
+        bytes = kept;
+    else if (!readFile(path, bytes))
+        return false;
+    return loadChecked(path, bytes, data);
+}
+
+bool PhoneDataLoader::readFile(const QString &path, QByteArray &bytes)
+{
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         m_error = QStringLiteral("%1: cannot read the file: %2").arg(path, file.errorString());
         return false;
     }
-    QByteArray bytes = file.readAll();
+    m_size = file.size();
+    m_sequential = file.isSequential();
+    if (m_sequential || m_size <= 0 || m_size > std::numeric_limits<int>::max() / 2) {
+        bytes = file.readAll();
+    } else {
+        bytes.resize(int(m_size));
+        qint64 done = 0;
+        while (done < m_size) {
+            const qint64 got = file.read(bytes.data() + done, qMin(kReadPiece, m_size - done));
+            if (got <= 0)
+                break;
+            done += got;
+            if (m_progress)
+                m_progress(Reading, done, m_size);
+        }
+        // As readAll() does: a file that shrank or failed midway gives what could be read.
+        bytes.truncate(int(done));
+    }
+    m_size = bytes.size();
     // Editors on Windows like to start UTF-8 files with a byte-order mark; JSON has none.
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
+    return true;
+}
+
+bool PhoneDataLoader::loadInPlace(const QString &path, QByteArray &bytes, PhoneData &data)
+{
+    // Large pieces: every small piece asked of malloc would make it sweep its free lists.
+    rapidjson::MemoryPoolAllocator<> pool(kPoolPiece);
+    rapidjson::Document document(&pool);
+    InPlaceParse parse(bytes.data(), size_t(bytes.size()));
+    document.Populate(parse);
+    if (!parse.ok() || !document.IsObject())
+        return false;
+    PhoneDataFields::State state;
+    state.baseDir = QFileInfo(path).absoluteDir();
+    state.text = bytes.constData();
+    loadRoot(PhoneDataFields(state, PhoneDataValue(&document)), data);
+    return state.problem.isEmpty();
+}
+
+bool PhoneDataLoader::loadChecked(const QString &path, const QByteArray &bytes, PhoneData &data)
+{
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
@@ -86,7 +218,28 @@ bool PhoneDataLoader::load(const QString &path, PhoneData &data)
 
     PhoneDataFields::State state;
     state.baseDir = QFileInfo(path).absoluteDir();
-    const PhoneDataFields root(state, document.object(), QString());
+    loadRoot(PhoneDataFields(state, PhoneDataValue(QJsonValue(document.object()))), data);
+    if (!state.problem.isEmpty()) {
+        m_error = path + QStringLiteral(": ") + state.problem;
+        return false;
+    }
+    return true;
+}
+
+void PhoneDataLoader::reportPosition(const PhoneDataFields &fields, int index)
+{
+    if (!m_progress || index % kReportEvery != 0)
+        return;
+    // The parts are checked in an order of their own; the figure shown never goes back.
+    const qint64 offset = fields.offset();
+    if (offset > m_checked) {
+        m_checked = offset;
+        m_progress(Checking, offset, m_size);
+    }
+}
+
+void PhoneDataLoader::loadRoot(const PhoneDataFields &root, PhoneData &data)
+{
     root.allowOnly({"groups", "contacts", "avatars", "sessions", "recordSets"});
 
     const PhoneDataFields groups = root.object("groups");
@@ -96,7 +249,10 @@ bool PhoneDataLoader::load(const QString &path, PhoneData &data)
             data.groups.insert(name, id);
     }
 
-    for (const PhoneDataFields &fields : root.objects("contacts")) {
+    const QVector<PhoneDataFields> contacts = root.objects("contacts");
+    data.contacts.reserve(contacts.size());
+    for (const PhoneDataFields &fields : contacts) {
+        reportPosition(fields, data.contacts.size());
         auto *contact = new IosContact;
         data.contacts.append(contact);
         loadContact(fields, *contact);
@@ -110,6 +266,7 @@ bool PhoneDataLoader::load(const QString &path, PhoneData &data)
     }
 
     for (const PhoneDataFields &fields : root.objects("sessions")) {
+        reportPosition(fields, data.sessions.size());
         auto *session = new MsgSession;
         data.sessions.append(session);
         loadConversation(fields, *session);
@@ -122,12 +279,8 @@ bool PhoneDataLoader::load(const QString &path, PhoneData &data)
         if (recordSet)
             data.recordSets.insert(name, recordSet);
     }
-
-    if (!state.problem.isEmpty()) {
-        m_error = path + QStringLiteral(": ") + state.problem;
-        return false;
-    }
-    return true;
+    if (m_progress && root.ok())
+        m_progress(Checking, m_size, m_size);
 }
 
 void PhoneDataLoader::loadContact(const PhoneDataFields &fields, IosContact &contact)
@@ -262,7 +415,9 @@ PRData *PhoneDataLoader::loadRecordSet(const PhoneDataFields &fields)
     fields.allowOnly({"dataType", "columns", "records"});
     const int dataType = fields.smallInteger("dataType");
     auto set = std::make_unique<PRData>(dataType, fields.texts("columns"));
+    int index = 0;
     for (const PhoneDataFields &item : fields.objects("records")) {
+        reportPosition(item, index++);
         PRAbstractItem *record = loadRecord(item);
         if (record)
             set->addItem(record);
@@ -364,7 +519,7 @@ void PhoneDataLoader::loadSortValues(const PhoneDataFields &fields, PRAbstractIt
             values.fail(place, QStringLiteral("a sort value key must be a column number"));
             return;
         }
-        const QJsonValue value = values.value(key);
+        const PhoneDataValue value = values.value(key);
         switch (value.type()) {
         case QJsonValue::Null:
             break;

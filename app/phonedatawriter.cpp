@@ -4,13 +4,14 @@
 #include "host/prdata.h"
 #include "host/prsafaribookmarkitem.h"
 
+#include <QBuffer>
 #include <QIODevice>
-
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocale>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -47,6 +48,279 @@ void putSimple(QJsonObject &contact, const char *key,
     }
     if (!array.isEmpty())
         contact.insert(QLatin1String(key), array);
+}
+
+// Qt's indented JSON, byte for byte, made as it goes and handed to a device in pieces: four
+// spaces a level, "key": value, ",\n" between members, an empty container as "{\n" and its
+// closing line.
+class IndentedJson
+{
+public:
+    explicit IndentedJson(QIODevice &device) : m_device(device) { m_buffer.reserve(kPiece + 4096); }
+
+    void beginObject() { open('{'); }
+    void endObject() { close('}'); }
+    void beginArray() { open('['); }
+    void endArray() { close(']'); }
+
+    // The key of the next member; the value follows.
+    void key(QLatin1String name)
+    {
+        next();
+        m_buffer += '"';
+        m_buffer.append(name.data(), name.size());
+        m_buffer += "\": ";
+        m_keyed = true;
+    }
+    void key(const QString &name)
+    {
+        next();
+        string(name);
+        m_buffer += ": ";
+        m_keyed = true;
+    }
+    void text(const QString &value)
+    {
+        element();
+        string(value);
+        flushWhenFull();
+    }
+    void number(double value)
+    {
+        element();
+        // Qt writes a whole number below 2^64 in full digits, the shortest that reads back.
+        if (std::floor(value) == value && std::fabs(value) < 18446744073709551616.0) {
+            if (std::fabs(value) <= 9007199254740992.0)
+                m_buffer += QByteArray::number(qint64(value));
+            else
+                m_buffer += QByteArray::number(value, 'f', QLocale::FloatingPointShortest);
+        } else {
+            m_buffer += QByteArray::number(value, 'g', QLocale::FloatingPointShortest);
+        }
+    }
+    bool finish()
+    {
+        m_buffer += '\n';
+        return flush();
+    }
+
+private:
+    static constexpr int kPiece = 1 << 20;
+
+    void next()
+    {
+        if (!m_first.isEmpty()) {
+            if (!m_first.last())
+                m_buffer += ",\n";
+            m_first.last() = false;
+        }
+        m_buffer.append(QByteArray(4 * m_first.size(), ' '));
+    }
+    // A value in an array stands on its own line; after a key it follows on the key's line.
+    void element()
+    {
+        if (m_keyed)
+            m_keyed = false;
+        else
+            next();
+    }
+    void open(char bracket)
+    {
+        element();
+        m_buffer += bracket;
+        m_buffer += '\n';
+        m_first.append(true);
+    }
+    void close(char bracket)
+    {
+        const bool empty = m_first.takeLast();
+        if (!empty)
+            m_buffer += '\n';
+        m_buffer.append(QByteArray(4 * m_first.size(), ' '));
+        m_buffer += bracket;
+        flushWhenFull();
+    }
+    void flushWhenFull()
+    {
+        if (m_buffer.size() >= kPiece)
+            flush();
+    }
+    bool flush()
+    {
+        if (!m_buffer.isEmpty() && m_device.write(m_buffer) != m_buffer.size())
+            m_failed = true;
+        m_buffer.clear();
+        return !m_failed;
+    }
+    // Qt's escapes: the short ones, \u00XX for other controls, \uXXXX for a lone surrogate,
+    // UTF-8 for the rest.
+    void string(const QString &value)
+    {
+        static const char hex[] = "0123456789abcdef";
+        m_buffer += '"';
+        const QChar *it = value.constData();
+        const QChar *end = it + value.size();
+        for (; it != end; ++it) {
+            const char16_t unit = it->unicode();
+            if (unit >= 0x20 && unit < 0x80 && unit != '"' && unit != '\\') {
+                m_buffer += char(unit);
+            } else if (unit < 0x80) {
+                m_buffer += '\\';
+                switch (unit) {
+                case '"': m_buffer += '"'; break;
+                case '\\': m_buffer += '\\'; break;
+                case '\b': m_buffer += 'b'; break;
+                case '\f': m_buffer += 'f'; break;
+                case '\n': m_buffer += 'n'; break;
+                case '\r': m_buffer += 'r'; break;
+                case '\t': m_buffer += 't'; break;
+                default:
+                    m_buffer += "u00";
+                    m_buffer += hex[unit >> 4];
+                    m_buffer += hex[unit & 0xf];
+                }
+            } else if (unit < 0x800) {
+                m_buffer += char(0xc0 | (unit >> 6));
+                m_buffer += char(0x80 | (unit & 0x3f));
+            } else if (QChar::isHighSurrogate(unit) && it + 1 != end && (it + 1)->isLowSurrogate()) {
+                const uint code = QChar::surrogateToUcs4(unit, (++it)->unicode());
+                m_buffer += char(0xf0 | (code >> 18));
+                m_buffer += char(0x80 | ((code >> 12) & 0x3f));
+                m_buffer += char(0x80 | ((code >> 6) & 0x3f));
+                m_buffer += char(0x80 | (code & 0x3f));
+            } else if (QChar::isSurrogate(unit)) {
+                m_buffer += "\\u";
+                for (int shift = 12; shift >= 0; shift -= 4)
+                    m_buffer += hex[(unit >> shift) & 0xf];
+            } else {
+                m_buffer += char(0xe0 | (unit >> 12));
+                m_buffer += char(0x80 | ((unit >> 6) & 0x3f));
+                m_buffer += char(0x80 | (unit & 0x3f));
+            }
+        }
+        m_buffer += '"';
+    }
+
+    QIODevice &m_device;
+    QByteArray m_buffer;
+    // Per open container: whether nothing is in it yet.
+    QVector<bool> m_first;
+    bool m_keyed = false;
+    bool m_failed = false;
+};
+
+void streamText(IndentedJson &out, const char *key, const QString &value)
+{
+    if (value.isEmpty())
+        return;
+    out.key(QLatin1String(key));
+    out.text(value);
+}
+
+void streamDateTime(IndentedJson &out, const char *key, const QDateTime &value)
+{
+    if (value.isValid())
+        streamText(out, key, QLocale::c().toString(value, kDateTimeFormat));
+}
+
+// The members of each kind in the order Qt's document sorts its keys; label and customLabel
+// stand where they sort among the kind's own.
+void streamSimple(IndentedJson &out, const char *key,
+                  const QVector<IosContactSimpleProperty *> &properties)
+{
+    if (properties.isEmpty())
+        return;
+    out.key(QLatin1String(key));
+    out.beginArray();
+    for (const IosContactSimpleProperty *property : properties) {
+        out.beginObject();
+        streamText(out, "customLabel", property->customLabel);
+        streamText(out, "label", property->label);
+        streamText(out, "value", property->value);
+        out.endObject();
+    }
+    out.endArray();
+}
+
+void streamContact(IndentedJson &out, const IosContact &contact)
+{
+    out.beginObject();
+    if (!contact.addresses.isEmpty()) {
+        out.key(QLatin1String("addresses"));
+        out.beginArray();
+        for (const IosContactAddress *address : contact.addresses) {
+            out.beginObject();
+            streamText(out, "city", address->city);
+            streamText(out, "country", address->country);
+            streamText(out, "countryCode", address->countryCode);
+            streamText(out, "customLabel", address->customLabel);
+            streamText(out, "label", address->label);
+            streamText(out, "postalCode", address->postalCode);
+            streamText(out, "state", address->state);
+            streamText(out, "street", address->street);
+            out.endObject();
+        }
+        out.endArray();
+    }
+    streamDateTime(out, "birthday", contact.birthday);
+    streamText(out, "company", contact.company);
+    if (!contact.dates.isEmpty()) {
+        out.key(QLatin1String("dates"));
+        out.beginArray();
+        for (const IosContactDate *date : contact.dates) {
+            out.beginObject();
+            streamText(out, "customLabel", date->customLabel);
+            streamDateTime(out, "date", date->date);
+            streamText(out, "label", date->label);
+            out.endObject();
+        }
+        out.endArray();
+    }
+    streamText(out, "department", contact.department);
+    streamSimple(out, "emails", contact.emails);
+    streamText(out, "firstName", contact.firstName);
+    streamText(out, "firstNameYomi", contact.firstNameYomi);
+    if (!contact.groupIds.isEmpty()) {
+        QList<qint64> ids = contact.groupIds.values();
+        std::sort(ids.begin(), ids.end());
+        out.key(QLatin1String("groupIds"));
+        out.beginArray();
+        for (qint64 id : ids)
+            out.number(double(id));
+        out.endArray();
+    }
+    if (contact.id != 0) {
+        out.key(QLatin1String("id"));
+        out.number(double(contact.id));
+    }
+    if (!contact.ims.isEmpty()) {
+        out.key(QLatin1String("ims"));
+        out.beginArray();
+        for (const IosContactIM *im : contact.ims) {
+            out.beginObject();
+            streamText(out, "customLabel", im->customLabel);
+            streamText(out, "label", im->label);
+            streamText(out, "service", im->service);
+            streamText(out, "userName", im->userName);
+            out.endObject();
+        }
+        out.endArray();
+    }
+    streamText(out, "jobTitle", contact.jobTitle);
+    streamText(out, "lastName", contact.lastName);
+    streamText(out, "lastNameYomi", contact.lastNameYomi);
+    streamText(out, "middleName", contact.middleName);
+    streamText(out, "middleNameYomi", contact.middleNameYomi);
+    streamText(out, "nickName", contact.nickName);
+    streamText(out, "notes", contact.notes);
+    streamSimple(out, "phones", contact.phones);
+    if (!contact.photo.isEmpty())
+        streamText(out, "photo", QString::fromLatin1(contact.photo.toBase64()));
+    streamText(out, "prefix", contact.prefix);
+    streamSimple(out, "relatedNames", contact.relatedNames);
+    streamText(out, "suffix", contact.suffix);
+    streamSimple(out, "urls", contact.urls);
+    out.endObject();
 }
 
 } // namespace
@@ -123,18 +397,38 @@ QJsonObject PhoneDataWriter::contactToJson(const IosContact &contact)
 QByteArray PhoneDataWriter::write(const QMap<QString, qint64> &groups,
                                   const QList<IosContact *> &contacts)
 {
-    QJsonObject root;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    write(buffer, groups, contacts);
+    return bytes;
+}
+
+bool PhoneDataWriter::write(QIODevice &device, const QMap<QString, qint64> &groups,
+                            const QList<IosContact *> &contacts)
+{
+    IndentedJson out(device);
+    out.beginObject();
+    out.key(QLatin1String("contacts"));
+    out.beginArray();
+    for (const IosContact *contact : contacts) {
+        if (contact)
+            streamContact(out, *contact);
+    }
+    out.endArray();
+    // Qt's document orders keys by code point, not as QMap does; the few groups go through it.
     QJsonObject groupObject;
     for (auto it = groups.constBegin(); it != groups.constEnd(); ++it)
         groupObject.insert(it.key(), double(it.value()));
-    root.insert(QStringLiteral("groups"), groupObject);
-    QJsonArray array;
-    for (const IosContact *contact : contacts) {
-        if (contact)
-            array.append(contactToJson(*contact));
+    out.key(QLatin1String("groups"));
+    out.beginObject();
+    for (auto it = groupObject.constBegin(); it != groupObject.constEnd(); ++it) {
+        out.key(it.key());
+        out.number(it.value().toDouble());
     }
-    root.insert(QStringLiteral("contacts"), array);
-    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+    out.endObject();
+    out.endObject();
+    return out.finish();
 }
 
 QJsonObject PhoneDataWriter::recordToJson(const PRAbstractItem &record)

@@ -14,12 +14,16 @@ class QIODevice;
 
 // Writes groups and contacts as a phone-data file, in the schema the loader reads, so an
 // export followed by an import can be compared member by member. Empty members are left out.
+// The bytes are those of Qt's indented JSON document; write() streams them as they are made.
 class PhoneDataWriter
 {
 public:
     static QJsonObject contactToJson(const IosContact &contact);
     static QByteArray write(const QMap<QString, qint64> &groups,
                             const QList<IosContact *> &contacts);
+    // False when the device takes fewer bytes than it was given.
+    static bool write(QIODevice &device, const QMap<QString, qint64> &groups,
+                      const QList<IosContact *> &contacts);
 
     // Plain, calendar and bookmark records, in the schema the loader reads.
     static QJsonObject recordToJson(const PRAbstractItem &record);

@@ -37,5 +37,7 @@ QList<BenchCase> benchCases();
 // what was resident when it started.
 BenchResult measure(qint64 items, const std::function<qint64()> &work);
 
+// This process's resident memory now.
+double residentMB();
 qint64 fileSize(const QString &path);
 qint64 folderSize(const QString &path);

@@ -4,6 +4,9 @@
 #include "benchgenerator.h"
 #include "benchkcontacts.h"
 
+#include "phonedataloader.h"
+#include "phonedatawriter.h"
+
 #include "emoji/emojihelper.h"
 #include "frame/dataexporter.h"
 #include "frame/dataimporter.h"
@@ -11,9 +14,11 @@
 #include "frame/smsdataexporter.h"
 #include "frame/whatsappdataexporter.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 
+#include <malloc.h>
 #include <memory>
 #include <vector>
 
@@ -123,6 +128,63 @@ BenchResult exportMessages(DATA_FT type, int size, const QDir &work)
             return -1;
         return QFileInfo(path).isDir() ? folderSize(path) : fileSize(path);
     });
+}
+
+QList<IosContact *> writable(const Contacts &input)
+{
+    QList<IosContact *> list;
+    for (const auto &contact : input.owned)
+        list.append(contact.get());
+    return list;
+}
+
+bool writePhoneData(const Contacts &input, const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly)
+        && PhoneDataWriter::write(file, input.groups, writable(input));
+}
+
+BenchResult phoneDataWrite(int size, const QDir &work)
+{
+    const Contacts input(size);
+    const QString path = work.filePath(QStringLiteral("phone.json"));
+    return measure(size, [&]() -> qint64 {
+        return writePhoneData(input, path) ? fileSize(path) : -1;
+    });
+}
+
+// The peak beside what the records themselves hold once loaded: the loader's own cost.
+BenchResult phoneDataLoad(int size, const QDir &work)
+{
+    const QString path = work.filePath(QStringLiteral("phone.json"));
+    {
+        const Contacts input(size);
+        if (!writePhoneData(input, path))
+            return BenchResult();
+    }
+    PhoneData data;
+    double recordsMB = 0;
+    const double before = residentMB();
+    BenchResult result = measure(size, [&]() -> qint64 {
+        PhoneDataLoader loader;
+        if (!loader.load(path, data) || !loader.loadedInPlace())
+            return -1;
+        // What malloc keeps of the loader's freed memory is no part of the records.
+        malloc_trim(0);
+        recordsMB = residentMB() - before;
+        return fileSize(path);
+    });
+    if (data.contacts.size() != size) {
+        result.ok = false;
+        result.note = QStringLiteral("read %1 of %2 contacts").arg(data.contacts.size()).arg(size);
+    } else if (result.ok) {
+        const double beyond = qMax(0.0, result.peakMB - recordsMB);
+        result.note = QStringLiteral("beyond the records %1 MB, %2x the file")
+                          .arg(beyond, 0, 'f', 0)
+                          .arg(beyond / (result.bytes / 1048576.0), 0, 'f', 2);
+    }
+    return result;
 }
 
 using RecordMaker = std::unique_ptr<PRData> (BenchGenerator::*)(int count);
@@ -237,6 +299,17 @@ QList<BenchCase> benchCases()
         return benchkcontacts::read(contactFile(FT_VCARD, size, work));
     };
     cases << vcardReader;
+
+    BenchCase phoneWrite;
+    phoneWrite.name = QStringLiteral("phone-data write");
+    phoneWrite.sizes = kSizes;
+    phoneWrite.run = phoneDataWrite;
+    BenchCase phoneLoad;
+    phoneLoad.name = QStringLiteral("phone-data load");
+    phoneLoad.sizes = kSizes;
+    phoneLoad.hasFloor = false;
+    phoneLoad.run = phoneDataLoad;
+    cases << phoneWrite << phoneLoad;
 
     cases << messageExport(QStringLiteral("messages csv"), FT_CSV)
           << messageExport(QStringLiteral("messages txt"), FT_TXT)

@@ -46,6 +46,11 @@ BenchResult measure(qint64 items, const std::function<qint64()> &work)
     return result;
 }
 
+double residentMB()
+{
+    return statusField("VmRSS:") / 1024.0;
+}
+
 qint64 fileSize(const QString &path)
 {
     return QFileInfo(path).size();

@@ -268,6 +268,9 @@ int main(int argc, char *argv[])
                         + (peer.note.isEmpty() ? QStringLiteral("not available") : peer.note);
                 }
             }
+            // A case without a peer may say more of its run, such as what its memory held.
+            if (!c.peer && !ours.note.isEmpty())
+                peerText = ours.note;
             record(c.name, size, ours.seconds, peerSeconds, QStringLiteral("s"));
             record(c.name + QStringLiteral(" peak memory"), size, ours.peakMB, QVariant(),
                    QStringLiteral("MB"));

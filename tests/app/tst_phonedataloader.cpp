@@ -13,6 +13,8 @@
 #include <QJsonObject>
 #include <QtTest>
 
+#include <algorithm>
+
 namespace {
 
 QString fixture(const QString &name)
@@ -40,6 +42,10 @@ private slots:
     void badFile_data();
     void badFile();
     void missingFile();
+    void validFilesLoadInPlace();
+    void declinedByTheFastPath_data();
+    void declinedByTheFastPath();
+    void progressReachesTheEnd();
 
 private:
     bool loadEveryMember(PhoneData &data)
@@ -370,6 +376,80 @@ void TestPhoneDataLoader::missingFile()
     QVERIFY(!loader.load(QStringLiteral("/no/such/file.json"), data));
     QCOMPARE(loader.errorString(),
              QStringLiteral("/no/such/file.json: cannot read the file: No such file or directory"));
+}
+
+void TestPhoneDataLoader::validFilesLoadInPlace()
+{
+    for (const QString &path : {fixture(QStringLiteral("every-member.json")),
+                                QStringLiteral(PDEXPORT_SOURCE_DIR "/app/demo/phone.json")}) {
+        PhoneData data;
+        PhoneDataLoader loader;
+        QVERIFY2(loader.load(path, data), qPrintable(loader.errorString()));
+        QVERIFY2(loader.loadedInPlace(), qPrintable(path));
+    }
+}
+
+// Files the fast parse leaves to Qt's document, which reads them as it always has: each still
+// loads, or fails with Qt's words, and the value read is Qt's.
+void TestPhoneDataLoader::declinedByTheFastPath_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QString>("firstName");
+
+    QTest::newRow("key given twice, the last counts")
+        << QByteArray("{\"contacts\": [{\"firstName\": \"a\", \"firstName\": \"b\"}]}") << "b";
+    QTest::newRow("group given twice")
+        << QByteArray("{\"groups\": {\"G\": 1, \"G\": 2}, \"contacts\": [{\"firstName\": \"c\"}]}") << "c";
+    QTest::newRow("lone surrogate escape")
+        << QByteArray("{\"contacts\": [{\"firstName\": \"\\ud800\"}]}") << QString(QChar(0xd800));
+    QTest::newRow("raw control character")
+        << QByteArray("{\"contacts\": [{\"firstName\": \"a\x01\"}]}") << QStringLiteral("a\x01");
+    QTest::newRow("fraction that is zero")
+        << QByteArray("{\"contacts\": [{\"id\": 0.0, \"firstName\": \"d\"}]}") << "d";
+    QTest::newRow("number too small for Qt") << QByteArray("{\"contacts\": [{\"id\": 1e-400}]}")
+                                             << "not valid JSON (illegal number";
+    QTest::newRow("NUL after the object") << QByteArray("{}\0{", 4) << "not valid JSON";
+}
+
+void TestPhoneDataLoader::declinedByTheFastPath()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(QString, firstName);
+    QTemporaryDir temp;
+    const QString path = temp.filePath(QStringLiteral("declined.json"));
+    QVERIFY(testsupport::writeAll(path, json));
+    PhoneData data;
+    PhoneDataLoader loader;
+    const bool loaded = loader.load(path, data);
+    QVERIFY(!loader.loadedInPlace());
+    if (firstName.startsWith(QLatin1String("not valid JSON"))) {
+        QVERIFY(!loaded);
+        QVERIFY2(loader.errorString().startsWith(path + QStringLiteral(": ") + firstName),
+                 qPrintable(loader.errorString()));
+        return;
+    }
+    QVERIFY2(loaded, qPrintable(loader.errorString()));
+    QCOMPARE(data.contacts.size(), 1);
+    QCOMPARE(data.contacts.at(0)->firstName, firstName);
+}
+
+void TestPhoneDataLoader::progressReachesTheEnd()
+{
+    const QString path = fixture(QStringLiteral("every-member.json"));
+    const qint64 size = QFileInfo(path).size();
+    QList<qint64> read;
+    QList<qint64> checked;
+    PhoneData data;
+    PhoneDataLoader loader;
+    loader.setProgress([&](PhoneDataLoader::Stage stage, qint64 done, qint64 total) {
+        QCOMPARE(total, size);
+        (stage == PhoneDataLoader::Reading ? read : checked).append(done);
+    });
+    QVERIFY(loader.load(path, data));
+    QCOMPARE(read, QList<qint64>{size});
+    QVERIFY(!checked.isEmpty());
+    QCOMPARE(checked.last(), size);
+    QVERIFY(std::is_sorted(checked.cbegin(), checked.cend()));
 }
 
 QTEST_MAIN(TestPhoneDataLoader)
