@@ -1,7 +1,7 @@
 #include "smscommon.h"
 
 #include "host/ccommonutils.h"
-#include "output/textsink.h"
+#include "text/textfile.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -436,11 +436,10 @@ int SmsCommon::writeSessionFile(const QString &path, const QList<const MsgSessio
     const QString folder = QFileInfo(path).absolutePath();
     if (!QFileInfo::exists(folder))
         QDir().mkpath(folder);
-    QFile file(path);
-    // The sink hands over whole blocks; a second buffer in the file only copies every byte again.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+    TextFile file(TextSink::Utf16LE);
+    if (!file.open(path))
         return -1;
-    TextSink out(&file, TextSink::Utf16LE);
+    TextSink &out = file.sink();
     out << QChar(QChar::ByteOrderMark) << header;
 
     auto report = [&](int total, int current) {
@@ -487,10 +486,7 @@ int SmsCommon::writeSessionFile(const QString &path, const QList<const MsgSessio
             return -1;
         report(total, current);
     }
-    if (!out.flush() || !file.flush() || file.error() != QFile::NoError)
-        return -1;
-    file.close();
-    if (file.error() != QFile::NoError)
+    if (!file.commit())
         return -1;
     report(total, current);
     return 0;

@@ -2,7 +2,7 @@
 
 #include "emoji/emojihelper.h"
 #include "host/utils.h"
-#include "output/textsink.h"
+#include "text/textfile.h"
 #include "smscommon.h"
 
 #include <QBuffer>
@@ -227,10 +227,9 @@ int SmsData2HTML::exportSessions(const QString &path)
     QDir().mkpath(path);
     // A page that could not be written is a failed export, not a finished one.
     int result = -1;
-    QFile file(path + QLatin1String("/Messages.html"));
-    // The sink hands over whole blocks; a second buffer in the file only copies every byte again.
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
-        TextSink out(&file);
+    TextFile file;
+    if (file.open(path + QLatin1String("/Messages.html"))) {
+        TextSink &out = file.sink();
         out << QLatin1String(kDoctype)
             << QLatin1String("<html><head><meta http-equiv=\"Content-Type\" "
                              "content=\"text/html; charset=utf-8\">")
@@ -245,11 +244,8 @@ int SmsData2HTML::exportSessions(const QString &path)
             ++current;
         }
         out << QLatin1String("</body></html>");
-        if (out.flush() && file.flush())
+        if (file.commit())
             result = 0;
-        file.close();
-        if (file.error() != QFile::NoError)
-            result = -1;
     }
     reportProgress(total, current);
     return result;

@@ -1,6 +1,6 @@
 #include "chtmlexporter.h"
 
-#include "textsink.h"
+#include "text/textfile.h"
 
 #include "host/ccommonutils.h"
 #include "host/utils.h"
@@ -15,7 +15,7 @@ static const char PAGE_DOCTYPE[] =
     "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">";
 
 CHtmlExporter::CHtmlExporter()
-    : m_sink(std::make_unique<TextSink>())
+    : m_text(std::make_unique<TextFile>())
 {
 }
 
@@ -37,16 +37,10 @@ bool CHtmlExporter::openExporter(const QDir &folder)
                                                     counter);
     m_nameCounters.insert(baseName, counter);
 
-    m_file.setFileName(path);
-    // The sink buffers; a second buffer in the file would only copy every byte again.
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+    if (!m_text->open(path))
         return false;
-    m_sink->setDevice(&m_file);
-    m_sink->resetStatus();
-    m_sink->setEncoding(TextSink::Utf8);
-    m_sink->setGenerateByteOrderMark(false);
     // The owner name is the phone's own name, so it is escaped like any record text.
-    *m_sink << QLatin1String(PAGE_DOCTYPE)
+    m_text->sink() << QLatin1String(PAGE_DOCTYPE)
             << QLatin1String("<html><head><meta http-equiv=\"Content-Type\" "
                              "content=\"text/html; charset=utf-8\"><title>")
             << Utils::htmlEncode(title) << QLatin1String("</title>") << m_style
@@ -56,23 +50,20 @@ bool CHtmlExporter::openExporter(const QDir &folder)
 
 bool CHtmlExporter::exportData(const QString &text, QString &)
 {
-    *m_sink << text;
-    return m_sink->ok();
+    m_text->sink() << text;
+    return m_text->ok();
 }
 
 bool CHtmlExporter::closeExporter(bool ok)
 {
-    if (!m_file.isOpen())
+    if (!m_text->isOpen())
         return true;
     if (ok)
-        *m_sink << QLatin1String("</body></html>");
-    const bool streamOk = m_sink->flush();
-    m_sink->setDevice(nullptr);
-    m_file.close();
-    const bool written = streamOk && m_file.error() == QFileDevice::NoError;
+        m_text->sink() << QLatin1String("</body></html>");
+    const bool written = m_text->commit();
     // A page that could not be written in full is as good as none.
     if (!ok || !written)
-        m_file.remove();
+        m_text->discard();
     return !ok || written;
 }
 

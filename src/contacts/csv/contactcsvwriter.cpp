@@ -1,10 +1,9 @@
 #include "contactcsvwriter.h"
 
 #include "fixedcolumns.h"
-#include "output/textsink.h"
+#include "text/textfile.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QLocale>
 
 #include <algorithm>
@@ -44,11 +43,10 @@ bool ContactCsvWriter::report(int total, int current)
 
 int ContactCsvWriter::exportContacts(const QString &path)
 {
-    QFile file(path);
-    // The sink hands over whole blocks; a second buffer in the file only copies every byte again.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+    TextFile file;
+    if (!file.open(path))
         return -1;
-    TextSink out(&file);
+    TextSink &out = file.sink();
     out << QChar(0xFEFF);
 
     m_headers = headerList();
@@ -67,7 +65,7 @@ int ContactCsvWriter::exportContacts(const QString &path)
 
     // A full disk or an I/O error shows in the sink or the file; either way the file is not
     // what was asked for, so it is never reported as written.
-    const auto failed = [&] { return !out.ok() || file.error() != QFileDevice::NoError; };
+    const auto failed = [&] { return !file.ok(); };
 
     const int total = m_contacts.size();
     m_stop = report(total, 0);
@@ -85,11 +83,10 @@ int ContactCsvWriter::exportContacts(const QString &path)
         m_stop = report(total, written);
     }
 
-    if (!out.flush() || failed() || !file.flush())
+    if (!file.commit())
         return -1;
     m_stop = report(total, written);
-    file.close();
-    return file.error() == QFileDevice::NoError ? 0 : -1;
+    return 0;
 }
 
 QStringList ContactCsvWriter::headerList()

@@ -1,6 +1,6 @@
 #include "vcardlines.h"
 
-#include "output/textsink.h"
+#include "text/textsink.h"
 
 #include <cstring>
 
