@@ -1,5 +1,6 @@
 #include "chtmlexporter.h"
 
+#include "text/htmltext.h"
 #include "text/textfile.h"
 
 #include "host/ccommonutils.h"
@@ -9,10 +10,6 @@
 
 const QString CHtmlExporter::HTML_IMG_FOLDER = QStringLiteral("image");
 const QString CHtmlExporter::DELETE_FLAG_IMG = QStringLiteral("deleted.png");
-
-static const char PAGE_DOCTYPE[] =
-    "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
-    "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">";
 
 CHtmlExporter::CHtmlExporter()
     : m_text(std::make_unique<TextFile>())
@@ -40,7 +37,7 @@ bool CHtmlExporter::openExporter(const QDir &folder)
     if (!m_text->open(path))
         return false;
     // The owner name is the phone's own name, so it is escaped like any record text.
-    m_text->sink() << QLatin1String(PAGE_DOCTYPE)
+    m_text->sink() << QLatin1String(HtmlText::documentType)
             << QLatin1String("<html><head><meta http-equiv=\"Content-Type\" "
                              "content=\"text/html; charset=utf-8\"><title>")
             << Utils::htmlEncode(title) << QLatin1String("</title>") << m_style

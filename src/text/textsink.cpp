@@ -3,11 +3,9 @@
 #include <QIODevice>
 #include <QTextCodec>
 
-#include <cstring>
+#include "unitscan.h"
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
+#include <cstring>
 
 namespace {
 
@@ -26,13 +24,6 @@ bool isHigh(char16_t unit)
 bool isLow(char16_t unit)
 {
     return unit >= 0xDC00 && unit < 0xE000;
-}
-
-bool isAsciiQuad(const char16_t *units)
-{
-    quint64 quad;
-    std::memcpy(&quad, units, sizeof quad);
-    return (quad & Q_UINT64_C(0xFF80FF80FF80FF80)) == 0;
 }
 
 } // namespace
@@ -169,25 +160,15 @@ TextSink &TextSink::operator<<(QLatin1String text)
     }
     char *out = room(size * 2);
     char *start = out;
-    for (qsizetype i = 0; i < size; ++i) {
-#ifdef __SSE2__
-        // Sixteen ASCII bytes at a time are their own UTF-8.
-        if (size - i >= 16) {
-            const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + i));
-            if (_mm_movemask_epi8(sixteen) == 0) {
-                _mm_storeu_si128(reinterpret_cast<__m128i *>(out), sixteen);
-                out += 16;
-                i += 15;
-                continue;
-            }
-        }
-#endif
-        const uchar c = bytes[i];
-        if (c < 0x80) {
-            *out++ = char(c);
-        } else {
-            *out++ = char(0xC0 | (c >> 6));
-            *out++ = char(0x80 | (c & 0x3F));
+    const auto *end = bytes + size;
+    while (bytes < end) {
+        // ASCII bytes are their own UTF-8.
+        const qsizetype ascii = UnitScan::copyAscii(reinterpret_cast<const char *>(bytes), end - bytes, out);
+        bytes += ascii;
+        out += ascii;
+        for (; bytes < end && *bytes >= 0x80; ++bytes) {
+            *out++ = char(0xC0 | (*bytes >> 6));
+            *out++ = char(0x80 | (*bytes & 0x3F));
         }
     }
     m_used += out - start;
@@ -235,67 +216,6 @@ TextSink &TextSink::operator<<(qint64 number)
     return *this << spellDecimal(number, room);
 }
 
-TextSink &TextSink::writeEnclosedText(QStringView text, char quote)
-{
-    // Longer texts and other encodings go piece by piece through the general writers.
-    constexpr qsizetype kInPlace = 4096;
-    if (!plainUtf8() || text.size() > kInPlace || uchar(quote) >= 0x80) {
-        *this << quote;
-        for (qsizetype at; (at = text.indexOf(QLatin1Char(quote))) >= 0; text = text.mid(at + 1))
-            *this << text.left(at + 1) << quote;
-        return *this << text << quote;
-    }
-    const auto *units = reinterpret_cast<const char16_t *>(text.data());
-    const char16_t *const end = units + text.size();
-    // Three bytes per unit covers a doubled quote and any character; two for the enclosing.
-    char *out = room(text.size() * kMaxBytesPerUnit + 2);
-    char *const start = out;
-    *out++ = quote;
-    while (units < end) {
-#ifdef __SSE2__
-        // Eight units a step while they are ASCII and hold no quote.
-        if (end - units >= 8) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units));
-            const __m128i plain = _mm_cmpeq_epi16(
-                _mm_and_si128(v, _mm_set1_epi16(short(0xFF80))), _mm_setzero_si128());
-            const __m128i quotes = _mm_cmpeq_epi16(v, _mm_set1_epi16(short(uchar(quote))));
-            if (_mm_movemask_epi8(_mm_andnot_si128(quotes, plain)) == 0xFFFF) {
-                _mm_storel_epi64(reinterpret_cast<__m128i *>(out), _mm_packus_epi16(v, v));
-                out += 8;
-                units += 8;
-                continue;
-            }
-        }
-#endif
-        const char16_t unit = *units++;
-        if (unit < 0x80) {
-            *out++ = char(unit);
-            if (unit == char16_t(quote))
-                *out++ = quote;
-        } else if (unit < 0x800) {
-            *out++ = char(0xC0 | (unit >> 6));
-            *out++ = char(0x80 | (unit & 0x3F));
-        } else if (isHigh(unit) && units < end && isLow(*units)) {
-            const uint code = 0x10000 + ((uint(unit) - 0xD800) << 10) + (uint(*units) - 0xDC00);
-            ++units;
-            *out++ = char(0xF0 | (code >> 18));
-            *out++ = char(0x80 | ((code >> 12) & 0x3F));
-            *out++ = char(0x80 | ((code >> 6) & 0x3F));
-            *out++ = char(0x80 | (code & 0x3F));
-        } else if (isHigh(unit) || isLow(unit)) {
-            // A surrogate without its partner: the closing quote follows, never a low half.
-            *out++ = kReplacement;
-        } else {
-            *out++ = char(0xE0 | (unit >> 12));
-            *out++ = char(0x80 | ((unit >> 6) & 0x3F));
-            *out++ = char(0x80 | (unit & 0x3F));
-        }
-    }
-    *out++ = quote;
-    m_used += out - start;
-    return *this;
-}
-
 void TextSink::writeUtf8(const char16_t *units, qsizetype size)
 {
     const char16_t *end = units + size;
@@ -322,80 +242,41 @@ void TextSink::writeUtf8(const char16_t *units, qsizetype size)
         const char16_t *sliceEnd = units + slice;
         char *out = room(slice * kMaxBytesPerUnit + 4);
         char *const start = out;
-        // Units from here up to the next one due were each written as their single byte.
-        const char16_t *asciiFrom = units;
         while (units < sliceEnd) {
-#ifdef __SSE2__
-            // Sixteen ASCII units a step, narrowed to bytes in two instructions.
-            if (sliceEnd - units >= 16) {
-                const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units));
-                const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + 8));
-                const __m128i nonAscii = _mm_and_si128(_mm_or_si128(low, high),
-                                                       _mm_set1_epi16(short(0xFF80)));
-                if (_mm_movemask_epi8(_mm_cmpeq_epi16(nonAscii, _mm_setzero_si128())) == 0xFFFF) {
-                    _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_packus_epi16(low, high));
-                    out += 16;
-                    units += 16;
-                    continue;
-                }
-            } else if (sliceEnd - asciiFrom >= 16) {
-                // The last few units: the sixteen ending the slice, rewriting the ASCII bytes in
-                // front of them with the same bytes.
-                const char16_t *const last = sliceEnd - 16;
-                const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i *>(last));
-                const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i *>(last + 8));
-                const __m128i nonAscii = _mm_and_si128(_mm_or_si128(low, high),
-                                                       _mm_set1_epi16(short(0xFF80)));
-                if (_mm_movemask_epi8(_mm_cmpeq_epi16(nonAscii, _mm_setzero_si128())) == 0xFFFF) {
-                    _mm_storeu_si128(reinterpret_cast<__m128i *>(out - (units - last)),
-                                     _mm_packus_epi16(low, high));
-                    out += sliceEnd - units;
-                    units = sliceEnd;
-                    continue;
-                }
-            }
-#endif
-            if (sliceEnd - units >= 4 && isAsciiQuad(units)) {
-                out[0] = char(units[0]);
-                out[1] = char(units[1]);
-                out[2] = char(units[2]);
-                out[3] = char(units[3]);
-                out += 4;
-                units += 4;
-                continue;
-            }
-            const char16_t unit = *units++;
-            if (unit < 0x80) {
-                *out++ = char(unit);
-                continue;
-            }
-            asciiFrom = sliceEnd;
-            if (unit < 0x800) {
-                *out++ = char(0xC0 | (unit >> 6));
-                *out++ = char(0x80 | (unit & 0x3F));
-            } else if (isHigh(unit)) {
-                if (units == end) {
-                    m_pendingHigh = unit;
-                } else if (isLow(*units)) {
-                    // A pair may straddle the slice's end; it is still one character.
-                    const uint code = 0x10000 + ((uint(unit) - 0xD800) << 10)
-                        + (uint(*units) - 0xDC00);
-                    ++units;
-                    *out++ = char(0xF0 | (code >> 18));
-                    *out++ = char(0x80 | ((code >> 12) & 0x3F));
-                    *out++ = char(0x80 | ((code >> 6) & 0x3F));
-                    *out++ = char(0x80 | (code & 0x3F));
-                    if (units > sliceEnd)
-                        sliceEnd = units;
-                } else {
+            // Runs of ASCII units, nearly all of most texts, each become their single byte.
+            const qsizetype ascii = UnitScan::narrowPlain<UnitScan::NonAsciiOr<>>(
+                units, sliceEnd - units, out);
+            units += ascii;
+            out += ascii;
+            for (; units < sliceEnd && *units >= 0x80; ++units) {
+                const char16_t unit = *units;
+                if (unit < 0x800) {
+                    *out++ = char(0xC0 | (unit >> 6));
+                    *out++ = char(0x80 | (unit & 0x3F));
+                } else if (isHigh(unit)) {
+                    if (units + 1 == end) {
+                        m_pendingHigh = unit;
+                    } else if (isLow(units[1])) {
+                        // A pair may straddle the slice's end; it is still one character.
+                        const uint code = 0x10000 + ((uint(unit) - 0xD800) << 10)
+                            + (uint(units[1]) - 0xDC00);
+                        ++units;
+                        *out++ = char(0xF0 | (code >> 18));
+                        *out++ = char(0x80 | ((code >> 12) & 0x3F));
+                        *out++ = char(0x80 | ((code >> 6) & 0x3F));
+                        *out++ = char(0x80 | (code & 0x3F));
+                        if (units >= sliceEnd)
+                            sliceEnd = units + 1;
+                    } else {
+                        *out++ = kReplacement;
+                    }
+                } else if (isLow(unit)) {
                     *out++ = kReplacement;
+                } else {
+                    *out++ = char(0xE0 | (unit >> 12));
+                    *out++ = char(0x80 | ((unit >> 6) & 0x3F));
+                    *out++ = char(0x80 | (unit & 0x3F));
                 }
-            } else if (isLow(unit)) {
-                *out++ = kReplacement;
-            } else {
-                *out++ = char(0xE0 | (unit >> 12));
-                *out++ = char(0x80 | ((unit >> 6) & 0x3F));
-                *out++ = char(0x80 | (unit & 0x3F));
             }
         }
         m_used += out - start;

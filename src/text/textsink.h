@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dialect.h"
+
 #include <QByteArray>
 #include <QLatin1String>
 #include <QString>
@@ -62,20 +64,35 @@ public:
     TextSink &operator<<(qint64 number);
     TextSink &operator<<(int number) { return *this << qint64(number); }
 
-    // The text enclosed in `quote`, each `quote` inside written twice: one CSV field, written
-    // in a single pass without a quoted copy.
-    TextSink &writeEnclosed(QStringView text, char quote = '"')
+    // The text written in dialect D, straight into the block.
+    template <const Dialect &D>
+    TextSink &escaped(QStringView text)
     {
-        // Empty fields are the most common in wide layouts: two bytes, written inline.
-        if (text.isEmpty() && plainUtf8() && uchar(quote) < 0x80 && m_used + 2 <= m_capacity) {
-            char *out = m_data + m_used;
-            out[0] = quote;
-            out[1] = quote;
-            m_used += 2;
-            return *this;
+        const auto *units = reinterpret_cast<const char16_t *>(text.data());
+        const qsizetype size = text.size();
+        const bool quote = DialectScan::enclosed<D>(units, size);
+        if (quote)
+            *this << '"';
+        for (qsizetype run = 0;;) {
+            const qsizetype at = UnitScan::first<DialectScan::Stops<D>>(units, run, size);
+            if (at > run)
+                *this << QStringView(units + run, at - run);
+            if (at == size)
+                break;
+            run = at + DialectScan::substituteAt<D>(units + at, units + size, [&](const char *sub) {
+                if (sub)
+                    *this << QLatin1String(sub);
+                else
+                    *this << QChar(units[at]);
+            });
         }
-        return writeEnclosedText(text, quote);
+        if (quote)
+            *this << '"';
+        return *this;
     }
+
+    // One RFC 4180 field.
+    TextSink &writeEnclosed(QStringView text) { return escaped<Dialects::rfc4180Field>(text); }
 
     // Hands everything pending to the device; false once any write has failed.
     bool flush();
@@ -85,7 +102,6 @@ public:
 
 private:
     TextSink &writeChar(char c);
-    TextSink &writeEnclosedText(QStringView text, char quote);
     void writeUtf8(const char16_t *units, qsizetype size);
     void writeUtf16(const char16_t *units, qsizetype size);
     void writeEncoded(QStringView text);

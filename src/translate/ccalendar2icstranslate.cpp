@@ -1,6 +1,6 @@
 #include "ccalendar2icstranslate.h"
 
-#include "textappender.h"
+#include "text/textappender.h"
 
 #include "host/prcalendaritem.h"
 #include "host/prdata.h"
@@ -67,14 +67,9 @@ int weekdayNumber(const QString &code)
 }
 
 // A line break would end the property; iCalendar text writes it as backslash-n.
-QString escapeLineBreaks(QString text)
+QString escapeLineBreaks(const QString &text)
 {
-    // Most texts hold no line break and are handed back without a copy.
-    if (!text.contains(QLatin1Char('\n')))
-        return text;
-    text.replace(QLatin1String("\r\n"), QLatin1String("\\n"));
-    text.replace(QLatin1Char('\n'), QLatin1String("\\n"));
-    return text;
+    return TextAppender::escape<Dialects::icalendarText>(text);
 }
 
 void putDigits(QChar *out, quint64 value, int count)
@@ -263,26 +258,23 @@ void CCalendar2iCSTranslate::exportCalendarToIcs(CIDataExporter *target, PRCalen
 {
     // Each column keeps its own line, so a date-time is written over the last one's room.
     m_lines.resize(m_columnOrder.size());
-    qsizetype room = EVENT_BEGIN.size() + EVENT_END.size();
     for (int i = 0; i < m_columnOrder.size(); ++i) {
         EventLine &line = m_lines[i];
         line.shown = getDataTypeValue(item, m_columnOrder.at(i), line.prefix, line.value)
             && !line.value.isEmpty();
-        if (line.shown)
-            room += line.prefix.size() + line.value.size() + CRLF.size();
     }
     m_event.resize(0);
     {
-        TextAppender event(m_event, room);
-        event.put(EVENT_BEGIN);
+        TextAppender event(m_event);
+        event << EVENT_BEGIN;
         for (const EventLine &line : qAsConst(m_lines)) {
             if (!line.shown)
                 continue;
-            event.put(line.prefix);
-            event.put(line.value);
-            event.put(CRLF);
+            event << line.prefix;
+            event << line.value;
+            event << CRLF;
         }
-        event.put(EVENT_END);
+        event << EVENT_END;
     }
     target->exportData(m_event, m_scratch);
 }

@@ -8,13 +8,6 @@
 
 #include <algorithm>
 
-namespace {
-
-const QChar kQuote(QLatin1Char('"'));
-const QChar kLineFeed(QLatin1Char('\n'));
-
-} // namespace
-
 ContactCsvWriter::ContactCsvWriter(const QList<const IosContact *> &contacts,
                                    const QMap<QString, qint64> &groups, const CsvColumn *table,
                                    ColumnWriterMap &writers)
@@ -105,9 +98,9 @@ void ContactCsvWriter::writeRow(TextSink &out, const IosContact *contact)
             out << ',';
         first = false;
         if (column.member)
-            out.writeEnclosed(contact->*column.member);
+            out.escaped<Dialects::rfc4180Field>(contact->*column.member);
         else
-            out.writeEnclosed(column.writer ? column.writer(*column.header, contact, this) : QString());
+            out.escaped<Dialects::rfc4180Field>(column.writer ? column.writer(*column.header, contact, this) : QString());
     }
 }
 
@@ -122,40 +115,6 @@ ColumnWriter ContactCsvWriter::findWriter(const QString &header) const
             return it.value();
     }
     return nullptr;
-}
-
-QString ContactCsvWriter::escapeCell(const QString &text)
-{
-    if (!holdsAny<'"'>(text))
-        return escapeLineFeeds(text);
-    QString cell = text;
-    cell.replace(kQuote, QLatin1String("\"\"\"\""));
-    return escapeLineFeeds(cell);
-}
-
-QString ContactCsvWriter::lineFeedsEscaped(const QString &text)
-{
-    static const QString escaped = QStringLiteral("\\n");
-    QString cell = text;
-    cell.replace(kLineFeed, escaped);
-    return cell;
-}
-
-QString ContactCsvWriter::enclosedField(const QString &text)
-{
-    const QChar *units = text.constData();
-    const int size = text.size();
-    const int quotes = int(std::count(units, units + size, kQuote));
-    QString cell(size + quotes + 2, Qt::Uninitialized);
-    QChar *out = cell.data();
-    *out++ = kQuote;
-    for (int i = 0; i < size; ++i) {
-        *out++ = units[i];
-        if (units[i] == kQuote)
-            *out++ = kQuote;
-    }
-    *out = kQuote;
-    return cell;
 }
 
 QString ContactCsvWriter::formatDate(const QDateTime &dateTime)

@@ -1,8 +1,8 @@
 // Rows written through room made once: the text ends after the last piece, whatever room was
 // asked for, and encoded pieces match the encoders that append.
 
-#include "translate/htmltext.h"
-#include "translate/textappender.h"
+#include "text/htmltext.h"
+#include "text/textappender.h"
 
 #include <QtTest>
 
@@ -43,13 +43,13 @@ void TestTextAppender::pieces()
     QFETCH(QString, text);
     QString out = before;
     {
-        TextAppender row(out, 32 + 2 * HtmlText::longestEncoded(cell.size()));
-        row.put("<td>");
-        row.putEncoded(cell);
-        row.put(QStringLiteral("&nbsp;</td>"));
-        row.put("<a href='");
-        row.putAttribute(cell);
-        row.put("'>");
+        TextAppender row(out);
+        row << "<td>";
+        row.escaped<Dialects::htmlText>(cell);
+        row << QStringLiteral("&nbsp;</td>");
+        row << "<a href='";
+        row.escaped<Dialects::htmlAttribute>(cell);
+        row << "'>";
     }
     QCOMPARE(out, text);
 }
