@@ -14,6 +14,8 @@ private slots:
     void pieces_data();
     void pieces();
     void nothingPut();
+    void farPastAnyGuess_data();
+    void farPastAnyGuess();
 };
 
 void TestTextAppender::pieces_data()
@@ -61,6 +63,38 @@ void TestTextAppender::nothingPut()
         TextAppender row(out, 1000);
     }
     QCOMPARE(out, QStringLiteral("kept"));
+}
+
+void TestTextAppender::farPastAnyGuess_data()
+{
+    QTest::addColumn<int>("room");
+    QTest::newRow("no room asked for") << 0;
+    QTest::newRow("room for a short row") << 64;
+}
+
+void TestTextAppender::farPastAnyGuess()
+{
+    // Megabytes of a record text in which every other unit needs an entity.
+    QFETCH(int, room);
+    const int repeats = 1 << 20;
+    const QString record = QStringLiteral("a\"b&").repeated(repeats);
+    const QString encoded = QStringLiteral("a&quot;b&amp;").repeated(repeats);
+    QString out = QStringLiteral("<td>");
+    {
+        TextAppender row(out, room);
+        for (int i = 0; i < 3; ++i) {
+            row.escaped<Dialects::htmlText>(record);
+            row << "</td><td>";
+        }
+    }
+    QCOMPARE(out.size(), 4 + 3 * (encoded.size() + 9));
+    QCOMPARE(out, QStringLiteral("<td>") + encoded + QStringLiteral("</td><td>") + encoded
+                 + QStringLiteral("</td><td>") + encoded + QStringLiteral("</td><td>"));
+
+    TextAppender own(room);
+    own << "x";
+    own.escaped<Dialects::htmlAttribute>(QString(3 << 20, QLatin1Char('\'')));
+    QCOMPARE(own.take(), QLatin1Char('x') + QStringLiteral("&#39;").repeated(3 << 20));
 }
 
 QTEST_MAIN(TestTextAppender)
