@@ -196,19 +196,25 @@ qsizetype narrowPlain(const char16_t *units, qsizetype size, char *out)
     return i;
 }
 
-// Widens the bytes in front of the first one from 0x80 on into out, which has room for size
-// units; returns how many were widened.
-template <Path P = kFastest>
-qsizetype widenAscii(const char *bytes, qsizetype size, char16_t *out)
+// Copies the bytes in front of the first one from 0x80 on into out, as bytes or widened to
+// units, which has room for size of them; returns how many were copied.
+template <Path P = kFastest, typename Out>
+qsizetype copyAscii(const char *bytes, qsizetype size, Out *out)
 {
+    static_assert(sizeof(Out) == 1 || sizeof(Out) == 2, "bytes or UTF-16 units");
     qsizetype i = 0;
 #ifdef __SSE2__
     if (P == Path::Vector) {
         for (; i + 16 <= size; i += 16) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + i));
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm_unpacklo_epi8(v, _mm_setzero_si128()));
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i + 8),
-                             _mm_unpackhi_epi8(v, _mm_setzero_si128()));
+            if constexpr (sizeof(Out) == 1) {
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), v);
+            } else {
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i),
+                                 _mm_unpacklo_epi8(v, _mm_setzero_si128()));
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i + 8),
+                                 _mm_unpackhi_epi8(v, _mm_setzero_si128()));
+            }
             if (const uint mask = uint(_mm_movemask_epi8(v)))
                 return i + qsizetype(qCountTrailingZeroBits(mask));
         }
@@ -216,33 +222,10 @@ qsizetype widenAscii(const char *bytes, qsizetype size, char16_t *out)
 #endif
     for (; i + 8 <= size && detail::asciiOctet(bytes + i); i += 8) {
         for (int k = 0; k < 8; ++k)
-            out[i + k] = char16_t(uchar(bytes[i + k]));
+            out[i + k] = Out(uchar(bytes[i + k]));
     }
     for (; i < size && uchar(bytes[i]) < 0x80; ++i)
-        out[i] = char16_t(uchar(bytes[i]));
-    return i;
-}
-
-// Copies the bytes in front of the first one from 0x80 on into out, which has room for size
-// bytes; returns how many were copied.
-template <Path P = kFastest>
-qsizetype copyAscii(const char *bytes, qsizetype size, char *out)
-{
-    qsizetype i = 0;
-#ifdef __SSE2__
-    if (P == Path::Vector) {
-        for (; i + 16 <= size; i += 16) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + i));
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), v);
-            if (const uint mask = uint(_mm_movemask_epi8(v)))
-                return i + qsizetype(qCountTrailingZeroBits(mask));
-        }
-    }
-#endif
-    for (; i + 8 <= size && detail::asciiOctet(bytes + i); i += 8)
-        std::memcpy(out + i, bytes + i, 8);
-    for (; i < size && uchar(bytes[i]) < 0x80; ++i)
-        out[i] = bytes[i];
+        out[i] = Out(uchar(bytes[i]));
     return i;
 }
 

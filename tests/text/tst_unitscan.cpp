@@ -78,7 +78,7 @@ void checkBytes(int size)
         if (at < size)
             bytes[size_t(at)] = char(0xC3);
         std::vector<char16_t> widened(size_t(size) + 1, u'#');
-        const qsizetype wide = UnitScan::widenAscii<P>(bytes.data(), size, widened.data());
+        const qsizetype wide = UnitScan::copyAscii<P>(bytes.data(), size, widened.data());
         QCOMPARE(wide, qsizetype(at));
         for (qsizetype i = 0; i < wide; ++i)
             QCOMPARE(widened[size_t(i)], u'x');

@@ -46,7 +46,7 @@ void decodeTrimmed(QString &line, const char *bytes, const int size)
     line.resize(length - start);
     auto *units = reinterpret_cast<char16_t *>(line.data());
     // Nearly every line is ASCII throughout and is widened in one pass.
-    if (UnitScan::widenAscii(bytes + start, length - start, units) == length - start)
+    if (UnitScan::copyAscii(bytes + start, length - start, units) == length - start)
         return;
     // Other text goes through Qt's decoder, and its trimming, as a whole.
     line = QString::fromUtf8(bytes, size).trimmed();
