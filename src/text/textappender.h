@@ -66,9 +66,10 @@ public:
         if (!DialectScan::changes<D>(reinterpret_cast<const char16_t *>(text.constData()),
                                      text.size()))
             return text;
-        TextAppender out(D.room(text.size()));
-        out.escaped<D>(text);
-        return out.take();
+        // Built in a string of its own: the string kept for the next row stays for that row.
+        QString escaped;
+        TextAppender(escaped, D.room(text.size())).escaped<D>(text);
+        return escaped;
     }
 
     // What was built so far; a null string when nothing was. Only for an appender of its own.
