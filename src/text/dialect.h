@@ -106,9 +106,16 @@ UnitScan::AnyOf<D.stop(I)...> stopsOf(std::index_sequence<I...>);
 template <const Dialect &D, std::size_t... I>
 UnitScan::AnyOf<D.quoteWhen[I]...> quoteWhenOf(std::index_sequence<I...>);
 
+template <const Dialect &D, std::size_t... I>
+UnitScan::NonAsciiOr<D.stop(I)...> narrowStopsOf(std::index_sequence<I...>);
+
 // The units a scan for D's substitutions stops at.
 template <const Dialect &D>
 using Stops = decltype(stopsOf<D>(std::make_index_sequence<std::size_t(D.stopCount())>()));
+// The same and every unit from U+0080 on: where a run that narrows to single bytes ends.
+template <const Dialect &D>
+using NarrowStops =
+    decltype(narrowStopsOf<D>(std::make_index_sequence<std::size_t(D.stopCount())>()));
 // The units that make a QuotedWhenNeeded text enclosed.
 template <const Dialect &D>
 using QuoteWhen = decltype(quoteWhenOf<D>(std::make_index_sequence<std::size_t(D.quoteWhenCount)>()));

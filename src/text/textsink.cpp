@@ -216,6 +216,29 @@ TextSink &TextSink::operator<<(qint64 number)
     return *this << spellDecimal(number, room);
 }
 
+char *TextSink::putUtf8(char *out, const char16_t *&units, const char16_t *end)
+{
+    const char16_t unit = *units++;
+    if (unit < 0x800) {
+        *out++ = char(0xC0 | (unit >> 6));
+        *out++ = char(0x80 | (unit & 0x3F));
+    } else if (isHigh(unit) && units < end && isLow(*units)) {
+        const uint code = 0x10000 + ((uint(unit) - 0xD800) << 10) + (uint(*units) - 0xDC00);
+        ++units;
+        *out++ = char(0xF0 | (code >> 18));
+        *out++ = char(0x80 | ((code >> 12) & 0x3F));
+        *out++ = char(0x80 | ((code >> 6) & 0x3F));
+        *out++ = char(0x80 | (code & 0x3F));
+    } else if (isHigh(unit) || isLow(unit)) {
+        *out++ = kReplacement;
+    } else {
+        *out++ = char(0xE0 | (unit >> 12));
+        *out++ = char(0x80 | ((unit >> 6) & 0x3F));
+        *out++ = char(0x80 | (unit & 0x3F));
+    }
+    return out;
+}
+
 void TextSink::writeUtf8(const char16_t *units, qsizetype size)
 {
     const char16_t *end = units + size;
@@ -248,36 +271,17 @@ void TextSink::writeUtf8(const char16_t *units, qsizetype size)
                 units, sliceEnd - units, out);
             units += ascii;
             out += ascii;
-            for (; units < sliceEnd && *units >= 0x80; ++units) {
-                const char16_t unit = *units;
-                if (unit < 0x800) {
-                    *out++ = char(0xC0 | (unit >> 6));
-                    *out++ = char(0x80 | (unit & 0x3F));
-                } else if (isHigh(unit)) {
-                    if (units + 1 == end) {
-                        m_pendingHigh = unit;
-                    } else if (isLow(units[1])) {
-                        // A pair may straddle the slice's end; it is still one character.
-                        const uint code = 0x10000 + ((uint(unit) - 0xD800) << 10)
-                            + (uint(units[1]) - 0xDC00);
-                        ++units;
-                        *out++ = char(0xF0 | (code >> 18));
-                        *out++ = char(0x80 | ((code >> 12) & 0x3F));
-                        *out++ = char(0x80 | ((code >> 6) & 0x3F));
-                        *out++ = char(0x80 | (code & 0x3F));
-                        if (units >= sliceEnd)
-                            sliceEnd = units + 1;
-                    } else {
-                        *out++ = kReplacement;
-                    }
-                } else if (isLow(unit)) {
-                    *out++ = kReplacement;
-                } else {
-                    *out++ = char(0xE0 | (unit >> 12));
-                    *out++ = char(0x80 | ((unit >> 6) & 0x3F));
-                    *out++ = char(0x80 | (unit & 0x3F));
+            while (units < sliceEnd && *units >= 0x80) {
+                if (isHigh(*units) && units + 1 == end) {
+                    // Its partner may begin the next piece.
+                    m_pendingHigh = *units++;
+                    break;
                 }
+                out = putUtf8(out, units, end);
             }
+            // A pair may straddle the slice's end; it is still one character.
+            if (units > sliceEnd)
+                sliceEnd = units;
         }
         m_used += out - start;
     }

@@ -71,6 +71,39 @@ public:
         const auto *units = reinterpret_cast<const char16_t *>(text.data());
         const qsizetype size = text.size();
         const bool quote = DialectScan::enclosed<D>(units, size);
+        // Cells are short: encoded in one pass, each run of plain ASCII narrowed at once. A
+        // high surrogate at the end may still find its partner, so that text goes piece by piece.
+        if (plainUtf8() && size <= kInPlace && (size == 0 || !isHighSurrogate(units[size - 1]))) {
+            constexpr qsizetype widest = D.widest() > 3 ? D.widest() : 3;
+            char *out = room(size * widest + 2);
+            char *const start = out;
+            if (quote)
+                *out++ = '"';
+            const char16_t *const end = units + size;
+            while (units < end) {
+                const qsizetype plain =
+                    UnitScan::narrowPlain<DialectScan::NarrowStops<D>>(units, end - units, out);
+                units += plain;
+                out += plain;
+                if (units == end)
+                    break;
+                if (*units >= 0x80) {
+                    out = putUtf8(out, units, end);
+                    continue;
+                }
+                const char unit = char(*units);
+                units += DialectScan::substituteAt<D>(units, end, [&](const char *sub) {
+                    if (!sub)
+                        *out++ = unit;
+                    while (sub && *sub)
+                        *out++ = *sub++;
+                });
+            }
+            if (quote)
+                *out++ = '"';
+            m_used += out - start;
+            return *this;
+        }
         if (quote)
             *this << '"';
         for (qsizetype run = 0;;) {
@@ -101,6 +134,12 @@ public:
     void resetStatus() { m_failed = false; }
 
 private:
+    // Texts up to this long are written in dialects in one pass.
+    static constexpr qsizetype kInPlace = 4096;
+    static bool isHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit < 0xDC00; }
+    // Writes the non-ASCII unit at `units`, a pair as one character and a surrogate without
+    // its partner as '?', and steps past it.
+    static char *putUtf8(char *out, const char16_t *&units, const char16_t *end);
     TextSink &writeChar(char c);
     void writeUtf8(const char16_t *units, qsizetype size);
     void writeUtf16(const char16_t *units, qsizetype size);
