@@ -1,5 +1,7 @@
 #include "emojihelper.h"
 
+#include "text/htmltext.h"
+
 #include <QCoreApplication>
 #include <QVector>
 
@@ -580,7 +582,7 @@ EmojiHelper::Match EmojiHelper::lookup(const ushort units[4]) const
 QString EmojiHelper::emojiImageName(const QString &text, QString color, bool inTableCell)
 {
     fillMap();
-    const QString escaped = text.toHtmlEscaped();
+    const QString escaped = HtmlText::encoded(text);
     const QString imageDir = resourceDir() + QLatin1String("/Emoji_files/");
     const QString cellBreak = inTableCell
         ? QLatin1String("</td><td valign=\"middle\" style=\"color:") + color + QLatin1String("\">")

@@ -1,47 +1,15 @@
 #include "utils.h"
 
+#include "text/textappender.h"
+
 QString Utils::csvEncode(const QString &text)
 {
-    bool needsQuotes = false;
-    for (const QChar c : text) {
-        if (c == QLatin1Char(',') || c == QLatin1Char('"') || c == QLatin1Char('\n')
-            || c == QLatin1Char('\r') || c == QLatin1Char('\t')) {
-            needsQuotes = true;
-            break;
-        }
-    }
-    if (!needsQuotes)
-        return text;
-    QString cell = text;
-    cell.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + cell + QLatin1Char('"');
+    return TextAppender::escape<Dialects::csvCell>(text);
 }
 
 QString Utils::htmlEncode(const QString &text)
 {
-    // Most texts hold nothing to encode and are handed back as they are, without a copy.
-    bool plain = !text.isEmpty();
-    for (const QChar c : text) {
-        const ushort unit = c.unicode();
-        if (unit == '&' || unit == '<' || unit == '>' || unit == '"') {
-            plain = false;
-            break;
-        }
-    }
-    if (plain)
-        return text;
-    QString out;
-    out.reserve(text.size() + text.size() / 8);
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case '&': out += QLatin1String("&amp;"); break;
-        case '<': out += QLatin1String("&lt;"); break;
-        case '>': out += QLatin1String("&gt;"); break;
-        case '"': out += QLatin1String("&quot;"); break;
-        default: out += c;
-        }
-    }
-    return out;
+    return TextAppender::escape<Dialects::htmlText>(text);
 }
 
 QString Utils::safeFileName(const QString &name)

@@ -1,7 +1,8 @@
 #include "smscommon.h"
 
 #include "host/ccommonutils.h"
-#include "output/textsink.h"
+#include "text/textfile.h"
+#include "text/unitscan.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -17,15 +18,12 @@
 #include <algorithm>
 #include <limits>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 namespace {
 
 const char kContext[] = "DataExport";
 // Where the message store puts an attachment inside the text.
-const QChar kObjectReplacement(0xFFFC);
+constexpr QChar kObjectReplacement(0xFFFC);
 const int kMaxExtensionLength = 10;
 const QByteArray kPngSignature("\x89PNG\r\n\x1a\n", 8);
 
@@ -137,33 +135,6 @@ void civilDate(qint64 days, int *year, int *month, int *day)
 }
 
 } // namespace
-
-qsizetype SmsCommon::findUnit(QStringView text, char16_t unit)
-{
-    const auto *begin = reinterpret_cast<const char16_t *>(text.data());
-    const qsizetype size = text.size();
-#ifdef __SSE2__
-    if (size >= 8) {
-        const __m128i pattern = _mm_set1_epi16(short(unit));
-        for (qsizetype at = 0;; at += 8) {
-            // The last block may overlap the one before, whose units held no match.
-            if (at > size - 8)
-                at = size - 8;
-            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(begin + at));
-            const uint mask = uint(_mm_movemask_epi8(_mm_cmpeq_epi16(block, pattern)));
-            if (mask)
-                return at + qCountTrailingZeroBits(mask) / 2;
-            if (at == size - 8)
-                return -1;
-        }
-    }
-#endif
-    for (qsizetype at = 0; at < size; ++at) {
-        if (begin[at] == unit)
-            return at;
-    }
-    return -1;
-}
 
 void SmsCommon::putDigits(QChar *out, int value, int count)
 {
@@ -357,7 +328,7 @@ QString SmsCommon::assembleContent(const MsgSession *session, int messageIndex,
     if (!isNotice(item) && item->attachments.isEmpty()) {
         // The parts are then the text alone, or nothing.
         const QString &text = item->text.isEmpty() ? item->fallbackText : item->text;
-        if (!text.isEmpty() && findUnit(text, kObjectReplacement.unicode()) < 0)
+        if (!text.isEmpty() && UnitScan::indexOf<kObjectReplacement.unicode()>(text) < 0)
             return text;
         return style.keepBareText ? text : QString();
     }
@@ -427,11 +398,10 @@ int SmsCommon::writeSessionFile(const QString &path, const QList<const MsgSessio
     const QString folder = QFileInfo(path).absolutePath();
     if (!QFileInfo::exists(folder))
         QDir().mkpath(folder);
-    QFile file(path);
-    // The sink hands over whole blocks; a second buffer in the file only copies every byte again.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+    TextFile file(TextSink::Utf16LE);
+    if (!file.open(path))
         return -1;
-    TextSink out(&file, TextSink::Utf16LE);
+    TextSink &out = file.sink();
     out << QChar(QChar::ByteOrderMark) << header;
 
     const auto report = [&](int total, int current) { progress.report(total, current); };
@@ -475,10 +445,7 @@ int SmsCommon::writeSessionFile(const QString &path, const QList<const MsgSessio
             return -1;
         report(total, current);
     }
-    if (!out.flush() || !file.flush() || file.error() != QFile::NoError)
-        return -1;
-    file.close();
-    if (file.error() != QFile::NoError)
+    if (!file.commit())
         return -1;
     report(total, current);
     return 0;

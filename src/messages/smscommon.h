@@ -39,9 +39,6 @@ public:
     // The same 19 characters written at out; false where only Qt's formatting gives the text
     // (an invalid time, a year outside 1000 to 9999), and then out is left as it was.
     static bool spellTime(const MsgItem *item, QChar *out);
-    // The first position of unit in text, or -1; made for the short texts of cells, which it
-    // scans in place without a call into the library.
-    static qsizetype findUnit(QStringView text, char16_t unit);
     // value in count decimal digits at out, with leading zeros.
     static void putDigits(QChar *out, int value, int count);
     static const MsgHandle *participant(const MsgSession *session, const MsgItem *item);

@@ -1,13 +1,13 @@
 #include "smsdata2csv.h"
 
-#include "output/textsink.h"
+#include "text/textsink.h"
+#include "text/textappender.h"
 #include "smscommon.h"
 
 #include <QBuffer>
 #include <QStringList>
 #include <QTextCodec>
 
-#include <cstring>
 
 namespace {
 
@@ -29,68 +29,10 @@ const SmsColumn kColumns[] = {
 };
 
 // Line breaks would end the row in readers that ignore quoting.
-QString escapeLineBreaks(QString text)
+QString escapeLineBreaks(const QString &text)
 {
-    if (SmsCommon::findUnit(text, u'\n') >= 0)
-        text.replace(QLatin1Char('\n'), QLatin1String("\\n"));
-    return text;
+    return TextAppender::escape<Dialects::lineFeeds>(text);
 }
-
-QString quoted(QString cell)
-{
-    if (cell.contains(QLatin1Char('"')))
-        cell.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + cell + QLatin1Char('"');
-}
-
-// A row's text gathered in place and handed to the sink in one piece: the cells are short,
-// and one write per row costs less than several per cell.
-class RowBuffer
-{
-public:
-    explicit RowBuffer(TextSink &out) : m_out(out) {}
-    ~RowBuffer() { flush(); }
-    RowBuffer(const RowBuffer &) = delete;
-    RowBuffer &operator=(const RowBuffer &) = delete;
-
-    void append(QStringView text)
-    {
-        // An empty view may point nowhere, which memcpy must not be given.
-        if (text.isEmpty())
-            return;
-        if (text.size() > kCapacity - m_size) {
-            flush();
-            if (text.size() > kCapacity) {
-                m_out << text;
-                return;
-            }
-        }
-        std::memcpy(m_units + m_size, text.data(), size_t(text.size()) * sizeof(char16_t));
-        m_size += text.size();
-    }
-    // The inside of quoted(cell): each double quote written twice.
-    void appendQuotedInside(QStringView cell)
-    {
-        for (qsizetype quote; (quote = SmsCommon::findUnit(cell, u'"')) >= 0;
-             cell = cell.mid(quote + 1)) {
-            append(cell.left(quote + 1));
-            append(u"\"");
-        }
-        append(cell);
-    }
-    void flush()
-    {
-        if (m_size > 0)
-            m_out << QStringView(m_units, m_size);
-        m_size = 0;
-    }
-
-private:
-    static constexpr qsizetype kCapacity = 1024;
-    TextSink &m_out;
-    qsizetype m_size = 0;
-    char16_t m_units[kCapacity];
-};
 
 // The values joined with semicolons; a single value needs no joining.
 QString joined(const QStringList &values)
@@ -184,7 +126,7 @@ QString nameOf(const MsgHandle *handle)
 
 bool isEmailAddress(const QString &address)
 {
-    return SmsCommon::findUnit(address, u'@') >= 0;
+    return UnitScan::holdsAny<u'@'>(address);
 }
 
 QString phoneOf(const MsgHandle *handle)
@@ -243,18 +185,22 @@ void SmsData2CSV::writeRow(TextSink &out, QStringView lead,
                            const QVector<SmsCellWriter> &writers, const MsgSession *session,
                            int messageIndex, const QString &attachmentDir)
 {
-    RowBuffer row(out);
-    row.append(lead);
-    // One piece closes a cell's quotes, puts the tab and opens the next cell's quotes.
-    row.append(u"\"");
-    for (int i = 0; !kColumns[i].header.isEmpty(); ++i) {
-        if (i > 0)
-            row.append(u"\"\t\"");
-        if (const SmsCellWriter writer = writers.at(i))
-            row.appendQuotedInside(
-                writer(kColumns[i].header, session, messageIndex, attachmentDir));
+    // The row is gathered and handed to the sink in one piece: the cells are short, and one
+    // write per row costs less than several per cell.
+    thread_local QString text;
+    text.resize(0);
+    {
+        TextAppender row(text);
+        row << lead;
+        for (int i = 0; !kColumns[i].header.isEmpty(); ++i) {
+            if (i > 0)
+                row << '\t';
+            const SmsCellWriter writer = writers.at(i);
+            row.escaped<Dialects::smsCell>(
+                writer ? writer(kColumns[i].header, session, messageIndex, attachmentDir) : QString());
+        }
     }
-    row.append(u"\"");
+    out << text;
 }
 
 QString SmsData2CSV::row(const MsgSession *session, int messageIndex, const QString &attachmentDir)
@@ -274,7 +220,7 @@ int SmsData2CSV::exportSessions(const QString &path)
 {
     QStringList headers;
     for (const SmsColumn *column = kColumns; !column->header.isEmpty(); ++column)
-        headers.append(quoted(column->header));
+        headers.append(TextAppender::escape<Dialects::smsCell>(column->header));
     // Looked up once for the whole file instead of once per cell.
     const QVector<SmsCellWriter> found = SmsCommon::columnWriters<kColumns>();
     ParticipantCells cells;

@@ -2,7 +2,9 @@
 
 #include "emoji/emojihelper.h"
 #include "host/utils.h"
-#include "output/textsink.h"
+#include "text/htmltext.h"
+#include "text/stylesheet.h"
+#include "text/textfile.h"
 #include "smscommon.h"
 
 #include <QBuffer>
@@ -17,13 +19,8 @@
 
 namespace {
 
-struct StyleRule {
-    const char *selector;
-    const char *declarations;
-};
-
 // The page's style sheet: the phone's message screen, sent bubbles right, received left.
-const StyleRule kStyle[] = {
+const StyleSheet::Rule kStyle[] = {
     {"html, div, body, p, form, img, h1, h2, input", "margin:0 auto; padding:0; font:14px/160% Arial, Helvetica, sans-serif; color:#575757;"},
     {"img, input",                 "border:none;"},
     {"#wrap",                      "width:600px; background:#fff;"},
@@ -69,12 +66,8 @@ const StyleRule kStyle[] = {
     {".main-left .bot-r",          "background:url(image/rmessage-bot-r.png) no-repeat;"},
     {".rm",                        "color:#000; float:right;"},
     {".sm",                        "color:#000; float:left;"},
-    {nullptr, nullptr}
 };
 
-const char kDoctype[] =
-    "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
-    "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">";
 const char kDefaultAvatar[] = "user-logo.png";
 const int kPictureSide = 100;
 const QChar kAttachmentPlaceholder(0xFFFC);
@@ -89,7 +82,7 @@ QString tr(const char *text)
 
 QString esc(const QString &text)
 {
-    return text.toHtmlEscaped();
+    return HtmlText::encoded(text);
 }
 
 QString resourcePictures()
@@ -107,32 +100,10 @@ QString withEmojiPictures(const QString &text, const QString &pictures)
     return html.replace(pictures, QLatin1String("image"));
 }
 
-QString styleSheet()
-{
-    QString css = QStringLiteral("<style type=\"text/css\">");
-    for (const StyleRule *rule = kStyle; rule->selector; ++rule)
-        css += QLatin1String(rule->selector) + QLatin1Char('{') + QLatin1String(rule->declarations)
-            + QLatin1Char('}');
-    return css + QLatin1String("</style>");
-}
-
-// text.toHtmlEscaped() written into the sink piece by piece.
+// The text escaped as element content, written into the sink piece by piece.
 void writeEscaped(TextSink &out, QStringView text)
 {
-    qsizetype from = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text.at(i).unicode();
-        const char *entity = c == '<' ? "&lt;"
-            : c == '>'                ? "&gt;"
-            : c == '&'                ? "&amp;"
-            : c == '"'                ? "&quot;"
-                                      : nullptr;
-        if (!entity)
-            continue;
-        out << text.mid(from, i - from) << QLatin1String(entity);
-        from = i + 1;
-    }
-    out << text.mid(from);
+    out.escaped<Dialects::htmlText>(text);
 }
 
 QString line(const QString &text)
@@ -213,14 +184,13 @@ int SmsData2HTML::exportSessions(const QString &path)
     QDir().mkpath(path);
     // A page that could not be written is a failed export, not a finished one.
     int result = -1;
-    QFile file(path + QLatin1String("/Messages.html"));
-    // The sink hands over whole blocks; a second buffer in the file only copies every byte again.
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
-        TextSink out(&file);
-        out << QLatin1String(kDoctype)
+    TextFile file;
+    if (file.open(path + QLatin1String("/Messages.html"))) {
+        TextSink &out = file.sink();
+        out << QLatin1String(HtmlText::documentType)
             << QLatin1String("<html><head><meta http-equiv=\"Content-Type\" "
                              "content=\"text/html; charset=utf-8\">")
-            << QLatin1String("<title>Messages</title>") << styleSheet()
+            << QLatin1String("<title>Messages</title>") << StyleSheet::build(kStyle)
             << QLatin1String("</head>") << QLatin1String("<body>")
             << QLatin1String("<div id=\"wrap\"><div id=\"top\"><h1>Messages</h1></div>");
         for (const MsgSession *session : sessions) {
@@ -231,11 +201,8 @@ int SmsData2HTML::exportSessions(const QString &path)
             ++current;
         }
         out << QLatin1String("</body></html>");
-        if (out.flush() && file.flush())
+        if (file.commit())
             result = 0;
-        file.close();
-        if (file.error() != QFile::NoError)
-            result = -1;
     }
     m_progress.report(total, current);
     return result;

@@ -1,6 +1,6 @@
 #include "smsdata2txt.h"
 
-#include "output/textsink.h"
+#include "text/textsink.h"
 #include "smscommon.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,7 @@
 #include "chtmlexporter.h"
 
-#include "textsink.h"
+#include "text/htmltext.h"
+#include "text/textfile.h"
 
 #include "host/ccommonutils.h"
 #include "host/utils.h"
@@ -10,12 +11,8 @@
 const QString CHtmlExporter::HTML_IMG_FOLDER = QStringLiteral("image");
 const QString CHtmlExporter::DELETE_FLAG_IMG = QStringLiteral("deleted.png");
 
-static const char PAGE_DOCTYPE[] =
-    "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
-    "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">";
-
 CHtmlExporter::CHtmlExporter()
-    : m_sink(std::make_unique<TextSink>())
+    : m_text(std::make_unique<TextFile>())
 {
 }
 
@@ -37,16 +34,10 @@ bool CHtmlExporter::openExporter(const QDir &folder)
                                                     counter);
     m_nameCounters.insert(baseName, counter);
 
-    m_file.setFileName(path);
-    // The sink buffers; a second buffer in the file would only copy every byte again.
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+    if (!m_text->open(path))
         return false;
-    m_sink->setDevice(&m_file);
-    m_sink->resetStatus();
-    m_sink->setEncoding(TextSink::Utf8);
-    m_sink->setGenerateByteOrderMark(false);
     // The owner name is the phone's own name, so it is escaped like any record text.
-    *m_sink << QLatin1String(PAGE_DOCTYPE)
+    m_text->sink() << QLatin1String(HtmlText::documentType)
             << QLatin1String("<html><head><meta http-equiv=\"Content-Type\" "
                              "content=\"text/html; charset=utf-8\"><title>")
             << Utils::htmlEncode(title) << QLatin1String("</title>") << m_style
@@ -56,23 +47,20 @@ bool CHtmlExporter::openExporter(const QDir &folder)
 
 bool CHtmlExporter::exportData(const QString &text, QString &)
 {
-    *m_sink << text;
-    return m_sink->ok();
+    m_text->sink() << text;
+    return m_text->ok();
 }
 
 bool CHtmlExporter::closeExporter(bool ok)
 {
-    if (!m_file.isOpen())
+    if (!m_text->isOpen())
         return true;
     if (ok)
-        *m_sink << QLatin1String("</body></html>");
-    const bool streamOk = m_sink->flush();
-    m_sink->setDevice(nullptr);
-    m_file.close();
-    const bool written = streamOk && m_file.error() == QFileDevice::NoError;
+        m_text->sink() << QLatin1String("</body></html>");
+    const bool written = m_text->commit();
     // A page that could not be written in full is as good as none.
     if (!ok || !written)
-        m_file.remove();
+        m_text->discard();
     return !ok || written;
 }
 

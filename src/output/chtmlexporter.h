@@ -9,7 +9,7 @@
 
 #include <memory>
 
-class TextSink;
+class TextFile;
 
 // One UTF-8 HTML page per export, framed by a fixed head with the translator's style sheet;
 // the images it refers to live in the folder "image" beside it.
@@ -47,8 +47,7 @@ private:
     bool ensureImageFolder();
 
     QString m_style;
-    QFile m_file;
-    std::unique_ptr<TextSink> m_sink;
+    std::unique_ptr<TextFile> m_text;
     QDir m_imageFolder;
     QMap<QString, int> m_nameCounters;
     QDir m_folder;

@@ -1,6 +1,6 @@
 #include "cplainfileexporter.h"
 
-#include "textsink.h"
+#include "text/textfile.h"
 
 #include "host/ccommonutils.h"
 #include "host/utils.h"
@@ -30,13 +30,13 @@ QTextCodec *codecFor(const QString &name)
 CPlainFileExporter::CPlainFileExporter(const QString &suffix, bool perItem)
     : m_suffix(suffix)
     , m_perItem(perItem)
-    , m_sink(std::make_unique<TextSink>())
+    , m_text(std::make_unique<TextFile>())
 {
 }
 
 CPlainFileExporter::~CPlainFileExporter()
 {
-    if (m_file.isOpen())
+    if (m_text->isOpen())
         closeFile();
 }
 
@@ -65,26 +65,18 @@ bool CPlainFileExporter::openExporter(const QDir &folder)
 
 bool CPlainFileExporter::openFile(const QString &name)
 {
-    if (m_file.isOpen())
+    if (m_text->isOpen())
         closeFile();
-    m_file.setFileName(uniqFileName(Utils::safeFileName(name)));
-    // The sink hands over whole blocks; a second buffer in the file would only copy every byte
-    // again.
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+    if (!m_text->open(uniqFileName(Utils::safeFileName(name))))
         return false;
-    m_sink->setDevice(&m_file);
-    m_sink->resetStatus();
-    m_sink->setCodec(codecFor(m_codecName));
-    m_sink->setGenerateByteOrderMark(m_byteOrderMark);
+    m_text->sink().setCodec(codecFor(m_codecName));
+    m_text->sink().setGenerateByteOrderMark(m_byteOrderMark);
     return true;
 }
 
 bool CPlainFileExporter::closeFile()
 {
-    const bool sinkOk = m_sink->flush();
-    m_sink->setDevice(nullptr);
-    m_file.close();
-    const bool ok = sinkOk && m_file.error() == QFileDevice::NoError;
+    const bool ok = m_text->commit();
     if (!ok)
         m_writeFailed = true;
     return ok;
@@ -107,13 +99,13 @@ bool CPlainFileExporter::itemExportBegin(const QString &itemName)
 
 bool CPlainFileExporter::exportData(const QString &text, QString &)
 {
-    *m_sink << text;
+    m_text->sink() << text;
     return true;
 }
 
 bool CPlainFileExporter::itemExportEnd()
 {
-    if (m_perItem && m_file.isOpen())
+    if (m_perItem && m_text->isOpen())
         return closeFile();
     return true;
 }
@@ -150,12 +142,12 @@ bool CPlainFileExporter::dependsExists(const QString &name) const
 bool CPlainFileExporter::closeExporter(bool ok)
 {
     if (m_perItem) {
-        if (m_file.isOpen())
+        if (m_text->isOpen())
             closeFile();
         return !ok || !m_writeFailed;
     }
-    const QString path = m_file.fileName();
-    const bool written = m_file.isOpen() ? closeFile() : !m_writeFailed;
+    const QString path = m_text->fileName();
+    const bool written = m_text->isOpen() ? closeFile() : !m_writeFailed;
     if (!ok || !written) {
         if (!path.isEmpty())
             QFile::remove(path);

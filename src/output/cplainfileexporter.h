@@ -9,7 +9,7 @@
 
 #include <memory>
 
-class TextSink;
+class TextFile;
 
 // Text documents (CSV, TXT, iCalendar): one document per export or one file per item, written
 // through one text sink with a chosen codec; attachments go to "Attachment" beside them.
@@ -53,8 +53,7 @@ private:
     bool m_perItem;
     QString m_codecName;
     bool m_byteOrderMark = false;
-    QFile m_file;
-    std::unique_ptr<TextSink> m_sink;
+    std::unique_ptr<TextFile> m_text;
     QMap<QString, int> m_nameCounters;
     QDir m_attachmentFolder;
     QString m_fileName;

@@ -1,10 +1,10 @@
 #include "cbookmarktranslate.h"
 
-#include "htmltext.h"
+#include "text/htmltext.h"
 #include "recordcells.h"
 #include "output/chtmlexporter.h"
-#include "stylesheet.h"
-#include "textappender.h"
+#include "text/stylesheet.h"
+#include "text/textappender.h"
 
 #include "host/prdata.h"
 #include "host/prsafaribookmarkitem.h"
@@ -51,32 +51,29 @@ static void appendBookmarkRow(QString &rows, const PRAbstractItem *item, bool gr
     const QString &address = RecordCells::cell(item, 1);
     const QString &label = RecordCells::cell(item, 2);
     const bool deleted = item->flag(PRAbstractItem::Deleted);
-    // The fixed pieces take fewer than 128 units with the mark's name.
-    TextAppender row(rows, 128 + CHtmlExporter::DELETE_FLAG_IMG.size()
-                               + HtmlText::longestEncoded(title.size() + address.size()
-                                                          + label.size()));
+    TextAppender row(rows);
     if (grey)
-        row.put("<tr class=\"grey\"><td>");
+        row << "<tr class=\"grey\"><td>";
     else
-        row.put("<tr><td>");
+        row << "<tr><td>";
     // Without a label there is nothing for the separator to follow.
     if (!label.isEmpty()) {
-        row.putEncoded(label);
-        row.put(": ");
+        row.escaped<Dialects::htmlText>(label);
+        row << ": ";
     }
     if (deleted) {
-        row.put("<img src='image/");
-        row.put(CHtmlExporter::DELETE_FLAG_IMG);
-        row.put("'>");
+        row << "<img src='image/";
+        row << CHtmlExporter::DELETE_FLAG_IMG;
+        row << "'>";
     }
-    row.put("<a href='");
-    row.putAttribute(address);
+    row << "<a href='";
+    row.escaped<Dialects::htmlAttribute>(address);
     if (deleted)
-        row.put("' class='ad'>");
+        row << "' class='ad'>";
     else
-        row.put("'>");
-    row.putEncoded(title);
-    row.put("</a></td></tr>");
+        row << "'>";
+    row.escaped<Dialects::htmlText>(title);
+    row << "</a></td></tr>";
 }
 
 // The exact type is checked first: a full dynamic_cast per record costs more.

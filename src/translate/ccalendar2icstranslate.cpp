@@ -1,6 +1,7 @@
 #include "ccalendar2icstranslate.h"
 
-#include "textappender.h"
+#include "text/linefolding.h"
+#include "text/textappender.h"
 
 #include "host/log.h"
 #include "host/prcalendaritem.h"
@@ -75,89 +76,29 @@ int weekdayNumber(const QString &code)
     return 1;
 }
 
-// An iCalendar TEXT value: backslash, semicolon and comma escaped by a backslash, every line
-// break (LF, CR LF or a lone CR) as backslash-n; other control characters, which TEXT cannot
-// hold, are left out. Readers cut an unescaped comma or semicolon as a separator.
-QString icalText(const QString &text)
+// TEXT cannot hold control characters other than the tab; they are left out.
+QString withoutControls(const QString &text)
 {
-    const auto kept = [](QChar c) {
-        return (c >= QLatin1Char(' ') || c == QLatin1Char('\t')) && c.unicode() != 0x7f
-            && c != QLatin1Char('\\') && c != QLatin1Char(';') && c != QLatin1Char(',');
+    const auto control = [](QChar c) {
+        return (c < QLatin1Char(' ') && c != QLatin1Char('\t') && c != QLatin1Char('\n')
+                && c != QLatin1Char('\r'))
+            || c.unicode() == 0x7f;
     };
-    // Most texts hold nothing to escape and are handed back without a copy.
-    if (std::all_of(text.begin(), text.end(), kept))
+    if (std::none_of(text.begin(), text.end(), control))
         return text;
-    QString out;
-    out.reserve(2 * text.size());
-    for (int i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (kept(c)) {
-            out += c;
-        } else if (c == QLatin1Char('\\') || c == QLatin1Char(';') || c == QLatin1Char(',')) {
-            out += QLatin1Char('\\');
-            out += c;
-        } else if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
-            if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
-                ++i;
-            out += QLatin1String("\\n");
-        }
+    QString kept;
+    kept.reserve(text.size());
+    for (const QChar c : text) {
+        if (!control(c))
+            kept += c;
     }
-    return out;
+    return kept;
 }
 
-// Content lines folded as iCalendar asks: at most 75 octets of UTF-8 a line, not counting its
-// CR LF, each continuation starting with a space; a character's octets stay on one line. Gives
-// the text itself when no line is longer.
-const QString &foldedLines(const QString &text, QString &room)
+// An iCalendar TEXT value; readers cut an unescaped comma or semicolon as a separator.
+QString icalText(const QString &text)
 {
-    const int limit = 75;
-    const auto octets = [&](int i, int &units) {
-        const char16_t u = text.at(i).unicode();
-        units = 1;
-        if (u < 0x80)
-            return 1;
-        if (u < 0x800)
-            return 2;
-        if (QChar::isHighSurrogate(u) && i + 1 < text.size()
-            && text.at(i + 1).isLowSurrogate()) {
-            units = 2;
-            return 4;
-        }
-        return 3;
-    };
-    bool needed = false;
-    int length = 0;
-    for (int i = 0, units = 1; i < text.size() && !needed; i += units) {
-        if (text.at(i) == QLatin1Char('\r') || text.at(i) == QLatin1Char('\n')) {
-            units = 1;
-            length = 0;
-            continue;
-        }
-        length += octets(i, units);
-        needed = length > limit;
-    }
-    if (!needed)
-        return text;
-    room.resize(0);
-    room.reserve(text.size() + text.size() / 20 + 8);
-    length = 0;
-    for (int i = 0, units = 1; i < text.size(); i += units) {
-        const QChar c = text.at(i);
-        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-            units = 1;
-            room += c;
-            length = 0;
-            continue;
-        }
-        const int size = octets(i, units);
-        if (length + size > limit) {
-            room += QLatin1String("\r\n ");
-            length = 1;
-        }
-        room.append(text.constData() + i, units);
-        length += size;
-    }
-    return room;
+    return TextAppender::escape<Dialects::icalendarText>(withoutControls(text));
 }
 
 // A date as iCalendar's DATE value, yyyyMMdd.
@@ -392,35 +333,25 @@ void CCalendar2iCSTranslate::exportCalendarToIcs(CIDataExporter *target, PRCalen
     // Each column keeps its own line, so a date-time is written over the last one's room.
     m_lines.resize(m_columnOrder.size());
     const QString uid = eventUid(item);
-    qsizetype room = EVENT_BEGIN.size() + EVENT_END.size() + UID_PREFIX.size() + uid.size()
-        + STAMP_PREFIX.size() + m_stampText.size() + 2 * CRLF.size();
     for (int i = 0; i < m_columnOrder.size(); ++i) {
         EventLine &line = m_lines[i];
         line.shown = getDataTypeValue(item, m_columnOrder.at(i), line.prefix, line.value)
             && !line.value.isEmpty();
-        if (line.shown)
-            room += line.prefix.size() + line.value.size() + CRLF.size();
     }
     m_event.resize(0);
     {
-        TextAppender event(m_event, room);
-        event.put(EVENT_BEGIN);
-        event.put(UID_PREFIX);
-        event.put(uid);
-        event.put(CRLF);
-        event.put(STAMP_PREFIX);
-        event.put(m_stampText);
-        event.put(CRLF);
+        TextAppender event(m_event);
+        event << EVENT_BEGIN << UID_PREFIX << uid << CRLF << STAMP_PREFIX << m_stampText << CRLF;
         for (const EventLine &line : qAsConst(m_lines)) {
             if (!line.shown)
                 continue;
-            event.put(line.prefix);
-            event.put(line.value);
-            event.put(CRLF);
+            event << line.prefix;
+            event << line.value;
+            event << CRLF;
         }
-        event.put(EVENT_END);
+        event << EVENT_END;
     }
-    target->exportData(foldedLines(m_event, m_folded), m_scratch);
+    target->exportData(LineFolding::folded(m_event, m_folded), m_scratch);
 }
 
 // The SHA-1 of the owner, the kind and the record's cells, so the same record gets the same UID

@@ -1,6 +1,6 @@
 #include "cnote2csvtranslate.h"
 
-#include "csvtext.h"
+#include "text/csvtext.h"
 #include "recordcells.h"
 
 #include "host/prdata.h"

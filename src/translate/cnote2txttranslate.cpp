@@ -1,6 +1,6 @@
 #include "cnote2txttranslate.h"
 
-#include "htmltext.h"
+#include "text/htmltext.h"
 #include "recordcells.h"
 
 #include "host/prdata.h"

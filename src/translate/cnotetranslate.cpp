@@ -1,6 +1,6 @@
 #include "cnotetranslate.h"
 
-#include "htmltext.h"
+#include "text/htmltext.h"
 #include "recordcells.h"
 
 #include "host/ccommonutils.h"

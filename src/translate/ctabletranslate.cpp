@@ -1,10 +1,10 @@
 #include "ctabletranslate.h"
 
-#include "htmltext.h"
+#include "text/htmltext.h"
 #include "output/chtmlexporter.h"
 #include "recordcells.h"
-#include "stylesheet.h"
-#include "textappender.h"
+#include "text/stylesheet.h"
+#include "text/textappender.h"
 
 #include "host/prdata.h"
 #include "host/prnoteitem.h"
@@ -97,62 +97,53 @@ bool CTableTranslate::translate(CIDataExporter *target, const QString &title, in
             }
         }
 
-        // A note's body pieces are made first (storing its pictures): they give the row's
-        // length. Every other cell takes fewer than 64 units besides its encoded text.
+        // A note's body pieces are made first: making them stores its pictures.
         const bool body = notes && columns > NOTE_BODY_COLUMN && dynamic_cast<PRNoteItem *>(record);
         PRNoteItem *const note = body && !locked && !(deleted && NOTE_BODY_COLUMN == 0)
             ? noteBody(record, NOTE_BODY_COLUMN)
             : nullptr;
         QStringList pieces;
-        qsizetype room = 64;
-        if (note) {
+        if (note)
             exportNote(target, note, pieces, false);
-            for (const QString &piece : qAsConst(pieces))
-                room += piece.size();
-        }
-        for (int column = 0; column < columns; ++column) {
-            room += 64 + lockedText.size()
-                + HtmlText::longestEncoded(RecordCells::cell(record, column).size());
-        }
 
         html.resize(0);
         {
-            TextAppender row(html, room);
+            TextAppender row(html);
             // Row colours alternate over the written rows only.
             if (written % 2 == 0) {
                 if (deleted)
-                    row.put("<tr class=\"rd\">");
+                    row << "<tr class=\"rd\">";
                 else
-                    row.put("<tr>");
+                    row << "<tr>";
             } else {
                 if (deleted)
-                    row.put("<tr class=\"grey rd\">");
+                    row << "<tr class=\"grey rd\">";
                 else
-                    row.put("<tr class=\"grey\">");
+                    row << "<tr class=\"grey\">";
             }
             for (int column = 0; column < columns; ++column) {
                 if (deleted && column == 0) {
-                    row.put("<td><img src='image/");
-                    row.put(CHtmlExporter::DELETE_FLAG_IMG);
-                    row.put("'>");
-                    row.putEncoded(RecordCells::cell(record, column));
-                    row.put("&nbsp;</td>");
+                    row << "<td><img src='image/";
+                    row << CHtmlExporter::DELETE_FLAG_IMG;
+                    row << "'>";
+                    row.escaped<Dialects::htmlText>(RecordCells::cell(record, column));
+                    row << "&nbsp;</td>";
                 } else if (body && locked && column == NOTE_BODY_COLUMN) {
-                    row.put("<td><img src='image/");
-                    row.put(deleted ? LOCKED_DELETED_IMG : LOCKED_IMG);
-                    row.put("'>&nbsp;");
-                    row.put(lockedText);
-                    row.put("&nbsp;</td>");
+                    row << "<td><img src='image/";
+                    row << (deleted ? LOCKED_DELETED_IMG : LOCKED_IMG);
+                    row << "'>&nbsp;";
+                    row << lockedText;
+                    row << "&nbsp;</td>";
                 } else if (note && column == NOTE_BODY_COLUMN) {
                     for (const QString &piece : qAsConst(pieces))
-                        row.put(piece);
+                        row << piece;
                 } else {
-                    row.put("<td>");
-                    row.putEncoded(RecordCells::cell(record, column));
-                    row.put("&nbsp;</td>");
+                    row << "<td>";
+                    row.escaped<Dialects::htmlText>(RecordCells::cell(record, column));
+                    row << "&nbsp;</td>";
                 }
             }
-            row.put("</tr>");
+            row << "</tr>";
         }
         if (!target->exportData(html))
             return RecordResult::Failed;

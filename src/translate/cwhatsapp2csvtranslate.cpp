@@ -1,7 +1,7 @@
 #include "cwhatsapp2csvtranslate.h"
 
 #include "chatmessageparts.h"
-#include "csvtext.h"
+#include "text/csvtext.h"
 #include "recordcells.h"
 #include "host/prwhatsappitem.h"
 #include "output/cidataexporter.h"

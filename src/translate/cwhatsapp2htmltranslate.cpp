@@ -1,12 +1,12 @@
 #include "cwhatsapp2htmltranslate.h"
 
 #include "chatmessageparts.h"
-#include "filledtext.h"
-#include "htmltext.h"
+#include "text/filledtext.h"
+#include "text/htmltext.h"
 #include "output/chtmlexporter.h"
 #include "recordcells.h"
-#include "stylesheet.h"
-#include "textappender.h"
+#include "text/stylesheet.h"
+#include "text/textappender.h"
 
 #include "host/ccommonutils.h"
 #include "host/nxcurlwrapper.h"
@@ -259,73 +259,71 @@ void CWhatsapp2HtmlTranslate::appendBubble(QString &html, const PRWhatsappMsg *m
     const QString likeCount = msg->isDrawLike() && msg->getLikeCount() != 0
         ? QString::number(msg->getLikeCount())
         : QString();
-    // The fixed pieces take fewer than 1536 units.
-    TextAppender row(html, 1536 + likeCount.size() + picture.size() + info.size()
-                               + HtmlText::longestEncoded(2 * name.size() + msg->content().size()));
+    TextAppender row(html);
 
     const auto appendLikeCell = [&] {
-        row.put("<td align=\"center\"><img src=\"image/");
-        row.put(msg->getLikeType() != 0 ? QLatin1String("msglike") : QLatin1String("msgnolike"));
-        row.put(".png\" />");
+        row << "<td align=\"center\"><img src=\"image/";
+        row << (msg->getLikeType() != 0 ? QLatin1String("msglike") : QLatin1String("msgnolike"));
+        row << ".png\" />";
         if (msg->getLikeCount() != 0) {
-            row.put("<br /><font color=\"#000000\">");
-            row.put(likeCount);
-            row.put("</font>");
+            row << "<br /><font color=\"#000000\">";
+            row << likeCount;
+            row << "</font>";
         }
-        row.put("</td>");
+        row << "</td>";
     };
     const auto appendUserCell = [&] {
-        row.put("<td valign=\"bottom\">\n<div class=\"user\" title=\"");
-        row.putAttribute(name);
-        row.put("\">\n<div><img src=\"image/");
-        row.put(fromMe ? GENERIC_AVATAR : picture);
-        row.put("\"></img></div>\n");
-        row.putEncoded(name);
-        row.put("\n</div></td>");
+        row << "<td valign=\"bottom\">\n<div class=\"user\" title=\"";
+        row.escaped<Dialects::htmlAttribute>(name);
+        row << "\">\n<div><img src=\"image/";
+        row << (fromMe ? GENERIC_AVATAR : picture);
+        row << "\"></img></div>\n";
+        row.escaped<Dialects::htmlText>(name);
+        row << "\n</div></td>";
     };
     const auto appendBubbleCell = [&] {
-        row.put(BUBBLE_TOP);
+        row << BUBBLE_TOP;
         if (!fromMe && deleted)
-            row.put("\n<img src='image/del_msg_recv.png' style='top:3px;left:0px; position:relative;' />");
-        row.put("\n</td></tr>\n<tr><td class=\"mid-l\"></td>\n");
+            row << "\n<img src='image/del_msg_recv.png' style='top:3px;left:0px; position:relative;' />";
+        row << "\n</td></tr>\n<tr><td class=\"mid-l\"></td>\n";
         if (info.isEmpty()) {
-            row.put("<td class=\"mid-c\">");
+            row << "<td class=\"mid-c\">";
         } else {
-            row.put("<td class=\"mid-c\"><table><tr><td><img src=\"");
-            row.put(info);
-            row.put("\" /></td><td>");
+            row << "<td class=\"mid-c\"><table><tr><td><img src=\"";
+            row << info;
+            row << "\" /></td><td>";
         }
-        row.putEncoded(msg->content());
-        row.put(info.isEmpty() ? QLatin1String("&nbsp;</td>")
+        row.escaped<Dialects::htmlText>(msg->content());
+        row << (info.isEmpty() ? QLatin1String("&nbsp;</td>")
                                : QLatin1String("&nbsp;</td></tr></table></td>"));
-        row.put(BUBBLE_BOTTOM);
-        row.put(failed ? QLatin1String("<td><img src=\"image/exclamation.png\" /></td>")
+        row << BUBBLE_BOTTOM;
+        row << (failed ? QLatin1String("<td><img src=\"image/exclamation.png\" /></td>")
                        : QLatin1String("<td></td>"));
         if (!fromMe && msg->isDrawLike()) {
-            row.put("\n");
+            row << "\n";
             appendLikeCell();
         }
-        row.put("\n</tr></tbody>\n</table>\n</td>");
+        row << "\n</tr></tbody>\n</table>\n</td>";
     };
 
     if (fromMe) {
-        row.put("<div class=\"main-right\">");
+        row << "<div class=\"main-right\">";
         if (deleted)
-            row.put("<img src='image/del_msg_send.png' style='top:20px;left:5px; position:relative;' />");
+            row << "<img src='image/del_msg_send.png' style='top:20px;left:5px; position:relative;' />";
         if (msg->isBroadcast()) {
-            row.put(deleted
+            row << (deleted
                 ? QLatin1String("<img src='image/broadcast.png' style='top:20px;left:10px; position:relative;' />")
                 : QLatin1String("<img src='image/broadcast.png' style='top:20px;left:5px; position:relative;' />"));
         }
-        row.put("<table><tr>");
+        row << "<table><tr>";
         if (msg->isDrawLike())
             appendLikeCell();
         appendBubbleCell();
         appendUserCell();
     } else {
-        row.put("<div class=\"main-left\"><table><tr>");
+        row << "<div class=\"main-left\"><table><tr>";
         appendUserCell();
         appendBubbleCell();
     }
-    row.put("</table></tr></div>");
+    row << "</table></tr></div>";
 }

@@ -22,7 +22,8 @@ SIDEWAYS = {
     ('translate', 'output'), ('translate', 'emoji'),
     ('messages', 'output'), ('messages', 'emoji'),
     ('contacts', 'output'),
-    ('text', 'host'), ('host', 'pdexport_global.h'), ('text', 'pdexport_global.h'),
+    # The host's encoders (Utils::htmlEncode, csvEncode) are the text layer's dialects.
+    ('host', 'text'), ('host', 'pdexport_global.h'), ('text', 'pdexport_global.h'),
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 

@@ -1,19 +1,11 @@
 #include "contactcsvwriter.h"
 
-#include "output/textsink.h"
+#include "text/textfile.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QLocale>
 
 #include <algorithm>
-
-namespace {
-
-const QChar kQuote(QLatin1Char('"'));
-const QChar kLineFeed(QLatin1Char('\n'));
-
-} // namespace
 
 ContactCsvWriter::ContactCsvWriter(const QList<const IosContact *> &contacts,
                                    const QMap<QString, qint64> &groups)
@@ -31,11 +23,10 @@ void ContactCsvWriter::setProgressCallback(ProgressCallback callback, void *cont
 
 int ContactCsvWriter::exportContacts(const QString &path)
 {
-    QFile file(path);
-    // The sink hands over whole blocks; a second buffer in the file only copies every byte again.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+    TextFile file;
+    if (!file.open(path))
         return -1;
-    TextSink out(&file);
+    TextSink &out = file.sink();
     out << QChar(0xFEFF);
 
     const QStringList headers = headerList();
@@ -49,7 +40,7 @@ int ContactCsvWriter::exportContacts(const QString &path)
 
     // A full disk or an I/O error shows in the sink or the file; either way the file is not
     // what was asked for, so it is never reported as written.
-    const auto failed = [&] { return !out.ok() || file.error() != QFileDevice::NoError; };
+    const auto failed = [&] { return !file.ok(); };
 
     const int total = m_contacts.size();
     m_progress.report(total, 0);
@@ -67,45 +58,10 @@ int ContactCsvWriter::exportContacts(const QString &path)
         m_progress.report(total, written);
     }
 
-    if (!out.flush() || failed() || !file.flush())
+    if (!file.commit())
         return -1;
     m_progress.report(total, written);
-    file.close();
-    return file.error() == QFileDevice::NoError ? 0 : -1;
-}
-
-QString ContactCsvWriter::escapeCell(const QString &text)
-{
-    if (!holdsAny<'"'>(text))
-        return escapeLineFeeds(text);
-    QString cell = text;
-    cell.replace(kQuote, QLatin1String("\"\"\"\""));
-    return escapeLineFeeds(cell);
-}
-
-QString ContactCsvWriter::lineFeedsEscaped(const QString &text)
-{
-    static const QString escaped = QStringLiteral("\\n");
-    QString cell = text;
-    cell.replace(kLineFeed, escaped);
-    return cell;
-}
-
-QString ContactCsvWriter::enclosedField(const QString &text)
-{
-    const QChar *units = text.constData();
-    const int size = text.size();
-    const int quotes = int(std::count(units, units + size, kQuote));
-    QString cell(size + quotes + 2, Qt::Uninitialized);
-    QChar *out = cell.data();
-    *out++ = kQuote;
-    for (int i = 0; i < size; ++i) {
-        *out++ = units[i];
-        if (units[i] == kQuote)
-            *out++ = kQuote;
-    }
-    *out = kQuote;
-    return cell;
+    return 0;
 }
 
 QString ContactCsvWriter::formatDate(const QDateTime &dateTime)

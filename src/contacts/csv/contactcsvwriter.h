@@ -3,6 +3,7 @@
 #include "host/ioscontact.h"
 #include "host/progress.h"
 #include "host/tablemap.h"
+#include "text/textappender.h"
 
 #include <QList>
 #include <QMap>
@@ -13,9 +14,6 @@
 #include <cstddef>
 #include <vector>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 class QDateTime;
 class TextSink;
@@ -102,18 +100,23 @@ public:
     {
         // A quote or a carriage return needs the enclosing too: other readers take doubled
         // quotes in a bare cell literally and end the row at a bare carriage return.
-        return holdsAny<',', '\n', '"', '\r'>(text) ? enclosedField(text) : text;
+        return TextAppender::escape<Dialects::csvGeneric>(text);
     }
     // Each double quote becomes four, each line feed the two characters \n; nothing is enclosed.
-    static QString escapeCell(const QString &text);
+    static QString escapeCell(const QString &text)
+    {
+        return TextAppender::escape<Dialects::fixedCell>(text);
+    }
     // Each line feed becomes the two characters \n; nothing else changes.
     static QString escapeLineFeeds(const QString &text)
     {
-        // Most values hold none: handed back shared, without a copy or a call.
-        return holdsAny<'\n'>(text) ? lineFeedsEscaped(text) : text;
+        return TextAppender::escape<Dialects::lineFeeds>(text);
     }
     // One RFC 4180 field: enclosed once in double quotes, inner double quotes doubled.
-    static QString enclosedField(const QString &text);
+    static QString enclosedField(const QString &text)
+    {
+        return TextAppender::escape<Dialects::rfc4180Field>(text);
+    }
     // The date part as MM/dd/yyyy, or empty for a null or invalid value.
     static QString formatDate(const QDateTime &dateTime);
 
@@ -132,34 +135,7 @@ protected:
     const QMap<QString, qint64> &m_groups;
 
 private:
-    static QString lineFeedsEscaped(const QString &text);
-
     HostProgress m_progress;
-
-    // True when the text holds any of `wanted`. Every cell is scanned, most are short: the scan
-    // is inline, eight units a step.
-    template <ushort... wanted>
-    static bool holdsAny(const QString &text)
-    {
-        const auto *units = reinterpret_cast<const ushort *>(text.constData());
-        const int size = text.size();
-        int i = 0;
-#ifdef __SSE2__
-        for (; i + 8 <= size; i += 8) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + i));
-            __m128i hit = _mm_setzero_si128();
-            ((hit = _mm_or_si128(hit, _mm_cmpeq_epi16(v, _mm_set1_epi16(short(wanted))))), ...);
-            if (_mm_movemask_epi8(hit))
-                return true;
-        }
-#endif
-        for (; i < size; ++i) {
-            const ushort unit = units[i];
-            if (((unit == wanted) || ...))
-                return true;
-        }
-        return false;
-    }
 };
 
 // The engine of one layout: its table, resolved once per export, and the picks it makes once

@@ -1,7 +1,7 @@
 #include "data2csv.h"
 
 #include "contacts/contactgroups.h"
-#include "output/textsink.h"
+#include "text/textsink.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 
 #include "fixedcolumns.h"
 
-#include "output/textsink.h"
+#include "text/textsink.h"
 
 #include <algorithm>
 #include <array>

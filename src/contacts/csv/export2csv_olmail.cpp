@@ -2,7 +2,7 @@
 
 #include "fixedcolumns.h"
 
-#include "output/textsink.h"
+#include "text/textsink.h"
 
 using namespace fixedcolumns;
 

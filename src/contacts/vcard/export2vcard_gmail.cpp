@@ -259,7 +259,7 @@ Export2VCARD_GMail::Export2VCARD_GMail(const QList<const IosContact *> &contacts
 
 QString gmailEscape(const QString &text)
 {
-    return escapedText(text, VCardLines::Separators);
+    return VCardLines::escape<Dialects::vcardSeparators>(text);
 }
 
 QString gmailTypeFor(const QString &propertyName, const QString &label)

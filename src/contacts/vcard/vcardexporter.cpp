@@ -4,7 +4,7 @@
 
 #include "contacts/contactfilenames.h"
 
-#include "output/textsink.h"
+#include "text/textfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -104,12 +104,10 @@ bool VCardExporter::writeCard(TextSink &out, const IosContact *contact)
 
 int VCardExporter::exportToOneFile(const QString &path)
 {
-    QFile file(path);
-    // The sink hands over whole blocks; a second buffer in the file would only copy every byte
-    // again.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+    TextFile file;
+    if (!file.open(path))
         return -1;
-    TextSink out(&file);
+    TextSink &out = file.sink();
     startFile(out);
 
     const int total = m_contacts.size();
@@ -123,7 +121,7 @@ int VCardExporter::exportToOneFile(const QString &path)
         m_progress.report(total, ++count);
     }
     // A full disk shows only when the buffered text reaches the file.
-    if (!out.flush() || file.error() != QFileDevice::NoError)
+    if (!file.commit())
         return -1;
     m_progress.report(total, count);
     return 0;
@@ -161,16 +159,15 @@ int VCardExporter::exportPerContact(const QString &path)
         // Without its folder no card can be written: that is a failure, not a skipped contact.
         if (!QFileInfo(path).isDir() && !QDir().mkpath(path))
             return -1;
-        QFile file(perContactFileName(*contact, path));
+        TextFile file;
         // A file that cannot be created is skipped and the others are still written, but the
-        // export as a whole has then failed. The sink buffers the card, the file need not.
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+        // export as a whole has then failed.
+        if (!file.open(perContactFileName(*contact, path))) {
             skipped = true;
         } else {
-            TextSink out(&file);
-            startFile(out);
-            writeCard(out, contact);
-            if (!out.flush() || file.error() != QFileDevice::NoError)
+            startFile(file.sink());
+            writeCard(file.sink(), contact);
+            if (!file.commit())
                 return -1;
         }
         m_progress.report(total, ++count);

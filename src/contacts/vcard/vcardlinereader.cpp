@@ -1,13 +1,11 @@
 #include "vcardlinereader.h"
 
+#include "text/unitscan.h"
+
 #include <QIODevice>
 #include <QTextCodec>
 
 #include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace {
 
@@ -95,28 +93,12 @@ void decodeTrimmed(QString &line, const char *bytes, const int size)
         ++start;
     line.resize(length - start);
     auto *units = reinterpret_cast<char16_t *>(line.data());
-    int i = start;
-#if defined(__SSE2__)
-    // Sixteen ASCII bytes at a time become their sixteen units.
-    for (; i + 16 <= length; i += 16) {
-        const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + i));
-        if (_mm_movemask_epi8(sixteen) != 0)
-            break;
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(units + i - start),
-                         _mm_unpacklo_epi8(sixteen, _mm_setzero_si128()));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(units + i - start + 8),
-                         _mm_unpackhi_epi8(sixteen, _mm_setzero_si128()));
-    }
-#endif
-    for (; i < length; ++i) {
-        if (uchar(bytes[i]) >= 0x80) {
-            // Other text goes through Qt's decoder, and its trimming, as a whole.
-            if (!decodeInCharset(line, bytes, size))
-                line = QString::fromUtf8(bytes, size).trimmed();
-            return;
-        }
-        units[i - start] = char16_t(uchar(bytes[i]));
-    }
+    // Nearly every line is ASCII throughout and is widened in one pass.
+    if (UnitScan::copyAscii(bytes + start, length - start, units) == length - start)
+        return;
+    // Other text goes through Qt's decoder, and its trimming, as a whole.
+    if (!decodeInCharset(line, bytes, size))
+        line = QString::fromUtf8(bytes, size).trimmed();
 }
 
 } // namespace

@@ -15,48 +15,29 @@ void writeDigits(char *&out, int number, int digits)
 
 } // namespace
 
-QString escapedText(const QString &text, VCardLines::Escapes escapes)
-{
-    // Most values hold nothing to escape and pass through without a copy.
-    const auto special = [escapes](QChar c) {
-        const ushort unit = c.unicode();
-        if (unit == '\n' || unit == '\r')
-            return true;
-        if (escapes == VCardLines::LineBreaks)
-            return false;
-        return unit == ';' || unit == ','
-            || (unit == '\\' && escapes == VCardLines::SeparatorsAndBackslashes);
-    };
-    if (std::none_of(text.begin(), text.end(), special))
-        return text;
-    VCardLines lines(escapedRoom(text));
-    lines.escaped(text, escapes);
-    return lines.take();
-}
-
 QString vcardEscape(const QString &text)
 {
-    return escapedText(text, VCardLines::SeparatorsAndBackslashes);
+    return VCardLines::escape<Dialects::vcardText>(text);
 }
 
 void writeVcardEscaped(VCardLines &lines, QStringView text)
 {
-    lines.escaped(text, VCardLines::SeparatorsAndBackslashes);
+    lines.escaped<Dialects::vcardText>(text);
 }
 
 void writeGmailEscaped(VCardLines &lines, QStringView text)
 {
-    lines.escaped(text, VCardLines::Separators);
+    lines.escaped<Dialects::vcardSeparators>(text);
 }
 
 QString escapeLineBreaks(const QString &text)
 {
-    return escapedText(text, VCardLines::LineBreaks);
+    return VCardLines::escape<Dialects::vcardLineBreaks>(text);
 }
 
 void writeRaw(VCardLines &lines, QStringView text)
 {
-    lines.escaped(text, VCardLines::LineBreaks);
+    lines.escaped<Dialects::vcardLineBreaks>(text);
 }
 
 void startLine(VCardLines &lines, const QString &name, QLatin1String parameters)

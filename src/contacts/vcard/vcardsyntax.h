@@ -48,9 +48,6 @@ const VCardToken *findToken(const VCardToken (&table)[N], const QString &propert
 // Writes a text value with the escapes of one form.
 using VCardEscape = void (*)(VCardLines &lines, QStringView text);
 
-// The text with the escapes of a kind, or the text itself when it holds nothing to escape.
-QString escapedText(const QString &text, VCardLines::Escapes escapes);
-
 // Backslashes doubled, semicolons and commas preceded by a backslash, line breaks as
 // backslash-n. Readers take an unescaped comma as a list separator and keep only the first item.
 QString vcardEscape(const QString &text);

@@ -2,7 +2,7 @@
 #include "contacts/csv/data2csv.h"
 #include "contacts/csv/export2csv_aol.h"
 #include "contacts/csv/export2csv_hotmail.h"
-#include "output/textsink.h"
+#include "text/textsink.h"
 #include "support/testsupport.h"
 
 #include <functional>

@@ -1,7 +1,7 @@
 // Record texts as cells of the tab-separated documents: quoted when they hold a comma, quote,
 // tab or line break, whatever its position, with inner quotes doubled.
 
-#include "translate/csvtext.h"
+#include "text/csvtext.h"
 
 #include <QtTest>
 

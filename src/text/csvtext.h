@@ -7,7 +7,7 @@
 class CsvText
 {
 public:
-    // Appends Utils::csvEncode (text) to out in one pass, without a string of its own: the text
+    // Appends Utils::csvEncode (text), a cell in Dialects::csvCell, to out in one pass: the text
     // as it is, or enclosed in quotes with its quotes doubled when it holds a comma, a quote,
     // a tab or a line break.
     static void appendEncoded(QString &out, QStringView text);

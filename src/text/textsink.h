@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dialect.h"
+
 #include <QByteArray>
 #include <QLatin1String>
 #include <QString>
@@ -62,20 +64,68 @@ public:
     TextSink &operator<<(qint64 number);
     TextSink &operator<<(int number) { return *this << qint64(number); }
 
-    // The text enclosed in `quote`, each `quote` inside written twice: one CSV field, written
-    // in a single pass without a quoted copy.
-    TextSink &writeEnclosed(QStringView text, char quote = '"')
+    // The text written in dialect D, straight into the block.
+    template <const Dialect &D>
+    TextSink &escaped(QStringView text)
     {
-        // Empty fields are the most common in wide layouts: two bytes, written inline.
-        if (text.isEmpty() && plainUtf8() && uchar(quote) < 0x80 && m_used + 2 <= m_capacity) {
-            char *out = m_data + m_used;
-            out[0] = quote;
-            out[1] = quote;
-            m_used += 2;
+        const auto *units = reinterpret_cast<const char16_t *>(text.data());
+        const qsizetype size = text.size();
+        const bool quote = DialectScan::enclosed<D>(units, size);
+        // Cells are short: encoded in one pass, each run of plain ASCII narrowed at once. A
+        // high surrogate at the end may still find its partner, so that text goes piece by piece.
+        if (plainUtf8() && size <= kInPlace && (size == 0 || !isHighSurrogate(units[size - 1]))) {
+            constexpr qsizetype widest = D.widest() > 3 ? D.widest() : 3;
+            char *out = room(size * widest + 2);
+            char *const start = out;
+            if (quote)
+                *out++ = '"';
+            const char16_t *const end = units + size;
+            while (units < end) {
+                const qsizetype plain =
+                    UnitScan::narrowPlain<DialectScan::NarrowStops<D>>(units, end - units, out);
+                units += plain;
+                out += plain;
+                if (units == end)
+                    break;
+                if (*units >= 0x80) {
+                    out = putUtf8(out, units, end);
+                    continue;
+                }
+                const char unit = char(*units);
+                units += DialectScan::substituteAt<D>(units, end, [&](const char *sub) {
+                    if (!sub)
+                        *out++ = unit;
+                    while (sub && *sub)
+                        *out++ = *sub++;
+                });
+            }
+            if (quote)
+                *out++ = '"';
+            m_used += out - start;
             return *this;
         }
-        return writeEnclosedText(text, quote);
+        if (quote)
+            *this << '"';
+        for (qsizetype run = 0;;) {
+            const qsizetype at = UnitScan::first<DialectScan::Stops<D>>(units, run, size);
+            if (at > run)
+                *this << QStringView(units + run, at - run);
+            if (at == size)
+                break;
+            run = at + DialectScan::substituteAt<D>(units + at, units + size, [&](const char *sub) {
+                if (sub)
+                    *this << QLatin1String(sub);
+                else
+                    *this << QChar(units[at]);
+            });
+        }
+        if (quote)
+            *this << '"';
+        return *this;
     }
+
+    // One RFC 4180 field.
+    TextSink &writeEnclosed(QStringView text) { return escaped<Dialects::rfc4180Field>(text); }
 
     // Hands everything pending to the device; false once any write has failed.
     bool flush();
@@ -84,8 +134,13 @@ public:
     void resetStatus() { m_failed = false; }
 
 private:
+    // Texts up to this long are written in dialects in one pass.
+    static constexpr qsizetype kInPlace = 4096;
+    static bool isHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit < 0xDC00; }
+    // Writes the non-ASCII unit at `units`, a pair as one character and a surrogate without
+    // its partner as '?', and steps past it.
+    static char *putUtf8(char *out, const char16_t *&units, const char16_t *end);
     TextSink &writeChar(char c);
-    TextSink &writeEnclosedText(QStringView text, char quote);
     void writeUtf8(const char16_t *units, qsizetype size);
     void writeUtf16(const char16_t *units, qsizetype size);
     void writeEncoded(QStringView text);

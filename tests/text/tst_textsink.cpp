@@ -1,4 +1,4 @@
-#include "output/textsink.h"
+#include "text/textsink.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -1,8 +1,8 @@
 // Rows written through room made once: the text ends after the last piece, whatever room was
 // asked for, and encoded pieces match the encoders that append.
 
-#include "translate/htmltext.h"
-#include "translate/textappender.h"
+#include "text/htmltext.h"
+#include "text/textappender.h"
 
 #include <QtTest>
 
@@ -14,6 +14,8 @@ private slots:
     void pieces_data();
     void pieces();
     void nothingPut();
+    void farPastAnyGuess_data();
+    void farPastAnyGuess();
 };
 
 void TestTextAppender::pieces_data()
@@ -43,13 +45,13 @@ void TestTextAppender::pieces()
     QFETCH(QString, text);
     QString out = before;
     {
-        TextAppender row(out, 32 + 2 * HtmlText::longestEncoded(cell.size()));
-        row.put("<td>");
-        row.putEncoded(cell);
-        row.put(QStringLiteral("&nbsp;</td>"));
-        row.put("<a href='");
-        row.putAttribute(cell);
-        row.put("'>");
+        TextAppender row(out);
+        row << "<td>";
+        row.escaped<Dialects::htmlText>(cell);
+        row << QStringLiteral("&nbsp;</td>");
+        row << "<a href='";
+        row.escaped<Dialects::htmlAttribute>(cell);
+        row << "'>";
     }
     QCOMPARE(out, text);
 }
@@ -61,6 +63,38 @@ void TestTextAppender::nothingPut()
         TextAppender row(out, 1000);
     }
     QCOMPARE(out, QStringLiteral("kept"));
+}
+
+void TestTextAppender::farPastAnyGuess_data()
+{
+    QTest::addColumn<int>("room");
+    QTest::newRow("no room asked for") << 0;
+    QTest::newRow("room for a short row") << 64;
+}
+
+void TestTextAppender::farPastAnyGuess()
+{
+    // Megabytes of a record text in which every other unit needs an entity.
+    QFETCH(int, room);
+    const int repeats = 1 << 20;
+    const QString record = QStringLiteral("a\"b&").repeated(repeats);
+    const QString encoded = QStringLiteral("a&quot;b&amp;").repeated(repeats);
+    QString out = QStringLiteral("<td>");
+    {
+        TextAppender row(out, room);
+        for (int i = 0; i < 3; ++i) {
+            row.escaped<Dialects::htmlText>(record);
+            row << "</td><td>";
+        }
+    }
+    QCOMPARE(out.size(), 4 + 3 * (encoded.size() + 9));
+    QCOMPARE(out, QStringLiteral("<td>") + encoded + QStringLiteral("</td><td>") + encoded
+                 + QStringLiteral("</td><td>") + encoded + QStringLiteral("</td><td>"));
+
+    TextAppender own(room);
+    own << "x";
+    own.escaped<Dialects::htmlAttribute>(QString(3 << 20, QLatin1Char('\'')));
+    QCOMPARE(own.take(), QLatin1Char('x') + QStringLiteral("&#39;").repeated(3 << 20));
 }
 
 QTEST_MAIN(TestTextAppender)

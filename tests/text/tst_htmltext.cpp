@@ -1,7 +1,7 @@
 // Record texts encoded for pages: the four entities everywhere, the apostrophe in attributes,
 // whatever the position of the character to encode.
 
-#include "translate/htmltext.h"
+#include "text/htmltext.h"
 
 #include <QtTest>
 

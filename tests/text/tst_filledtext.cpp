@@ -1,7 +1,7 @@
 // Translated texts with a placeholder, filled and encoded for a page as QString::arg and
 // Utils::htmlEncode would give them.
 
-#include "translate/filledtext.h"
+#include "text/filledtext.h"
 
 #include <QtTest>
 
