@@ -3,8 +3,6 @@
 #include "host/prabstractitem.h"
 #include "host/prdata.h"
 
-#include <cstring>
-
 const QString &RecordCells::cell(const PRAbstractItem *item, int column)
 {
     static const QString none;
@@ -42,13 +40,11 @@ void preloadRun(int count, const RecordAt &recordAt)
 const int PREFETCH_STEP = 12;
 const int CACHE_LINE = 64;
 
-// Where a list's block lies, read without following it: QList has no accessor for it.
+// Where a list's cells lie, through its own iterator. The read of the block's header that this
+// takes brings the block in as a prefetch would: nothing waits on its result but the prefetch.
 const char *heldPointer(const QStringList &list)
 {
-    static_assert(sizeof(QStringList) == sizeof(void *), "a list is one pointer");
-    const char *held;
-    std::memcpy(&held, &list, sizeof held);
-    return held;
+    return reinterpret_cast<const char *>(&*list.constBegin());
 }
 
 // Where a string's header and first units lie, found without reading them.

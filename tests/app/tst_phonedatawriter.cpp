@@ -206,9 +206,13 @@ void TestPhoneDataWriter::sameBytesAsTheDocument()
     QList<IosContact *> list = pointers(contacts);
     list.insert(1, nullptr);
     QMap<QString, qint64> groups;
+    // Ids run down from the row's id, and up from it where that would pass the smallest.
+    const qint64 step = id < 0 ? 1 : -1;
     qint64 groupId = id;
-    for (const QString &name : groupNames)
-        groups.insert(name, groupId--);
+    for (const QString &name : groupNames) {
+        groups.insert(name, groupId);
+        groupId += step;
+    }
 
     const QByteArray expected = documentBytes(groups, list);
     QCOMPARE(PhoneDataWriter::write(groups, list), expected);

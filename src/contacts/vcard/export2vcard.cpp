@@ -71,18 +71,11 @@ void writeTypeParameter(VCardLines &lines, const QString &propertyName, const QS
         lines << '"';
 }
 
-// The room a TYPE parameter may take.
-qsizetype typeRoom(const IosContactProperty &property)
-{
-    return 8 + escapedRoom(property.customLabel.isEmpty() ? property.label : property.customLabel);
-}
-
 QString writeOrganisation(const QString &name, VCardCard &card)
 {
     if (card.contact.company.isEmpty() && card.contact.department.isEmpty())
         return QString();
-    VCardLines lines(name.size() + 3 + escapedRoom(card.contact.company)
-                     + escapedRoom(card.contact.department));
+    VCardLines lines;
     startLine(lines, name);
     writeVcardEscaped(lines, card.contact.company);
     lines << ';';
@@ -94,10 +87,7 @@ QString writeOrganisation(const QString &name, VCardCard &card)
 // One "NAME;TYPE=type:value" line per entry of a list of simple properties.
 QString writeSimpleList(const QString &name, const QVector<IosContactSimpleProperty *> &list)
 {
-    qsizetype room = 0;
-    for (const IosContactSimpleProperty *property : list)
-        room += name.size() + 2 + typeRoom(*property) + escapedRoom(property->value);
-    VCardLines lines(room);
+    VCardLines lines;
     for (const IosContactSimpleProperty *property : list) {
         lines << name;
         writeTypeParameter(lines, name, propertyLabel(*property));
@@ -130,10 +120,7 @@ QString writeRelatedNames(const QString &name, VCardCard &card)
 
 QString writeAddresses(const QString &name, VCardCard &card)
 {
-    qsizetype room = 0;
-    for (const IosContactAddress *address : card.contact.addresses)
-        room += name.size() + 2 + typeRoom(*address) + addressRoom(*address);
-    VCardLines lines(room);
+    VCardLines lines;
     for (const IosContactAddress *address : card.contact.addresses) {
         lines << name;
         writeTypeParameter(lines, name, propertyLabel(*address));
@@ -182,7 +169,7 @@ QString writePhoto(const QString &name, VCardCard &card)
     if (card.contact.photo.isEmpty())
         return QString();
     const QByteArray data = card.contact.photo.toBase64();
-    VCardLines lines(name.size() + 30 + data.size());
+    VCardLines lines;
     startLine(lines, name, QLatin1String("TYPE=JPEG;ENCODING=BASE64"));
     lines << QLatin1String(data) << '\n';
     return lines.take();

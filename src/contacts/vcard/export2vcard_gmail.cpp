@@ -128,8 +128,7 @@ QString writeOrganisation(const QString &name, VCardCard &card)
 {
     if (card.contact.company.isEmpty() && card.contact.department.isEmpty())
         return QString();
-    VCardLines lines(name.size() + 3 + escapedRoom(card.contact.company)
-                     + escapedRoom(card.contact.department));
+    VCardLines lines;
     startLine(lines, name);
     writeGmailEscaped(lines, card.contact.company);
     lines << ' ';
@@ -156,20 +155,9 @@ void writeTyped(VCardLines &lines, const QString &name, const IosContactProperty
     endGroup(lines, item, name, label);
 }
 
-// The room a list of simple properties may take, item groups included.
-qsizetype listRoom(const QString &name, const QVector<IosContactSimpleProperty *> &list)
-{
-    qsizetype room = 0;
-    for (const IosContactSimpleProperty *property : list)
-        room += 2 * name.size() + 48 + escapedRoom(property->value)
-            + escapedRoom(property->customLabel.isEmpty() ? property->label
-                                                          : property->customLabel);
-    return room;
-}
-
 QString writePhones(const QString &name, VCardCard &card)
 {
-    VCardLines lines(listRoom(name, card.contact.phones));
+    VCardLines lines;
     for (const IosContactSimpleProperty *phone : card.contact.phones)
         writeTyped(lines, name, *phone, phone->value, QLatin1String(), card);
     return lines.take();
@@ -177,7 +165,7 @@ QString writePhones(const QString &name, VCardCard &card)
 
 QString writeEmails(const QString &name, VCardCard &card)
 {
-    VCardLines lines(listRoom(name, card.contact.emails));
+    VCardLines lines;
     for (const IosContactSimpleProperty *email : card.contact.emails)
         writeTyped(lines, name, *email, email->value, QLatin1String("TYPE=INTERNET"), card);
     return lines.take();
@@ -202,7 +190,7 @@ QString writeAddresses(const QString &name, VCardCard &card)
 
 QString writeUrls(const QString &name, VCardCard &card)
 {
-    VCardLines lines(listRoom(name, card.contact.urls));
+    VCardLines lines;
     for (const IosContactSimpleProperty *url : card.contact.urls)
         writeTyped(lines, name, *url, url->value, QLatin1String(), card);
     return lines.take();
@@ -236,7 +224,7 @@ QString writeDates(const QString &name, VCardCard &card)
 
 QString writeRelatedNames(const QString &name, VCardCard &card)
 {
-    VCardLines lines(listRoom(name, card.contact.relatedNames));
+    VCardLines lines;
     for (const IosContactSimpleProperty *related : card.contact.relatedNames) {
         const int item = startGroup(lines, card);
         startLine(lines, name);

@@ -87,20 +87,11 @@ void writePreferred(VCardLines &lines, const QString &name,
     lines << '\n';
 }
 
-// The room a list of simple properties may take.
-qsizetype listRoom(const QString &name, const QVector<IosContactSimpleProperty *> &list)
-{
-    qsizetype room = 0;
-    for (const IosContactSimpleProperty *property : list)
-        room += name.size() + 32 + escapedRoom(property->value);
-    return room;
-}
-
 QString writeBirthday(const QString &name, VCardCard &card)
 {
     if (!card.contact.birthday.isValid())
         return QString();
-    VCardLines lines(name.size() + 24);
+    VCardLines lines;
     startLine(lines, name, kCharset);
     writeVcardDate(lines, card.contact.birthday, VCardDateForm::Digits);
     lines << '\n';
@@ -117,7 +108,7 @@ QString writeOrganisation(const QString &name, VCardCard &card)
 
 QString writePhones(const QString &name, VCardCard &card)
 {
-    VCardLines lines(listRoom(name, card.contact.phones));
+    VCardLines lines;
     bool first = true;
     for (const IosContactSimpleProperty *phone : card.contact.phones) {
         writePreferred(lines, name, *phone, first);
@@ -128,7 +119,7 @@ QString writePhones(const QString &name, VCardCard &card)
 
 QString writeEmails(const QString &name, VCardCard &card)
 {
-    VCardLines lines(listRoom(name, card.contact.emails));
+    VCardLines lines;
     bool first = true;
     for (const IosContactSimpleProperty *email : card.contact.emails) {
         // Yahoo refuses addresses without an at sign; they do not take the PREF mark either.
@@ -142,10 +133,7 @@ QString writeEmails(const QString &name, VCardCard &card)
 
 QString writeAddresses(const QString &name, VCardCard &card)
 {
-    qsizetype room = 0;
-    for (const IosContactAddress *address : card.contact.addresses)
-        room += name.size() + 24 + addressRoom(*address);
-    VCardLines lines(room);
+    VCardLines lines;
     for (const IosContactAddress *address : card.contact.addresses) {
         lines << name << ';' << typeWord(name, propertyLabel(*address)) << ';' << kCharset << ':';
         writeAddressValue(lines, *address, writeVcardEscaped);
@@ -156,7 +144,7 @@ QString writeAddresses(const QString &name, VCardCard &card)
 
 QString writeUrls(const QString &name, VCardCard &card)
 {
-    VCardLines lines(listRoom(name, card.contact.urls));
+    VCardLines lines;
     for (const IosContactSimpleProperty *url : card.contact.urls) {
         startLine(lines, name, kCharset);
         writeVcardEscaped(lines, url->value);

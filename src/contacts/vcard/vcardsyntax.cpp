@@ -51,7 +51,7 @@ void startLine(VCardLines &lines, const QString &name, QLatin1String parameters)
 QString escapedLine(const QString &name, const QString &text, VCardEscape escape,
                     QLatin1String parameters)
 {
-    VCardLines lines(name.size() + parameters.size() + 3 + escapedRoom(text));
+    VCardLines lines;
     startLine(lines, name, parameters);
     escape(lines, text);
     lines << '\n';
@@ -94,13 +94,6 @@ void writeAddressValue(VCardLines &lines, const IosContactAddress &address, VCar
     escape(lines, address.country);
 }
 
-qsizetype addressRoom(const IosContactAddress &address)
-{
-    return 8 + escapedRoom(address.street) + escapedRoom(address.city)
-        + escapedRoom(address.state) + escapedRoom(address.postalCode)
-        + escapedRoom(address.country);
-}
-
 void writeVcardDate(VCardLines &lines, const QDateTime &dateTime, VCardDateForm form)
 {
     if (!dateTime.isValid())
@@ -133,7 +126,7 @@ QString writeIsoBirthday(const QString &name, VCardCard &card)
 {
     if (!card.contact.birthday.isValid())
         return QString();
-    VCardLines lines(name.size() + 12);
+    VCardLines lines;
     startLine(lines, name);
     writeVcardDate(lines, card.contact.birthday, VCardDateForm::Hyphens);
     lines << '\n';

@@ -59,19 +59,12 @@ void writeGmailEscaped(VCardLines &lines, QStringView text);
 QString escapeLineBreaks(const QString &text);
 void writeRaw(VCardLines &lines, QStringView text);
 
-// The room a text may take once escaped.
-inline qsizetype escapedRoom(const QString &text)
-{
-    return 2 * text.size();
-}
-
 // "first middle last": the two spaces stay even when a part is empty.
 void writeFormattedNameValue(VCardLines &lines, const IosContact &contact, VCardEscape escape);
 // "last;first;middle;prefix;suffix".
 void writeStructuredNameValue(VCardLines &lines, const IosContact &contact, VCardEscape escape);
 // ";;street;city;state;postalCode;country": post-office box and extended address stay empty.
 void writeAddressValue(VCardLines &lines, const IosContactAddress &address, VCardEscape escape);
-qsizetype addressRoom(const IosContactAddress &address);
 
 // "NAME[;parameters]:", the start of a line; parameters are the form's own ASCII words.
 void startLine(VCardLines &lines, const QString &name, QLatin1String parameters = QLatin1String());
@@ -84,9 +77,7 @@ QString escapedLine(const QString &name, const QString &text, VCardEscape escape
 template <class Form>
 QString writeFormattedName(const QString &name, VCardCard &card)
 {
-    VCardLines lines(name.size() + Form::parameters().size() + 4
-                     + escapedRoom(card.contact.firstName) + escapedRoom(card.contact.middleName)
-                     + escapedRoom(card.contact.lastName));
+    VCardLines lines;
     startLine(lines, name, Form::parameters());
     writeFormattedNameValue(lines, card.contact, Form::escape);
     lines << '\n';
@@ -96,9 +87,7 @@ QString writeFormattedName(const QString &name, VCardCard &card)
 template <class Form>
 QString writeStructuredName(const QString &name, VCardCard &card)
 {
-    VCardLines lines(name.size() + Form::parameters().size() + 8 + escapedRoom(card.contact.lastName)
-                     + escapedRoom(card.contact.firstName) + escapedRoom(card.contact.middleName)
-                     + escapedRoom(card.contact.prefix) + escapedRoom(card.contact.suffix));
+    VCardLines lines;
     startLine(lines, name, Form::parameters());
     writeStructuredNameValue(lines, card.contact, Form::escape);
     lines << '\n';
