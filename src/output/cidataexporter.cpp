@@ -2,6 +2,7 @@
 
 #include "host/ccommonutils.h"
 #include "host/utils.h"
+#include "text/textfile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -54,15 +55,19 @@ bool CIDataExporter::initExporterWithSubDir(const QDir &dir, const QString &owne
     if (!relative.isEmpty() && !dir.exists(relative)) {
         // Only a kind folder this target made may be removed again on rollback.
         m_folderCreated = !dir.exists(folderName);
-        if (!dir.mkpath(relative)) {
+        QString reason;
+        if (!TextFile::makeFolder(dir.filePath(relative), reason)) {
             m_folderCreated = false;
+            noteFailure(reason);
             return false;
         }
     }
     QDir folder(dir);
     // A file standing where the folder should be: nothing is written beside it instead.
-    if (!relative.isEmpty() && !folder.cd(relative))
+    if (!relative.isEmpty() && !folder.cd(relative)) {
+        noteFailure(QStringLiteral("%1 is not a folder").arg(dir.filePath(relative)));
         return false;
+    }
     m_ownerName = ownerName;
     m_kindName = kindName;
     m_folderName = folderName;
@@ -76,6 +81,12 @@ bool CIDataExporter::finish(bool ok)
     if ((!ok || !closed) && m_folderCreated && !m_folderName.isEmpty())
         CCommonUtils::rmDir(m_baseDir, m_folderName);
     return closed;
+}
+
+void CIDataExporter::noteFailure(const QString &reason)
+{
+    if (m_failureReason.isEmpty())
+        m_failureReason = reason;
 }
 
 bool CIDataExporter::exportData(const QString &text)

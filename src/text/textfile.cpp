@@ -1,5 +1,10 @@
 #include "textfile.h"
 
+#include <QDir>
+
+#include <cerrno>
+#include <sys/stat.h>
+
 TextFile::TextFile(TextSink::Encoding encoding)
     : m_sink(nullptr, encoding)
 {
@@ -13,6 +18,7 @@ bool TextFile::open(const QString &path)
         commit();
     m_sink.setDevice(nullptr);
     m_sink.resetStatus();
+    m_failure.clear();
     m_file.setFileName(path);
     // The sink hands over whole blocks; a second buffer in the file only copies every byte again.
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
@@ -26,6 +32,8 @@ bool TextFile::commit()
     if (!m_file.isOpen())
         return false;
     const bool flushed = m_sink.flush() && m_file.flush();
+    if (!flushed || m_file.error() != QFileDevice::NoError)
+        m_failure = errorString();
     m_sink.setDevice(nullptr);
     m_file.close();
     return flushed && m_file.error() == QFileDevice::NoError;
@@ -37,4 +45,39 @@ void TextFile::discard()
         commit();
     if (!m_file.fileName().isEmpty())
         m_file.remove();
+}
+
+QString TextFile::errorString() const
+{
+    if (!m_failure.isEmpty())
+        return m_failure;
+    const QString words = m_file.error() != QFileDevice::NoError
+        ? m_file.errorString()
+        : !m_sink.ok() ? QStringLiteral("not every byte reached it") : QString();
+    if (words.isEmpty())
+        return QString();
+    return QStringLiteral("cannot write %1: %2").arg(m_file.fileName(), words);
+}
+
+bool TextFile::makeFolder(const QString &path, QString &reason)
+{
+    const QString clean = QDir::cleanPath(QDir(path).absolutePath());
+    const QStringList parts = clean.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString prefix;
+    for (const QString &part : parts) {
+        prefix += QLatin1Char('/') + part;
+        const QByteArray name = QFile::encodeName(prefix);
+        struct stat info {};
+        if (::stat(name.constData(), &info) == 0) {
+            if (S_ISDIR(info.st_mode))
+                continue;
+            reason = QStringLiteral("cannot make the folder %1: %2 is not a folder").arg(path, prefix);
+            return false;
+        }
+        if (::mkdir(name.constData(), 0777) != 0 && errno != EEXIST) {
+            reason = QStringLiteral("cannot make the folder %1: %2").arg(path, qt_error_string(errno));
+            return false;
+        }
+    }
+    return true;
 }
