@@ -65,7 +65,8 @@ bool CIDataExporter::initExporterWithSubDir(const QDir &dir, const QString &owne
     QDir folder(dir);
     // A file standing where the folder should be: nothing is written beside it instead.
     if (!relative.isEmpty() && !folder.cd(relative)) {
-        noteFailure(QStringLiteral("%1 is not a folder").arg(dir.filePath(relative)));
+        const QString path = dir.filePath(relative);
+        noteFailure(QStringLiteral("cannot make the folder %1: %1 is not a folder").arg(path));
         return false;
     }
     m_ownerName = ownerName;
