@@ -400,7 +400,7 @@ int SmsCommon::writeSessionFile(const QString &path, const QList<const MsgSessio
     // A folder that cannot be made shows again when the file cannot be opened in it.
     QString folderProblem;
     if (!QFileInfo::exists(folder))
-        TextFile::makeFolder(folder, folderProblem);
+        CCommonUtils::makeFolder(folder, folderProblem);
     TextFile file(TextSink::Utf16LE);
     if (!file.open(path)) {
         failureReason = folderProblem.isEmpty() ? file.errorString() : folderProblem;

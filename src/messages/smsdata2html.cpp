@@ -4,6 +4,7 @@
 #include "host/utils.h"
 #include "text/htmltext.h"
 #include "text/stylesheet.h"
+#include "host/ccommonutils.h"
 #include "text/textfile.h"
 #include "smscommon.h"
 
@@ -186,7 +187,7 @@ int SmsData2HTML::exportSessions(const QString &path)
 
     // A folder that cannot be made shows again when the page cannot be opened in it.
     QString folderProblem;
-    TextFile::makeFolder(path, folderProblem);
+    CCommonUtils::makeFolder(path, folderProblem);
     // A page that could not be written is a failed export, not a finished one.
     int result = -1;
     TextFile file;

@@ -2,7 +2,6 @@
 
 #include "host/ccommonutils.h"
 #include "host/utils.h"
-#include "text/textfile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -56,7 +55,7 @@ bool CIDataExporter::initExporterWithSubDir(const QDir &dir, const QString &owne
         // Only a kind folder this target made may be removed again on rollback.
         m_folderCreated = !dir.exists(folderName);
         QString reason;
-        if (!TextFile::makeFolder(dir.filePath(relative), reason)) {
+        if (!CCommonUtils::makeFolder(dir.filePath(relative), reason)) {
             m_folderCreated = false;
             noteFailure(reason);
             return false;

@@ -1,10 +1,5 @@
 #include "textfile.h"
 
-#include <QDir>
-
-#include <cerrno>
-#include <sys/stat.h>
-
 TextFile::TextFile(TextSink::Encoding encoding)
     : m_sink(nullptr, encoding)
 {
@@ -57,27 +52,4 @@ QString TextFile::errorString() const
     if (words.isEmpty())
         return QString();
     return QStringLiteral("cannot write %1: %2").arg(m_file.fileName(), words);
-}
-
-bool TextFile::makeFolder(const QString &path, QString &reason)
-{
-    const QString clean = QDir::cleanPath(QDir(path).absolutePath());
-    const QStringList parts = clean.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    QString prefix;
-    for (const QString &part : parts) {
-        prefix += QLatin1Char('/') + part;
-        const QByteArray name = QFile::encodeName(prefix);
-        struct stat info {};
-        if (::stat(name.constData(), &info) == 0) {
-            if (S_ISDIR(info.st_mode))
-                continue;
-            reason = QStringLiteral("cannot make the folder %1: %2 is not a folder").arg(path, prefix);
-            return false;
-        }
-        if (::mkdir(name.constData(), 0777) != 0 && errno != EEXIST) {
-            reason = QStringLiteral("cannot make the folder %1: %2").arg(path, qt_error_string(errno));
-            return false;
-        }
-    }
-    return true;
 }

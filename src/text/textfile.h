@@ -33,9 +33,6 @@ public:
     // ("cannot write out/c.csv: No space left on device"); empty while nothing failed.
     QString errorString() const;
 
-    // Makes the folder and its missing parents; false with reason saying which and why.
-    static bool makeFolder(const QString &path, QString &reason);
-
 private:
     // Declared first so the sink hands over its last block before the file closes.
     QFile m_file;

@@ -4,6 +4,7 @@
 
 #include "contacts/contactfilenames.h"
 
+#include "host/ccommonutils.h"
 #include "text/textfile.h"
 
 #include <QFileInfo>
@@ -184,7 +185,7 @@ int VCardExporter::exportPerContact(const QString &path)
             return -2;
         }
         // Without its folder no card can be written: that is a failure, not a skipped contact.
-        if (!QFileInfo(path).isDir() && !TextFile::makeFolder(path, m_failureReason))
+        if (!QFileInfo(path).isDir() && !CCommonUtils::makeFolder(path, m_failureReason))
             return -1;
         TextFile file;
         // A file that cannot be created is skipped and the others are still written, but the
