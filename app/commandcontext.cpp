@@ -119,16 +119,25 @@ bool CommandContext::integerOption(const QString &option, int minimum, int &resu
     return true;
 }
 
-// The one place that words why an export failed. The entry classes report only a status, so
-// the reason is what the tool can see of the output; a reason the library keeps comes first
-// once it has one.
-QString CommandContext::failureReason(const OutputStage &stage, int status) const
+QString CommandContext::formatListing() const
 {
-    if (!FormatNames::handles(m_formatKey, m_format))
-        return QStringLiteral("%1 does not write format %2 (it writes: %3)")
-            .arg(m_formatKey).arg(int(m_format)).arg(FormatNames::listing(m_formatKey));
+    return QStringLiteral(" (%1 writes: %2)").arg(m_formatKey, FormatNames::listing(m_formatKey));
+}
+
+// The one place that words why an export failed. A problem the tool met with the output's folder
+// comes first (the library then never had a place to write); then the entry class's own reason;
+// then what the tool can see of the output.
+QString CommandContext::failureReason(const OutputStage &stage, int status,
+                                      const QString &libraryReason) const
+{
+    const bool handled = FormatNames::handles(m_formatKey, m_format);
     if (!stage.problem().isEmpty())
         return stage.problem();
+    if (!libraryReason.isEmpty())
+        return handled ? libraryReason : libraryReason + formatListing();
+    if (!handled)
+        return QStringLiteral("%1 does not write format %2 (it writes: %3)")
+            .arg(m_formatKey).arg(int(m_format)).arg(FormatNames::listing(m_formatKey));
     const QString problem = OutputFolder::writeProblem(stage.target(), stage.kindIsFolder());
     if (!problem.isEmpty())
         return problem;
@@ -140,7 +149,10 @@ int CommandContext::runExport(OutputStage::Kind kind, const QString &target, con
 {
     OutputStage stage(kind, target);
     stage.prepare();
-    const int status = run(stage.libraryPath(), stage);
+    QString reason;
+    const int status = run(stage.libraryPath(), reason);
+    // Said of the stage's files, the reason names the files they become.
+    reason = stage.shown(reason);
     ProgressReporter &reporter = progress();
     reporter.finish();
     const bool stopped = reporter.stopRequested() && status != 0;
@@ -164,11 +176,17 @@ int CommandContext::runExport(OutputStage::Kind kind, const QString &target, con
         stage.discard();
 
     if (stopped) {
-        tell(QStringLiteral("stopped after %1 of %2 %3%4")
-                 .arg(reporter.lastCurrent()).arg(reporter.lastTotal()).arg(items,
-                      stopNote.isEmpty() ? QString() : QStringLiteral("; ") + stopNote));
+        const QString stop = !reason.isEmpty()
+            ? reason
+            : QStringLiteral("stopped after %1 of %2 %3")
+                  .arg(reporter.lastCurrent()).arg(reporter.lastTotal()).arg(items);
+        tell(stopNote.isEmpty() ? stop : stop + QStringLiteral("; ") + stopNote);
     } else if (status != 0 || !placed) {
-        tell(failureReason(stage, status));
+        tell(failureReason(stage, status, reason));
+    } else if (!reason.isEmpty()) {
+        // A status of 0 with a reason: the entry class wrote nothing (a format it does not write).
+        tell(reason + QStringLiteral(", so nothing was written")
+             + (FormatNames::handles(m_formatKey, m_format) ? QString() : formatListing()));
     } else if (!FormatNames::handles(m_formatKey, m_format)) {
         tell(QStringLiteral("%1 does not write format %2, so nothing was written (it writes: %3)")
                  .arg(m_formatKey).arg(int(m_format)).arg(FormatNames::listing(m_formatKey)));

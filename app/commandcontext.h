@@ -57,10 +57,10 @@ public:
     bool integerOption(const QString &option, int minimum, int &value);
 
     // Runs an export whose output is target: the library writes into a stage (run gets the
-    // path to hand it), and only a finished export replaces what is there. Then prints the
-    // reason of a failure or what a stop kept, and the status line. items names what the
-    // progress counts ("contacts").
-    using ExportRun = std::function<int(const QString &path, const OutputStage &stage)>;
+    // path to hand it, and hands back the entry class's status and failure reason), and only a
+    // finished export replaces what is there. Then prints the reason of a failure or what a
+    // stop kept, and the status line. items names what the progress counts ("contacts").
+    using ExportRun = std::function<int(const QString &path, QString &reason)>;
     int runExport(OutputStage::Kind kind, const QString &target, const QString &items,
                   const ExportRun &run);
 
@@ -77,7 +77,9 @@ public:
     bool statusReported() const { return m_statusReported; }
 
 private:
-    QString failureReason(const OutputStage &stage, int status) const;
+    QString failureReason(const OutputStage &stage, int status, const QString &libraryReason) const;
+    // The command's formats, after a reason that concerns the format.
+    QString formatListing() const;
 
     const ArgumentList &m_arguments;
     QTextStream &m_out;

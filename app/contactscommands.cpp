@@ -7,42 +7,8 @@
 #include "frame/dataexporter.h"
 #include "frame/dataimporter.h"
 
-#include <QDir>
-#include <QFile>
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <QtAlgorithms>
-
-namespace {
-
-// Whether the card writer finds no name for the contact's file: first and last name are empty
-// once the characters no file name may hold are gone.
-bool hasNoFileName(const IosContact &contact)
-{
-    static const QRegularExpression unusable(QStringLiteral("[\\\\:/*\"?<>|\\x00-\\x1f]"));
-    QString name = contact.firstName + contact.lastName;
-    return name.remove(unusable).isEmpty();
-}
-
-// The card writer names a card without a name ".vcf", "_1.vcf", ...: hidden, or hard to tell
-// apart. They become "Unnamed 1.vcf", "Unnamed 2.vcf", ... in the order of the contacts.
-void nameUnnamedCards(const QString &folder, int unnamed)
-{
-    QDir dir(folder);
-    int number = 1;
-    for (int i = 0; i < unnamed; ++i) {
-        const QString written = i == 0 ? QStringLiteral(".vcf") : QStringLiteral("_%1.vcf").arg(i);
-        if (!dir.exists(written))
-            continue;
-        QString name;
-        do {
-            name = QStringLiteral("Unnamed %1.vcf").arg(number++);
-        } while (dir.exists(name));
-        dir.rename(written, name);
-    }
-}
-
-} // namespace
 
 namespace ContactsCommands {
 
@@ -56,18 +22,14 @@ int exportContacts(CommandContext &context)
         || !context.load(context.argument(1), data))
         return 2;
     const QList<const IosContact *> contacts = data.constContacts();
-    int unnamed = 0;
-    for (const IosContact *contact : contacts)
-        unnamed += hasNoFileName(*contact) ? 1 : 0;
     DataExporter exporter(contacts, data.groups);
     exporter.setProgressCallback(CommandContext::progressCallback(), context.progressContext());
     // File mode 1 writes one file per contact under the folder prefix, 2 one file.
     return context.runExport(
         perContact ? OutputStage::FolderPrefix : OutputStage::File, context.argument(2),
-        QStringLiteral("contacts"), [&](const QString &path, const OutputStage &stage) {
+        QStringLiteral("contacts"), [&](const QString &path, QString &reason) {
             const int status = exporter.export2(path, format, perContact ? 1 : 2);
-            if (perContact && stage.isStaged())
-                nameUnnamedCards(stage.stageFolder(), unnamed);
+            reason = exporter.failureReason();
             return status;
         });
 }

@@ -19,8 +19,10 @@ int exportMessages(CommandContext &context)
     // CSV and text are one file (attachments go into a folder beside it), HTML a folder.
     const OutputStage::Kind kind = format == FT_HTML ? OutputStage::Folder : OutputStage::File;
     return context.runExport(kind, context.argument(2), QStringLiteral("conversations"),
-                             [&](const QString &path, const OutputStage &) {
-                                 return exporter.export2(path, format, 0);
+                             [&](const QString &path, QString &reason) {
+                                 const int status = exporter.export2(path, format, 0);
+                                 reason = exporter.failureReason();
+                                 return status;
                              });
 }
 

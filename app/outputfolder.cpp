@@ -1,5 +1,7 @@
 #include "outputfolder.h"
 
+#include "host/ccommonutils.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -33,24 +35,7 @@ int probeWrite(int fd)
 
 bool OutputFolder::make(const QString &path, QString &problem)
 {
-    const QString clean = QDir::cleanPath(QDir(path).absolutePath());
-    const QStringList parts = clean.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    QString prefix;
-    for (const QString &part : parts) {
-        prefix += QLatin1Char('/') + part;
-        struct stat info {};
-        if (::stat(encoded(prefix).constData(), &info) == 0) {
-            if (S_ISDIR(info.st_mode))
-                continue;
-            problem = QStringLiteral("cannot make the folder %1: %2 is not a folder").arg(path, prefix);
-            return false;
-        }
-        if (::mkdir(encoded(prefix).constData(), 0777) != 0 && errno != EEXIST) {
-            problem = QStringLiteral("cannot make the folder %1: %2").arg(path, systemWords(errno));
-            return false;
-        }
-    }
-    return true;
+    return CCommonUtils::makeFolder(path, problem);
 }
 
 QString OutputFolder::writeProblem(const QString &path, bool isFolder)

@@ -72,6 +72,19 @@ QString OutputStage::libraryPath() const
     return base;
 }
 
+QString OutputStage::shown(const QString &text) const
+{
+    if (!isStaged())
+        return text;
+    QString result = text;
+    if (m_kind == File)
+        result.replace(libraryPath(), m_target);
+    QString folder = m_folder;
+    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    return result.replace(m_stage, folder);
+}
+
 QStringList OutputStage::stagedFiles() const
 {
     QStringList files;

@@ -31,6 +31,10 @@ public:
     const QString &folder() const { return m_folder; }
     const QString &stageFolder() const { return m_stage; }
 
+    // The text with the stage's paths put back as the paths of the output they stand for, so
+    // that a reason the library gives names the files a person asked for.
+    QString shown(const QString &text) const;
+
     // Whether placing the staged files would replace a file that is there now.
     bool replacesFiles() const;
     bool isEmpty() const;

@@ -40,11 +40,12 @@ int exportRecords(CommandContext &context)
     WhatsAppDataExporter exporter;
     exporter.setProgressCallback(CommandContext::progressCallback(), context.progressContext());
     return context.runExport(OutputStage::Folder, context.argument(3), QStringLiteral("records"),
-                             [&](const QString &path, const OutputStage &) {
-                                 return exporter.export2(set, path, format,
-                                                         context.value(QStringLiteral("--owner")),
-                                                         context.value(QStringLiteral("--kind")),
-                                                         itemCount, allItems);
+                             [&](const QString &path, QString &reason) {
+                                 const int status = exporter.export2(
+                                     set, path, format, context.value(QStringLiteral("--owner")),
+                                     context.value(QStringLiteral("--kind")), itemCount, allItems);
+                                 reason = exporter.failureReason();
+                                 return status;
                              });
 #else
     // Record sets are exported by WhatsAppDataExporter, which this build does not hold yet.

@@ -13,24 +13,28 @@
 namespace {
 
 using WriterRun = int (*)(const DataExporter &entry, ProgressCallback callback, void *context,
-                          const QString &path, int fileMode);
+                          const QString &path, int fileMode, QString &failureReason);
 
 template <class Writer>
 int runCsvWriter(const DataExporter &entry, ProgressCallback callback, void *context,
-                 const QString &path, int)
+                 const QString &path, int, QString &failureReason)
 {
     Writer writer(entry.contacts(), entry.groups());
     writer.setProgressCallback(callback, context);
-    return writer.exportContacts(path);
+    const int result = writer.exportContacts(path);
+    failureReason = result == 0 ? QString() : writer.failureReason();
+    return result;
 }
 
 template <class Writer>
 int runVcardWriter(const DataExporter &entry, ProgressCallback callback, void *context,
-                   const QString &path, int fileMode)
+                   const QString &path, int fileMode, QString &failureReason)
 {
     Writer writer(entry.contacts(), entry.groups());
     writer.setProgressCallback(callback, context);
-    return writer.exportContacts(fileMode, path);
+    const int result = writer.exportContacts(fileMode, path);
+    failureReason = result == 0 ? QString() : writer.failureReason();
+    return result;
 }
 
 struct WriterRow {
@@ -68,10 +72,13 @@ void DataExporter::setProgressCallback(ProgressCallback callback, void *context)
 
 int DataExporter::export2(const QString &path, const DATA_FT &type, const int &fileMode)
 {
+    m_failureReason.clear();
     for (const WriterRow *row = kWriters; row->run; ++row) {
         if (row->type == type)
-            return row->run(*this, m_progress.callback(), m_progress.context(), path, fileMode);
+            return row->run(*this, m_progress.callback(), m_progress.context(), path, fileMode,
+                            m_failureReason);
     }
+    m_failureReason = QStringLiteral("format %1 is not written by this exporter").arg(int(type));
     return -1;
 }
 

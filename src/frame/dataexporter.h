@@ -20,6 +20,9 @@ public:
     // 0 done, -1 the file could not be written or the code is not handled, -2 stopped.
     // fileMode matters to the vCard writers: 2 one file, 1 one file per contact.
     int export2(const QString &path, const DATA_FT &type, const int &fileMode);
+    // Why the last export2 did not return 0: the file or folder and the system's words, the
+    // format it does not write, or where a stop came; empty after one that returned 0.
+    const QString &failureReason() const { return m_failureReason; }
 
     QMap<QString, qint64> getMapGroupId() const;
     int getExtendItemCount() { return m_extendItemCount; }
@@ -36,4 +39,5 @@ protected:
     const QList<const IosContact *> &m_contacts;
     const QMap<QString, qint64> &m_groups;
     int m_extendItemCount = 0;
+    QString m_failureReason;
 };

@@ -7,15 +7,17 @@
 namespace {
 
 using WriterRun = int (*)(const SMSDataExporter &entry, ProgressCallback callback, void *context,
-                          const QString &path);
+                          const QString &path, QString &failureReason);
 
 template <class Writer>
 int runWriter(const SMSDataExporter &entry, ProgressCallback callback, void *context,
-              const QString &path)
+              const QString &path, QString &failureReason)
 {
     Writer writer(entry.sessions(), entry.avatarMap());
     writer.setProgressCallback(callback, context);
-    return writer.exportSessions(path);
+    const int result = writer.exportSessions(path);
+    failureReason = result == 0 ? QString() : writer.failureReason();
+    return result;
 }
 
 struct WriterRow {
@@ -49,9 +51,13 @@ void SMSDataExporter::setProgressCallback(ProgressCallback callback, void *conte
 
 int SMSDataExporter::export2(const QString &path, const DATA_FT &type, const int &)
 {
+    m_failureReason.clear();
     for (const WriterRow *row = kWriters; row->run; ++row) {
         if (row->type == type)
-            return row->run(*this, m_progress.callback(), m_progress.context(), path);
+            return row->run(*this, m_progress.callback(), m_progress.context(), path,
+                            m_failureReason);
     }
+    // Nothing is written, and the status says done all the same: the reason tells them apart.
+    m_failureReason = QStringLiteral("format %1 is not written by this exporter").arg(int(type));
     return 0;
 }

@@ -20,6 +20,10 @@ public:
 
     // 0 done or a code without a writer, -1 the output could not be written, -2 stopped.
     int export2(const QString &path, const DATA_FT &type, const int &mode);
+    // Why the last export2 failed or wrote nothing: the file or folder and the system's words,
+    // the format it does not write (export2 then returns 0), or where a stop came; empty after
+    // one that wrote its output.
+    const QString &failureReason() const { return m_failureReason; }
 
     const QList<const MsgSession *> &sessions() const { return m_sessions; }
     const QMap<QString, QImage> &avatarMap() const { return avatars; }
@@ -28,4 +32,5 @@ protected:
     HostProgress m_progress;
     const QList<const MsgSession *> &m_sessions;
     QMap<QString, QImage> avatars;
+    QString m_failureReason;
 };

@@ -38,6 +38,7 @@ struct ExportJob {
     bool allItems;
     ProgressCallback callback;
     void *context;
+    QString *failureReason;
 };
 
 struct ExportRow;
@@ -52,10 +53,21 @@ struct ExportRow {
 };
 
 // Commits or rolls back the target; true only when the translation and the commit succeeded.
-bool finishExport(CIDataExporter &target, bool ok)
+// Otherwise says why: the stop, or the target's problem.
+bool finishExport(CIDataExporter &target, bool ok, const HostProgress *progress,
+                  const ExportJob &job)
 {
     const bool committed = target.finish(ok);
-    return ok && committed;
+    if (ok && committed)
+        return true;
+    if (!ok && progress && progress->stopRequested())
+        *job.failureReason = progress->stoppedAfter("records");
+    else if (!target.failureReason().isEmpty())
+        *job.failureReason = target.failureReason();
+    else
+        *job.failureReason = QStringLiteral("the records could not be written into %1")
+                                 .arg(job.dir.path());
+    return false;
 }
 
 // Builds the translator once the target is open and runs it.
@@ -69,7 +81,7 @@ bool translateInto(CIDataExporter &target, const ExportJob &job, bool opened)
         translator->setProgressCallback(job.callback, job.context);
         ok = translator->translate(&target, job.title, job.itemCount, job.allItems);
     }
-    return finishExport(target, ok);
+    return finishExport(target, ok, translator ? &translator->progress() : nullptr, job);
 }
 
 template <class Translator>
@@ -103,7 +115,7 @@ bool exportHtml(const ExportJob &job, const ExportRow &)
         translator.setProgressCallback(job.callback, job.context);
         ok = translator.translate(&target, job.title, job.itemCount, job.allItems);
     }
-    return finishExport(target, ok);
+    return finishExport(target, ok, &translator.progress(), job);
 }
 
 // First matching row wins (the bookmark set before other kinds); codes and kinds without a row
@@ -147,16 +159,22 @@ int WhatsAppDataExporter::export2(PRData *data, const QString &dirPath, const DA
                                   const QString &ownerName, const QString &kindName,
                                   int itemCount, bool allItems)
 {
-    if (!data)
+    m_failureReason.clear();
+    if (!data) {
+        m_failureReason = QStringLiteral("no record set was given");
         return 1;
+    }
     for (const ExportRow *row = kExports; row->run; ++row) {
         if (row->type != type || !rowServes(*row, data))
             continue;
         const ExportJob job{data, QDir(dirPath), ownerName, kindName,
                             QCoreApplication::translate("DataExport", "%1's %2")
                                 .arg(ownerName, kindName),
-                            itemCount, allItems, m_progress.callback(), m_progress.context()};
+                            itemCount, allItems, m_progress.callback(), m_progress.context(),
+                            &m_failureReason};
         return row->run(job, *row) ? 0 : 1;
     }
+    // Nothing is written, and the status says done all the same: the reason tells them apart.
+    m_failureReason = QStringLiteral("format %1 is not written by this exporter").arg(int(type));
     return 0;
 }

@@ -22,7 +22,12 @@ public:
     // leaves nothing behind that this export created.
     int export2(PRData *data, const QString &dirPath, const DATA_FT &type,
                 const QString &ownerName, const QString &kindName, int itemCount, bool allItems);
+    // Why the last export2 failed or wrote nothing: the folder or file and the system's words,
+    // the format it does not write (export2 then returns 0), or where a stop came; empty after
+    // one that wrote its output.
+    const QString &failureReason() const { return m_failureReason; }
 
 private:
     HostProgress m_progress;
+    QString m_failureReason;
 };

@@ -6,6 +6,9 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include <cerrno>
+#include <sys/stat.h>
+
 QString CCommonUtils::uniqFileName(const QDir &dir, const QString &name, const QString &suffix,
                                    int &counter)
 {
@@ -63,6 +66,29 @@ bool CCommonUtils::rmDir(const QDir &dir, const QString &name)
         return false;
     QDir target(dir.absoluteFilePath(name));
     return target.exists() && target.removeRecursively();
+}
+
+bool CCommonUtils::makeFolder(const QString &path, QString &reason)
+{
+    const QString clean = QDir::cleanPath(QDir(path).absolutePath());
+    const QStringList parts = clean.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString prefix;
+    for (const QString &part : parts) {
+        prefix += QLatin1Char('/') + part;
+        const QByteArray name = QFile::encodeName(prefix);
+        struct stat info {};
+        if (::stat(name.constData(), &info) == 0) {
+            if (S_ISDIR(info.st_mode))
+                continue;
+            reason = QStringLiteral("cannot make the folder %1: %2 is not a folder").arg(path, prefix);
+            return false;
+        }
+        if (::mkdir(name.constData(), 0777) != 0 && errno != EEXIST) {
+            reason = QStringLiteral("cannot make the folder %1: %2").arg(path, qt_error_string(errno));
+            return false;
+        }
+    }
+    return true;
 }
 
 bool CCommonUtils::readThumbFileData(QImage &image, const QString &path)

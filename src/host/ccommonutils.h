@@ -16,6 +16,9 @@ public:
     // Never overwrites: false when the target exists or the source cannot be read.
     static bool copyFile(const QString &srcPath, const QDir &dir, const QString &name);
     static bool rmDir(const QDir &dir, const QString &name);
+    // Makes the folder and its missing parents; false with reason saying which and why
+    // ("cannot make the folder out/x: out is not a folder").
+    static bool makeFolder(const QString &path, QString &reason);
     // Thumbnails are stored as ordinary image files (PNG, JPEG, ...).
     static bool readThumbFileData(QImage &image, const QString &path);
     // Every kind but chats goes through the notes and table translators.

@@ -393,14 +393,19 @@ QString SmsCommon::assembleContent(const MsgSession *session, int messageIndex,
 
 int SmsCommon::writeSessionFile(const QString &path, const QList<const MsgSession *> &sessions,
                                 HostProgress &progress, const QString &header,
-                                const RowWriter &row)
+                                const RowWriter &row, QString &failureReason)
 {
+    failureReason.clear();
     const QString folder = QFileInfo(path).absolutePath();
+    // A folder that cannot be made shows again when the file cannot be opened in it.
+    QString folderProblem;
     if (!QFileInfo::exists(folder))
-        QDir().mkpath(folder);
+        CCommonUtils::makeFolder(folder, folderProblem);
     TextFile file(TextSink::Utf16LE);
-    if (!file.open(path))
+    if (!file.open(path)) {
+        failureReason = folderProblem.isEmpty() ? file.errorString() : folderProblem;
         return -1;
+    }
     TextSink &out = file.sink();
     out << QChar(QChar::ByteOrderMark) << header;
 
@@ -414,6 +419,7 @@ int SmsCommon::writeSessionFile(const QString &path, const QList<const MsgSessio
     for (const MsgSession *session : copy) {
         if (progress.stopRequested()) {
             out.flush();
+            failureReason = progress.stoppedAfter("conversations");
             return -2;
         }
         if (!session)
@@ -441,12 +447,16 @@ int SmsCommon::writeSessionFile(const QString &path, const QList<const MsgSessio
                                            | QDir::NoDotAndDotDot))
             QDir().rmpath(attachmentDir);
         folderSettled = true;
-        if (!out.ok())
+        if (!out.ok()) {
+            failureReason = file.errorString();
             return -1;
+        }
         report(total, current);
     }
-    if (!file.commit())
+    if (!file.commit()) {
+        failureReason = file.errorString();
         return -1;
+    }
     report(total, current);
     return 0;
 }

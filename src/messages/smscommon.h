@@ -84,8 +84,9 @@ public:
     using RowWriter = std::function<void(TextSink &out, const MsgSession *session,
                                          int messageIndex, const QString &attachmentDir)>;
     // Writes a UTF-16LE file with byte-order mark: the header, then the rows of every session,
-    // reporting progress per session. 0 done, -1 not writable, -2 stopped.
+    // reporting progress per session. 0 done, -1 not writable, -2 stopped; failureReason says
+    // why when not 0.
     static int writeSessionFile(const QString &path, const QList<const MsgSession *> &sessions,
                                 HostProgress &progress, const QString &header,
-                                const RowWriter &row);
+                                const RowWriter &row, QString &failureReason);
 };

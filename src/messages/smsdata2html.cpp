@@ -4,6 +4,7 @@
 #include "host/utils.h"
 #include "text/htmltext.h"
 #include "text/stylesheet.h"
+#include "host/ccommonutils.h"
 #include "text/textfile.h"
 #include "smscommon.h"
 
@@ -162,8 +163,11 @@ QString SmsData2HTML::sizeText(qint64 bytes)
 int SmsData2HTML::exportSessions(const QString &path)
 {
     // An empty folder name would put the page and its pictures at the file-system root.
-    if (path.trimmed().isEmpty())
+    m_failureReason.clear();
+    if (path.trimmed().isEmpty()) {
+        m_failureReason = QStringLiteral("no folder name was given");
         return -1;
+    }
     const QList<const MsgSession *> sessions = m_sessions;
     const int total = sessions.size();
     int current = 0;
@@ -181,11 +185,15 @@ int SmsData2HTML::exportSessions(const QString &path)
     if (!QDir(imageDir).exists() && QDir().mkpath(imageDir))
         fillImageFolder(imageDir);
 
-    QDir().mkpath(path);
+    // A folder that cannot be made shows again when the page cannot be opened in it.
+    QString folderProblem;
+    CCommonUtils::makeFolder(path, folderProblem);
     // A page that could not be written is a failed export, not a finished one.
     int result = -1;
     TextFile file;
-    if (file.open(path + QLatin1String("/Messages.html"))) {
+    if (!file.open(path + QLatin1String("/Messages.html"))) {
+        m_failureReason = folderProblem.isEmpty() ? file.errorString() : folderProblem;
+    } else {
         TextSink &out = file.sink();
         out << QLatin1String(HtmlText::documentType)
             << QLatin1String("<html><head><meta http-equiv=\"Content-Type\" "
@@ -194,8 +202,10 @@ int SmsData2HTML::exportSessions(const QString &path)
             << QLatin1String("</head>") << QLatin1String("<body>")
             << QLatin1String("<div id=\"wrap\"><div id=\"top\"><h1>Messages</h1></div>");
         for (const MsgSession *session : sessions) {
-            if (m_progress.report(total, current))
+            if (m_progress.report(total, current)) {
+                m_failureReason = m_progress.stoppedAfter("conversations");
                 return -2;
+            }
             if (session)
                 writeSession(out, session, imageDir);
             ++current;
@@ -203,6 +213,8 @@ int SmsData2HTML::exportSessions(const QString &path)
         out << QLatin1String("</body></html>");
         if (file.commit())
             result = 0;
+        else
+            m_failureReason = file.errorString();
     }
     m_progress.report(total, current);
     return result;

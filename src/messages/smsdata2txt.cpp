@@ -250,8 +250,10 @@ QString SmsData2TXT::row(const MsgSession *session, int messageIndex, const QStr
 
 int SmsData2TXT::exportSessions(const QString &path)
 {
-    if (path.trimmed().isEmpty())
+    if (path.trimmed().isEmpty()) {
+        m_failureReason = QStringLiteral("no file name was given");
         return -1;
+    }
     ExportCache cache;
     ExportCache *const outer = t_cache;
     t_cache = &cache;
@@ -262,7 +264,7 @@ int SmsData2TXT::exportSessions(const QString &path)
         [&found](TextSink &out, const MsgSession *session, int index,
                  const QString &attachmentDir) {
             writeRow(out, found, session, index, attachmentDir);
-        });
+        }, m_failureReason);
     t_cache = outer;
     return result;
 }

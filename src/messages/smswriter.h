@@ -23,6 +23,8 @@ public:
     {
         m_progress.set(callback, context);
     }
+    // Why the last export did not return 0, naming the file or folder; empty after one that did.
+    const QString &failureReason() const { return m_failureReason; }
 
 protected:
     ~SmsWriter() = default;
@@ -30,4 +32,5 @@ protected:
     const QList<const MsgSession *> &m_sessions;
     QMap<QString, QImage> m_avatars;
     HostProgress m_progress;
+    QString m_failureReason;
 };

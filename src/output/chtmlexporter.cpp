@@ -34,8 +34,10 @@ bool CHtmlExporter::openExporter(const QDir &folder)
                                                     counter);
     m_nameCounters.insert(baseName, counter);
 
-    if (!m_text->open(path))
+    if (!m_text->open(path)) {
+        noteFailure(m_text->errorString());
         return false;
+    }
     // The owner name is the phone's own name, so it is escaped like any record text.
     m_text->sink() << QLatin1String(HtmlText::documentType)
             << QLatin1String("<html><head><meta http-equiv=\"Content-Type\" "
@@ -48,7 +50,10 @@ bool CHtmlExporter::openExporter(const QDir &folder)
 bool CHtmlExporter::exportData(const QString &text, QString &)
 {
     m_text->sink() << text;
-    return m_text->ok();
+    if (m_text->ok())
+        return true;
+    noteFailure(m_text->errorString());
+    return false;
 }
 
 bool CHtmlExporter::closeExporter(bool ok)
@@ -58,6 +63,8 @@ bool CHtmlExporter::closeExporter(bool ok)
     if (ok)
         m_text->sink() << QLatin1String("</body></html>");
     const bool written = m_text->commit();
+    if (ok && !written)
+        noteFailure(m_text->errorString());
     // A page that could not be written in full is as good as none.
     if (!ok || !written)
         m_text->discard();

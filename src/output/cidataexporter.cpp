@@ -54,15 +54,20 @@ bool CIDataExporter::initExporterWithSubDir(const QDir &dir, const QString &owne
     if (!relative.isEmpty() && !dir.exists(relative)) {
         // Only a kind folder this target made may be removed again on rollback.
         m_folderCreated = !dir.exists(folderName);
-        if (!dir.mkpath(relative)) {
+        QString reason;
+        if (!CCommonUtils::makeFolder(dir.filePath(relative), reason)) {
             m_folderCreated = false;
+            noteFailure(reason);
             return false;
         }
     }
     QDir folder(dir);
     // A file standing where the folder should be: nothing is written beside it instead.
-    if (!relative.isEmpty() && !folder.cd(relative))
+    if (!relative.isEmpty() && !folder.cd(relative)) {
+        const QString path = dir.filePath(relative);
+        noteFailure(QStringLiteral("cannot make the folder %1: %1 is not a folder").arg(path));
         return false;
+    }
     m_ownerName = ownerName;
     m_kindName = kindName;
     m_folderName = folderName;
@@ -76,6 +81,12 @@ bool CIDataExporter::finish(bool ok)
     if ((!ok || !closed) && m_folderCreated && !m_folderName.isEmpty())
         CCommonUtils::rmDir(m_baseDir, m_folderName);
     return closed;
+}
+
+void CIDataExporter::noteFailure(const QString &reason)
+{
+    if (m_failureReason.isEmpty())
+        m_failureReason = reason;
 }
 
 bool CIDataExporter::exportData(const QString &text)

@@ -37,12 +37,18 @@ public:
     // directory when that folder exists; the first copy of a name wins.
     bool exportFile(const QString &srcPath, const QString &folderName);
 
+    // Why the folder or the document could not be made or written, naming it, in the system's
+    // words; the first such problem of this target, empty while there is none.
+    const QString &failureReason() const { return m_failureReason; }
+
     QString getExportType() { return m_kindName; }
     const QString &ownerName() const { return m_ownerName; }
     const QString &kindName() const { return m_kindName; }
 
 protected:
     const QDir &baseDir() const { return m_baseDir; }
+    // Keeps the first problem met; later ones follow from it.
+    void noteFailure(const QString &reason);
 
 private:
     virtual bool openExporter(const QDir &folder) = 0;
@@ -56,4 +62,5 @@ private:
     // The kind folder as made on disk: the kind name cleaned for use as one file name.
     QString m_folderName;
     bool m_folderCreated = false;
+    QString m_failureReason;
 };

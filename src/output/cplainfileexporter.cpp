@@ -67,8 +67,10 @@ bool CPlainFileExporter::openFile(const QString &name)
 {
     if (m_text->isOpen())
         closeFile();
-    if (!m_text->open(uniqFileName(Utils::safeFileName(name))))
+    if (!m_text->open(uniqFileName(Utils::safeFileName(name)))) {
+        noteFailure(m_text->errorString());
         return false;
+    }
     m_text->sink().setCodec(codecFor(m_codecName));
     m_text->sink().setGenerateByteOrderMark(m_byteOrderMark);
     return true;
@@ -77,8 +79,10 @@ bool CPlainFileExporter::openFile(const QString &name)
 bool CPlainFileExporter::closeFile()
 {
     const bool ok = m_text->commit();
-    if (!ok)
+    if (!ok) {
         m_writeFailed = true;
+        noteFailure(m_text->errorString());
+    }
     return ok;
 }
 

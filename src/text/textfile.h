@@ -29,8 +29,14 @@ public:
     // Closes the file and removes it.
     void discard();
 
+    // Why the file could not be opened or written, naming it and in the system's words
+    // ("cannot write out/c.csv: No space left on device"); empty while nothing failed.
+    QString errorString() const;
+
 private:
     // Declared first so the sink hands over its last block before the file closes.
     QFile m_file;
     TextSink m_sink;
+    // Closing the file forgets its error, so a failed commit keeps its words here.
+    QString m_failure;
 };

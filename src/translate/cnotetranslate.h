@@ -28,6 +28,8 @@ public:
                            bool allItems);
 
     void setProgressCallback(ProgressCallback callback, void *context);
+    // The callback's latest report and answer: whether and where the export was stopped.
+    const HostProgress &progress() const { return m_progress; }
 
     // The column of a note record that holds its body.
     static const int NOTE_BODY_COLUMN = 4;

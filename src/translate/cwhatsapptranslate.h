@@ -17,6 +17,8 @@ public:
     explicit CWhatsappTranslate(PRData *data);
 
     void setProgressCallback(ProgressCallback callback, void *context);
+    // The callback's latest report and answer: whether and where the export was stopped.
+    const HostProgress &progress() const { return m_progress; }
 
     bool translate(CIDataExporter *target, const QString &title, int itemCount, bool allItems);
 

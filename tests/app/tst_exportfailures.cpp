@@ -123,25 +123,25 @@ void TestExportFailures::failure_data()
         << "cannot write /dev/full: No space left on device" << 1;
     QTest::newRow("code no writer has") << int(Sandbox)
         << QStringList{"contacts", "export", "12", "{data}", "{root}/c.csv"} << QStringList{"c.csv"}
-        << "contacts export does not write format 12 (it writes: csv 1, csv-aol 7, csv-hotmail 5, csv-outlook 6, vcard 2, vcard-gmail 9, vcard-yahoo 8)" << 1;
+        << "format 12 is not written by this exporter (contacts export writes: csv 1, csv-aol 7, csv-hotmail 5, csv-outlook 6, vcard 2, vcard-gmail 9, vcard-yahoo 8)" << 1;
     QTest::newRow("vcard, full disk") << int(FullDisk)
         << QStringList{"contacts", "export", "vcard", "{data}", "{root}/c.vcf"} << QStringList{"c.vcf"}
-        << "cannot write into {root}: No space left on device" << 1;
+        << "cannot write {root}/c.vcf: No space left on device" << 1;
     QTest::newRow("csv, full disk") << int(FullDisk)
         << QStringList{"contacts", "export", "csv-outlook", "{data}", "{root}/c.csv"} << QStringList{"c.csv"}
-        << "cannot write into {root}: No space left on device" << 1;
+        << "cannot write {root}/c.csv: No space left on device" << 1;
     QTest::newRow("cards, full disk") << int(FullDisk)
         << QStringList{"contacts", "export", "vcard", "{data}", "{root}/cards", "--per-contact"} << QStringList{"cards/Ann Lee.vcf"}
-        << "cannot write into {root}/cards: No space left on device" << 1;
+        << "cannot write {root}/cards/John Smith.vcf: No space left on device" << 1;
     QTest::newRow("messages page, full disk") << int(FullDisk)
         << QStringList{"messages", "export", "html", "{data}", "{root}/page"} << QStringList{"page/Messages.html"}
-        << "cannot write into {root}/page: No space left on device" << 1;
+        << "cannot write {root}/page/Messages.html: No space left on device" << 1;
     QTest::newRow("messages csv, full disk") << int(FullDisk)
         << QStringList{"messages", "export", "csv", "{data}", "{root}/m.csv"} << QStringList{"m.csv"}
-        << "cannot write into {root}: No space left on device" << 1;
+        << "cannot write {root}/m.csv: No space left on device" << 1;
     QTest::newRow("chats page, full disk") << int(FullDisk)
         << QStringList{"records", "export", "html", "{data}", "chats", "{root}", "--owner", "Ann", "--kind", "chats"}
-        << QStringList{"chats/Ann's chats.html"} << "cannot write into {root}: No space left on device" << 1;
+        << QStringList{"chats/Ann's chats.html"} << "cannot write {root}/chats/Ann's chats.html: No space left on device" << 1;
     QTest::newRow("vcard, read-only disk") << int(ReadOnlyDisk)
         << QStringList{"contacts", "export", "vcard", "{data}", "{root}/c.vcf"} << QStringList{"c.vcf"}
         << "cannot write into {root}: Read-only file system" << 1;

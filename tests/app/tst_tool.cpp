@@ -175,16 +175,16 @@ void TestTool::statusLine_data()
     QTest::newRow("csv by name") << QStringList{"contacts", "export", "csv"} << QByteArray("status: 0") << 0 << true << QString();
     QTest::newRow("csv by code") << QStringList{"contacts", "export", "1"} << QByteArray("status: 0") << 0 << true << QString();
     QTest::newRow("code 0 passes through") << QStringList{"contacts", "export", "0"} << QByteArray("status: -1") << 1 << false
-                                           << "contacts export does not write format 0 (it writes: " + contactFormats + ")";
+                                           << "format 0 is not written by this exporter (contacts export writes: " + contactFormats + ")";
     QTest::newRow("code 11 passes through") << QStringList{"contacts", "export", "11"} << QByteArray("status: -1") << 1 << false
-                                            << "contacts export does not write format 11 (it writes: " + contactFormats + ")";
+                                            << "format 11 is not written by this exporter (contacts export writes: " + contactFormats + ")";
     QTest::newRow("code 99 passes through") << QStringList{"contacts", "export", "99"} << QByteArray("status: -1") << 1 << false
-                                            << "contacts export does not write format 99 (it writes: " + contactFormats + ")";
+                                            << "format 99 is not written by this exporter (contacts export writes: " + contactFormats + ")";
     // Two calls: (3, 0) and (3, 1); the stop comes before the second contact.
     QTest::newRow("stopped") << QStringList{"contacts", "export", "csv", "--cancel-after", "2"} << QByteArray("status: -2") << 1 << true
                              << QStringLiteral("stopped after 1 of 3 contacts; {out} holds them");
     QTest::newRow("messages of a code without writer") << QStringList{"messages", "export", "10"} << QByteArray("status: 0") << 0 << false
-                                                       << QStringLiteral("messages export does not write format 10, so nothing was written (it writes: csv 1, txt 4, html 3)");
+                                                       << QStringLiteral("format 10 is not written by this exporter, so nothing was written (messages export writes: csv 1, txt 4, html 3)");
 }
 
 void TestTool::statusLine()

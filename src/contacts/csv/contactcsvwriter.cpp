@@ -23,9 +23,12 @@ void ContactCsvWriter::setProgressCallback(ProgressCallback callback, void *cont
 
 int ContactCsvWriter::exportContacts(const QString &path)
 {
+    m_failureReason.clear();
     TextFile file;
-    if (!file.open(path))
+    if (!file.open(path)) {
+        m_failureReason = file.errorString();
         return -1;
+    }
     TextSink &out = file.sink();
     out << QChar(0xFEFF);
 
@@ -40,7 +43,12 @@ int ContactCsvWriter::exportContacts(const QString &path)
 
     // A full disk or an I/O error shows in the sink or the file; either way the file is not
     // what was asked for, so it is never reported as written.
-    const auto failed = [&] { return !file.ok(); };
+    const auto failed = [&] {
+        if (file.ok())
+            return false;
+        m_failureReason = file.errorString();
+        return true;
+    };
 
     const int total = m_contacts.size();
     m_progress.report(total, 0);
@@ -48,7 +56,10 @@ int ContactCsvWriter::exportContacts(const QString &path)
     for (const IosContact *contact : m_contacts) {
         if (m_progress.stopRequested()) {
             out.flush();
-            return failed() ? -1 : -2;
+            if (failed())
+                return -1;
+            m_failureReason = m_progress.stoppedAfter("contacts");
+            return -2;
         }
         out << '\n';
         writeRow(out, *contact);
@@ -58,8 +69,10 @@ int ContactCsvWriter::exportContacts(const QString &path)
         m_progress.report(total, written);
     }
 
-    if (!file.commit())
+    if (!file.commit()) {
+        m_failureReason = file.errorString();
         return -1;
+    }
     m_progress.report(total, written);
     return 0;
 }

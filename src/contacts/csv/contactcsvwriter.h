@@ -93,6 +93,8 @@ public:
     // 0 all contacts written, -1 the file could not be opened or written, -2 stopped by the
     // callback (the rows written so far stay in the file).
     int exportContacts(const QString &path);
+    // Why the last export did not return 0, naming the file; empty after one that did.
+    const QString &failureReason() const { return m_failureReason; }
 
     // The generic layout's cell: left bare unless it holds a comma, a line feed, a carriage
     // return or a double quote; then one RFC 4180 field.
@@ -136,6 +138,7 @@ protected:
 
 private:
     HostProgress m_progress;
+    QString m_failureReason;
 };
 
 // The engine of one layout: its table, resolved once per export, and the picks it makes once

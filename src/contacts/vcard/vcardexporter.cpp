@@ -4,10 +4,10 @@
 
 #include "contacts/contactfilenames.h"
 
+#include "host/ccommonutils.h"
 #include "text/textfile.h"
 
-#include <QDir>
-#include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -60,12 +60,15 @@ void VCardExporter::setProgressCallback(ProgressCallback callback, void *context
 int VCardExporter::exportContacts(const int &fileMode, const QString &path)
 {
     const RecycledRows recycled;
+    m_failureReason.clear();
     switch (fileMode) {
     case 2:
         return exportToOneFile(path);
     case 1:
         return exportPerContact(path);
     default:
+        m_failureReason = QStringLiteral("file mode %1 is neither 1 (a file per contact) nor 2 (one file)")
+                              .arg(fileMode);
         return -1;
     }
 }
@@ -105,8 +108,10 @@ bool VCardExporter::writeCard(TextSink &out, const IosContact *contact)
 int VCardExporter::exportToOneFile(const QString &path)
 {
     TextFile file;
-    if (!file.open(path))
+    if (!file.open(path)) {
+        m_failureReason = file.errorString();
         return -1;
+    }
     TextSink &out = file.sink();
     startFile(out);
 
@@ -114,15 +119,21 @@ int VCardExporter::exportToOneFile(const QString &path)
     int count = 0;
     m_progress.report(total, 0);
     for (const IosContact *contact : m_contacts) {
-        if (m_progress.stopRequested())
+        if (m_progress.stopRequested()) {
+            m_failureReason = m_progress.stoppedAfter("contacts");
             return -2;
-        if (!writeCard(out, contact))
+        }
+        if (!writeCard(out, contact)) {
+            m_failureReason = file.errorString();
             return -1;
+        }
         m_progress.report(total, ++count);
     }
     // A full disk shows only when the buffered text reaches the file.
-    if (!file.commit())
+    if (!file.commit()) {
+        m_failureReason = file.errorString();
         return -1;
+    }
     m_progress.report(total, count);
     return 0;
 }
@@ -140,10 +151,22 @@ QString VCardExporter::perContactFileName(const IosContact &contact, const QStri
         base += QLatin1Char(' ');
     base += contact.lastName;
     ContactFileNames::removeForbidden(base);
-    const QString prefix = path + base;
-    QString name = prefix + QLatin1String(".vcf");
-    for (int number = 1; QFile::exists(name); ++number)
-        name = prefix + QLatin1Char('_') + QString::number(number) + QLatin1String(".vcf");
+    const auto taken = [&](const QString &name) {
+        return m_givenNames.contains(name) || QFileInfo::exists(name);
+    };
+    QString name;
+    if (base.isEmpty()) {
+        // ".vcf" would be hidden, "_1.vcf" hard to tell apart: a visible name of its own.
+        do
+            name = path + QStringLiteral("Unnamed %1.vcf").arg(++m_unnamed);
+        while (taken(name));
+    } else {
+        const QString prefix = path + base;
+        name = prefix + QLatin1String(".vcf");
+        for (int number = 1; taken(name); ++number)
+            name = prefix + QLatin1Char('_') + QString::number(number) + QLatin1String(".vcf");
+    }
+    m_givenNames.insert(name);
     return name;
 }
 
@@ -152,26 +175,36 @@ int VCardExporter::exportPerContact(const QString &path)
     const int total = m_contacts.size();
     int count = 0;
     bool skipped = false;
+    QString skipReason;
+    m_givenNames.clear();
+    m_unnamed = 0;
     m_progress.report(total, 0);
     for (const IosContact *contact : m_contacts) {
-        if (m_progress.stopRequested())
+        if (m_progress.stopRequested()) {
+            m_failureReason = m_progress.stoppedAfter("contacts");
             return -2;
+        }
         // Without its folder no card can be written: that is a failure, not a skipped contact.
-        if (!QFileInfo(path).isDir() && !QDir().mkpath(path))
+        if (!QFileInfo(path).isDir() && !CCommonUtils::makeFolder(path, m_failureReason))
             return -1;
         TextFile file;
         // A file that cannot be created is skipped and the others are still written, but the
         // export as a whole has then failed.
         if (!file.open(perContactFileName(*contact, path))) {
+            if (!skipped)
+                skipReason = file.errorString();
             skipped = true;
         } else {
             startFile(file.sink());
             writeCard(file.sink(), contact);
-            if (!file.commit())
+            if (!file.commit()) {
+                m_failureReason = file.errorString();
                 return -1;
+            }
         }
         m_progress.report(total, ++count);
     }
     m_progress.report(total, count);
+    m_failureReason = skipReason;
     return skipped ? -1 : 0;
 }

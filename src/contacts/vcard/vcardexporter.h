@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 
 class TextSink;
@@ -23,7 +24,8 @@ struct VCardPropertyWriter {
 struct VCardFileForm {
     bool byteOrderMark;  // U+FEFF at the start of every file
     bool lineBeforeCard; // CR LF before every card
-    bool idFileNames;    // per contact "id_first last.vcf", overwritten; else "first last.vcf", never
+    bool idFileNames;    // per contact "id_first last.vcf", overwritten; else "first last.vcf"
+                         // ("Unnamed 1.vcf" without names), numbered, never overwritten
 };
 
 // What one card of a form holds: its fixed first lines, the rows of its table, its last lines.
@@ -48,6 +50,8 @@ public:
     // fileMode 2: one file at path; 1: one file per contact, path being their folder prefix.
     // 0 done, -1 a file cannot be written or another fileMode, -2 stopped.
     int exportContacts(const int &fileMode, const QString &path);
+    // Why the last export did not return 0, naming the file or folder; empty after one that did.
+    const QString &failureReason() const { return m_failureReason; }
 
 private:
     int exportToOneFile(const QString &path);
@@ -65,4 +69,8 @@ private:
     HostProgress m_progress;
     VCardFileForm m_form;
     VCardCardForm m_card;
+    QString m_failureReason;
+    // The per-contact names this export gave, and the number the last unnamed card took.
+    QSet<QString> m_givenNames;
+    int m_unnamed = 0;
 };

@@ -83,6 +83,7 @@ private slots:
     void perContactContent_data() { addForms(); }
     void perContactContent();
     void perContactNamesNeverOverwrite();
+    void perContactUnnamed();
     void perContactNamesWithId_data();
     void perContactNamesWithId();
     void perContactFullDisk_data();
@@ -238,11 +239,29 @@ void tst_VCardExporter::perContactNamesNeverOverwrite()
     const QString folder = dir.path() + "/";
     testsupport::writeAll(folder + "C D.vcf", "kept");
     QCOMPARE(exportTo(contacts, kNoGroups, FT_VCARD, folder, 1), 0);
-    const QStringList expected{".vcf", "AB.vcf", "C D.vcf", "C D_1.vcf", "John Smith.vcf",
-                               "John Smith_1.vcf", "_1.vcf"};
+    const QStringList expected{"AB.vcf", "C D.vcf", "C D_1.vcf", "John Smith.vcf",
+                               "John Smith_1.vcf", "Unnamed 1.vcf", "Unnamed 2.vcf"};
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
     QCOMPARE(testsupport::readAll(folder + "C D.vcf"), QByteArray("kept"));
     QVERIFY(testsupport::readAll(folder + "AB.vcf").contains("FN:A?/B  \n"));
+}
+
+// Contacts without names get visible names of their own, numbered past any file there.
+void tst_VCardExporter::perContactUnnamed()
+{
+    ContactList contacts;
+    contacts.add().company = "First";
+    contacts.add().firstName = "Bo";
+    contacts.add().firstName = "?/";
+    QTemporaryDir dir;
+    const QString folder = dir.path() + "/";
+    testsupport::writeAll(folder + "Unnamed 1.vcf", "kept");
+    QCOMPARE(exportTo(contacts, kNoGroups, FT_VCARD, folder, 1), 0);
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+             (QStringList{"Bo.vcf", "Unnamed 1.vcf", "Unnamed 2.vcf", "Unnamed 3.vcf"}));
+    QCOMPARE(testsupport::readAll(folder + "Unnamed 1.vcf"), QByteArray("kept"));
+    QVERIFY(testsupport::readAll(folder + "Unnamed 2.vcf").contains("ORG:First;"));
+    QVERIFY(testsupport::readAll(folder + "Unnamed 3.vcf").contains("FN:?/  \n"));
 }
 
 void tst_VCardExporter::perContactNamesWithId_data()
