@@ -204,7 +204,8 @@ int readInto(CommandContext &context, const IosBackup &backup, const BackupReade
     if (!QDir().mkpath(QFileInfo(dataFile).absolutePath())
         || !writeAvatars(contents.contacts, mediaDir, dataFile, avatars)
         || !file.open(QIODevice::WriteOnly)
-        || !PhoneDataWriter::write(file, contents.groups, contents.contacts, avatars, contents.recordSets)
+        || !PhoneDataWriter::write(file, contents.groups, contents.contacts, avatars, contents.recordSets,
+                                   contents.sessions)
         || !file.commit()) {
         discard();
         return context.fail(QStringLiteral("%1: cannot write the file: %2").arg(dataFile, file.errorString()));

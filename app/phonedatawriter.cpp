@@ -1,8 +1,11 @@
 #include "phonedatawriter.h"
 
+#include "host/msgsession.h"
 #include "host/prcalendaritem.h"
 #include "host/prdata.h"
+#include "host/prnoteitem.h"
 #include "host/prsafaribookmarkitem.h"
+#include "host/prwhatsappitem.h"
 
 #include <QIODevice>
 
@@ -146,6 +149,27 @@ QJsonObject PhoneDataWriter::recordToJson(const PRAbstractItem &record)
     } else if (const auto *bookmark = dynamic_cast<const PRSafariBookmarkItem *>(&record)) {
         object.insert(QStringLiteral("kind"), QStringLiteral("bookmark"));
         putText(object, "group", bookmark->bookmarkGroup());
+    } else if (const auto *chat = dynamic_cast<const PRWhatsappItem *>(&record)) {
+        object.insert(QStringLiteral("kind"), QStringLiteral("chat"));
+        QJsonArray messages;
+        for (const PRWhatsappMsg *message : chat->detailContent()->messages())
+            messages.append(chatMessageToJson(*message));
+        object.insert(QStringLiteral("messages"), messages);
+    } else if (const auto *note = dynamic_cast<const PRNoteItem *>(&record)) {
+        object.insert(QStringLiteral("kind"), QStringLiteral("note"));
+        QJsonArray pieces;
+        for (const NotePiece *piece : note->notePieces()) {
+            QJsonObject item;
+            item.insert(QStringLiteral("kind"), piece->kind);
+            // A picture piece's thumbnail is its own file, which the loader reads back.
+            putText(item, piece->kind == NotePiece::Image ? "path" : "text", piece->text);
+            putText(item, "attachmentName", piece->attachmentName);
+            putText(item, "sourcePath", piece->sourcePath);
+            if (piece->kind == NotePiece::Image && !piece->thumbnail.isNull())
+                putText(item, "thumbnail", piece->text);
+            pieces.append(item);
+        }
+        object.insert(QStringLiteral("pieces"), pieces);
     }
     QJsonArray flags;
     for (int flag : {PRAbstractItem::Deleted, PRAbstractItem::Marked, PRAbstractItem::Locked,
@@ -185,9 +209,87 @@ QJsonObject PhoneDataWriter::recordToJson(const PRAbstractItem &record)
     return object;
 }
 
+QJsonObject PhoneDataWriter::chatMessageToJson(const PRWhatsappMsg &message)
+{
+    QJsonObject object;
+    if (!message.isChecked())
+        object.insert(QStringLiteral("checked"), false);
+    if (message.isFromMe())
+        object.insert(QStringLiteral("fromMe"), true);
+    if (!message.isSentDone())
+        object.insert(QStringLiteral("sentDone"), false);
+    if (message.isBroadcast())
+        object.insert(QStringLiteral("broadcast"), true);
+    if (message.isDrawLike())
+        object.insert(QStringLiteral("drawLike"), true);
+    if (message.isReadThumbFileData())
+        object.insert(QStringLiteral("readThumbFileData"), true);
+    putText(object, "content", message.content());
+    putText(object, "media", message.media());
+    putText(object, "member", message.member());
+    putDateTime(object, "date", message.msgDate());
+    if (message.type() != MsgText)
+        object.insert(QStringLiteral("type"), int(message.type()));
+    if (message.getLikeType() != 0)
+        object.insert(QStringLiteral("likeType"), message.getLikeType());
+    if (message.getLikeCount() != 0)
+        object.insert(QStringLiteral("likeCount"), message.getLikeCount());
+    return object;
+}
+
+QJsonObject PhoneDataWriter::sessionToJson(const MsgSession &session)
+{
+    QJsonObject object;
+    putText(object, "name", session.name);
+    QJsonArray handles;
+    for (const MsgHandle *handle : session.handles) {
+        QJsonObject item;
+        item.insert(QStringLiteral("id"), double(handle->id));
+        putText(item, "address", handle->address);
+        putText(item, "displayName", handle->displayName);
+        handles.append(item);
+    }
+    object.insert(QStringLiteral("handles"), handles);
+    QJsonArray messages;
+    for (const MsgItem *message : session.messages) {
+        QJsonObject item;
+        if (message->handleId != 0)
+            item.insert(QStringLiteral("handleId"), double(message->handleId));
+        if (message->date.isValid())
+            item.insert(QStringLiteral("date"), double(message->date.toSecsSinceEpoch()));
+        putText(item, "text", message->text);
+        putText(item, "fallbackText", message->fallbackText);
+        const std::pair<const char *, int> numbers[] = {
+            {"service", message->service}, {"isFromMe", message->isFromMe}, {"delivered", message->delivered},
+            {"error", message->error}, {"kind", message->kind}, {"sharingStopped", message->sharingStopped},
+            {"sharingFromOther", message->sharingFromOther}};
+        for (const auto &number : numbers) {
+            if (number.second != 0)
+                item.insert(QLatin1String(number.first), number.second);
+        }
+        if (!message->selected)
+            item.insert(QStringLiteral("selected"), false);
+        QJsonArray attachments;
+        for (const MsgAttachment *attachment : message->attachments) {
+            QJsonObject part;
+            putText(part, "mimeType", attachment->mimeType);
+            if (!attachment->data.isEmpty())
+                part.insert(QStringLiteral("data"), QString::fromLatin1(attachment->data.toBase64()));
+            putText(part, "previewPath", attachment->previewPath);
+            putText(part, "localPath", attachment->localPath);
+            attachments.append(part);
+        }
+        if (!attachments.isEmpty())
+            item.insert(QStringLiteral("attachments"), attachments);
+        messages.append(item);
+    }
+    object.insert(QStringLiteral("messages"), messages);
+    return object;
+}
+
 bool PhoneDataWriter::write(QIODevice &device, const QMap<QString, qint64> &groups,
                             const QList<IosContact *> &contacts, const QMap<QString, QString> &avatars,
-                            const QMap<QString, PRData *> &recordSets)
+                            const QMap<QString, PRData *> &recordSets, const QList<MsgSession *> &sessions)
 {
     const auto line = [](const QJsonObject &object) {
         return QJsonDocument(object).toJson(QJsonDocument::Compact);
@@ -210,6 +312,14 @@ bool PhoneDataWriter::write(QIODevice &device, const QMap<QString, qint64> &grou
         if (!contact)
             continue;
         ok = ok && device.write(separator) >= 0 && device.write(line(contactToJson(*contact))) >= 0;
+        separator = ",\n";
+    }
+    ok = ok && device.write("\n],\n\"sessions\": [") >= 0;
+    separator = "\n";
+    for (const MsgSession *session : sessions) {
+        if (!session)
+            continue;
+        ok = ok && device.write(separator) >= 0 && device.write(line(sessionToJson(*session))) >= 0;
         separator = ",\n";
     }
     ok = ok && device.write("\n],\n\"recordSets\": {") >= 0;

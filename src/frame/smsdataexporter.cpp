@@ -15,6 +15,7 @@ int runWriter(const SMSDataExporter &entry, ProgressCallback callback, void *con
 {
     Writer writer(entry.sessions(), entry.avatarMap());
     writer.setProgressCallback(callback, context);
+    writer.setSharedPictureFolder(entry.sharedPictureFolder());
     return writer.exportSessions(path);
 }
 

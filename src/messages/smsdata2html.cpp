@@ -99,12 +99,12 @@ QString resourcePictures()
 
 // The text escaped, its emoji as pictures taken from the page's own image folder; pictures
 // names the application's picture folder.
-QString withEmojiPictures(const QString &text, const QString &pictures)
+QString withEmojiPictures(const QString &text, const QString &pictures, const QString &reference)
 {
     if (text.isEmpty())
         return QString();
     QString html = EmojiHelper::getInstance()->emojiImageName(text, QStringLiteral("#000000"), false);
-    return html.replace(pictures, QLatin1String("image"));
+    return html.replace(pictures, reference);
 }
 
 QString styleSheet()
@@ -221,8 +221,14 @@ int SmsData2HTML::exportSessions(const QString &path)
     for (const char c : {'&', ';', '<', '>', '"'})
         m_plainPictureFolder = m_plainPictureFolder && !m_resourcePictures.contains(QLatin1Char(c));
     const QString imageDir = path + QLatin1String("/image/");
-    if (!QDir(imageDir).exists() && QDir().mkpath(imageDir))
-        fillImageFolder(imageDir);
+    // Pages of one export may share the pictures every page shows; their own pictures stay beside them.
+    const bool shared = !sharedPictureFolder().isEmpty();
+    m_pictureDir = shared ? sharedPictureFolder() + QLatin1Char('/') : imageDir;
+    m_pictureReference = shared ? QDir(path).relativeFilePath(sharedPictureFolder()) : QStringLiteral("image");
+    if (!QDir(m_pictureDir).exists() && QDir().mkpath(m_pictureDir))
+        fillImageFolder(m_pictureDir);
+    if (shared)
+        QDir().mkpath(imageDir);
 
     QDir().mkpath(path);
     // A page that could not be written is a failed export, not a finished one.
@@ -234,7 +240,9 @@ int SmsData2HTML::exportSessions(const QString &path)
         out << QLatin1String(kDoctype)
             << QLatin1String("<html><head><meta http-equiv=\"Content-Type\" "
                              "content=\"text/html; charset=utf-8\">")
-            << QLatin1String("<title>Messages</title>") << styleSheet()
+            << QLatin1String("<title>Messages</title>")
+            << (shared ? styleSheet().replace(QLatin1String("url(image/"), QStringLiteral("url(%1/").arg(m_pictureReference))
+                       : styleSheet())
             << QLatin1String("</head>") << QLatin1String("<body>")
             << QLatin1String("<div id=\"wrap\"><div id=\"top\"><h1>Messages</h1></div>");
         for (const MsgSession *session : sessions) {
@@ -251,6 +259,8 @@ int SmsData2HTML::exportSessions(const QString &path)
         if (file.error() != QFile::NoError)
             result = -1;
     }
+    if (shared)
+        QDir().rmdir(imageDir);
     reportProgress(total, current);
     return result;
 }
@@ -381,7 +391,7 @@ void SmsData2HTML::writeAttachments(TextSink &out, const MsgItem *item, const Se
             QByteArray bytes;
             QBuffer buffer(&bytes);
             buffer.open(QIODevice::WriteOnly);
-            QImage(imageDir + QLatin1String("sms_audio.png")).save(&buffer, "PNG");
+            QImage(m_pictureDir + QLatin1String("sms_audio.png")).save(&buffer, "PNG");
             const QString name = nextPictureName();
             QFile picture(imageDir + name);
             if (picture.open(QIODevice::WriteOnly))
@@ -392,7 +402,7 @@ void SmsData2HTML::writeAttachments(TextSink &out, const MsgItem *item, const Se
         case SmsCommon::Location: {
             const QString caption = SmsCommon::readLocation(attachment->localPath);
             const QString name = nextPictureName();
-            QFile::copy(imageDir + QLatin1String("sms_map.png"), imageDir + name);
+            QFile::copy(m_pictureDir + QLatin1String("sms_map.png"), imageDir + name);
             writeImageBubble(out, QLatin1String("image/") + name, caption, sender);
             break;
         }
@@ -407,7 +417,7 @@ void SmsData2HTML::writeAttachments(TextSink &out, const MsgItem *item, const Se
             QString caption;
             if (image.isNull()) {
                 const bool picture = attachment->mimeType.contains(QLatin1String("image"));
-                image.load(imageDir + QLatin1String(picture ? "sms_image.png" : "sms_video.png"));
+                image.load(m_pictureDir + QLatin1String(picture ? "sms_image.png" : "sms_video.png"));
                 if (!image.isNull())
                     caption = QFileInfo(attachment->previewPath).fileName();
             }
@@ -462,7 +472,7 @@ void SmsData2HTML::writeWithEmojiPictures(TextSink &out, const QString &text) co
         && !text.contains(m_resourcePictures))
         writeEscaped(out, text);
     else
-        out << withEmojiPictures(text, m_resourcePictures);
+        out << withEmojiPictures(text, m_resourcePictures, m_pictureReference);
 }
 
 void SmsData2HTML::writeImageBubble(TextSink &out, const QString &source, const QString &caption,
@@ -511,7 +521,7 @@ void SmsData2HTML::closeBubble(TextSink &out, bool bare, const Sender &sender) c
                              "<td class=\"bot-r\"></td></tr>");
     out << QLatin1String("\n</table>\n</td>\n");
     if (sender.outgoing && sender.failed)
-        out << QLatin1String("<td><img src=\"image/exclamation.png\" /></td>");
+        out << QLatin1String("<td><img src=\"") << m_pictureReference << QLatin1String("/exclamation.png\" /></td>");
     out << QLatin1String("\n</tr></tbody>\n</table>\n</td>");
     if (sender.outgoing)
         writeUserCell(out, sender);
@@ -522,7 +532,9 @@ void SmsData2HTML::writeUserCell(TextSink &out, const Sender &sender) const
 {
     out << QLatin1String("<td valign=\"bottom\">\n<div class=\"user\" title=\"");
     writeEscaped(out, sender.name);
-    out << QLatin1String("\">\n<div><img src=\"image/");
+    out << QLatin1String("\">\n<div><img src=\"");
+    writeEscaped(out, m_pictureReference);
+    out << QLatin1Char('/');
     writeEscaped(out, sender.avatar);
     out << QLatin1String("\"></img></div>\n");
     writeEscaped(out, sender.name);

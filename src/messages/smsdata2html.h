@@ -63,6 +63,8 @@ private:
     int m_pictureCounter = 0;
     // The application's picture folder, the emoji pictures' source.
     QString m_resourcePictures;
+    QString m_pictureDir;                   // the folder of the pictures every page shows
+    QString m_pictureReference = QStringLiteral("image");  // that folder as the page names it
     bool m_plainPictureFolder = false;
     void *m_writerContext = nullptr;
     ProgressCallback m_writerCallback = nullptr;
