@@ -408,16 +408,16 @@ void Reading::addAttachments(MsgItem &item, const QVector<AttachmentRow> &rows)
         const QString path = mediaPath(row.filename);
         QString problem;
         QString copy;
-        if (path.isEmpty()) {
+        if (path.isEmpty())
             ++m_trouble.climbing;
-            problem = QStringLiteral("is not in the backup");
-        } else {
+        else
             copy = m_reader.copyToMedia(m_reader.backup().file(kMediaDomain, path), name, &problem);
-        }
         // The placeholder of this attachment: the next one left in the text.
         placeholder = item.text.indexOf(kPlaceholder, placeholder);
         if (copy.isEmpty()) {
-            if (problem == QLatin1String("is not in the backup")) {
+            if (path.isEmpty()) {
+                // Counted above.
+            } else if (problem == QLatin1String("is not in the backup")) {
                 ++m_trouble.missing;
             } else {
                 ++m_trouble.refused;
