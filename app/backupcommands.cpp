@@ -152,6 +152,13 @@ bool parseOptions(CommandContext &context, BackupReader::Options &options)
         }
         (option == QLatin1String("--since") ? options.since : options.until) = date;
     }
+    for (const QString &text : context.values(QStringLiteral("--conversation"))) {
+        if (text.trimmed().isEmpty()) {
+            context.fail(QStringLiteral("--conversation needs a text to look for"));
+            return false;
+        }
+        options.conversations.append(text.trimmed());
+    }
     return true;
 }
 
