@@ -16,5 +16,9 @@ void phoneData(const QByteArray &input);
 void emoji(const QByteArray &input);
 // Lines: rule text, start, end, rule end (ISO date-times), alarm seconds, all-day, title.
 void calendar(const QByteArray &input);
+// A message body archive, decoded; then the same bytes as an edited message's summary list.
+void messageBody(const QByteArray &input);
+// A note body as stored: the bytes as they are, and gzip'd, so the fields are reached too.
+void noteBody(const QByteArray &input);
 
 } // namespace fuzzinputs

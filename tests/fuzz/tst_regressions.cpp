@@ -38,7 +38,9 @@ void TestFuzzRegressions::replay()
                                         {QStringLiteral("vcardimport"), &fuzzinputs::vcardImport},
                                         {QStringLiteral("phonedata"), &fuzzinputs::phoneData},
                                         {QStringLiteral("emoji"), &fuzzinputs::emoji},
-                                        {QStringLiteral("calendar"), &fuzzinputs::calendar}};
+                                        {QStringLiteral("calendar"), &fuzzinputs::calendar},
+                                        {QStringLiteral("messagebody"), &fuzzinputs::messageBody},
+                                        {QStringLiteral("notebody"), &fuzzinputs::noteBody}};
     QVERIFY2(targets.contains(target), qPrintable(target));
     const QByteArray input = testsupport::readAll(path);
     QElapsedTimer timer;
