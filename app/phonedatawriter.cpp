@@ -237,54 +237,126 @@ QJsonObject PhoneDataWriter::chatMessageToJson(const PRWhatsappMsg &message)
     return object;
 }
 
-QJsonObject PhoneDataWriter::sessionToJson(const MsgSession &session)
+QByteArray PhoneDataWriter::sessionLine(const MsgSession &session)
 {
-    QJsonObject object;
-    putText(object, "name", session.name);
-    QJsonArray handles;
-    for (const MsgHandle *handle : session.handles) {
-        QJsonObject item;
-        item.insert(QStringLiteral("id"), double(handle->id));
-        putText(item, "address", handle->address);
-        putText(item, "displayName", handle->displayName);
-        handles.append(item);
+    // Written straight as text: a phone's conversations hold millions of messages, and a
+    // JSON object per message costs more than the rest of the export.
+    QByteArray out;
+    out.reserve(256 + session.messages.size() * 96);
+    out += "{";
+    const char *separator = "";
+    if (!session.name.isEmpty()) {
+        out += "\"name\": ";
+        appendJsonString(out, session.name);
+        separator = ", ";
     }
-    object.insert(QStringLiteral("handles"), handles);
-    QJsonArray messages;
+    out += separator;
+    out += "\"handles\": [";
+    const char *comma = "";
+    for (const MsgHandle *handle : session.handles) {
+        out += comma;
+        out += "{\"id\": " + QByteArray::number(handle->id);
+        if (!handle->address.isEmpty()) {
+            out += ", \"address\": ";
+            appendJsonString(out, handle->address);
+        }
+        if (!handle->displayName.isEmpty()) {
+            out += ", \"displayName\": ";
+            appendJsonString(out, handle->displayName);
+        }
+        out += "}";
+        comma = ", ";
+    }
+    out += "], \"messages\": [";
+    comma = "";
     for (const MsgItem *message : session.messages) {
-        QJsonObject item;
+        out += comma;
+        comma = ",\n";
+        out += "{";
+        const char *field = "";
+        const auto number = [&](const char *key, qint64 value) {
+            out += field;
+            out += '"';
+            out += key;
+            out += "\": ";
+            out += QByteArray::number(value);
+            field = ", ";
+        };
+        const auto text = [&](const char *key, const QString &value) {
+            if (value.isEmpty())
+                return;
+            out += field;
+            out += '"';
+            out += key;
+            out += "\": ";
+            appendJsonString(out, value);
+            field = ", ";
+        };
         if (message->handleId != 0)
-            item.insert(QStringLiteral("handleId"), double(message->handleId));
+            number("handleId", message->handleId);
         if (message->date.isValid())
-            item.insert(QStringLiteral("date"), double(message->date.toSecsSinceEpoch()));
-        putText(item, "text", message->text);
-        putText(item, "fallbackText", message->fallbackText);
+            number("date", message->date.toSecsSinceEpoch());
+        text("text", message->text);
+        text("fallbackText", message->fallbackText);
         const std::pair<const char *, int> numbers[] = {
             {"service", message->service}, {"isFromMe", message->isFromMe}, {"delivered", message->delivered},
             {"error", message->error}, {"kind", message->kind}, {"sharingStopped", message->sharingStopped},
             {"sharingFromOther", message->sharingFromOther}};
-        for (const auto &number : numbers) {
-            if (number.second != 0)
-                item.insert(QLatin1String(number.first), number.second);
+        for (const auto &pair : numbers) {
+            if (pair.second != 0)
+                number(pair.first, pair.second);
         }
-        if (!message->selected)
-            item.insert(QStringLiteral("selected"), false);
-        QJsonArray attachments;
-        for (const MsgAttachment *attachment : message->attachments) {
-            QJsonObject part;
-            putText(part, "mimeType", attachment->mimeType);
-            if (!attachment->data.isEmpty())
-                part.insert(QStringLiteral("data"), QString::fromLatin1(attachment->data.toBase64()));
-            putText(part, "previewPath", attachment->previewPath);
-            putText(part, "localPath", attachment->localPath);
-            attachments.append(part);
+        if (!message->selected) {
+            out += field;
+            out += "\"selected\": false";
+            field = ", ";
         }
-        if (!attachments.isEmpty())
-            item.insert(QStringLiteral("attachments"), attachments);
-        messages.append(item);
+        if (!message->attachments.isEmpty()) {
+            out += field;
+            out += "\"attachments\": [";
+            const char *partComma = "";
+            for (const MsgAttachment *attachment : message->attachments) {
+                out += partComma;
+                partComma = ", ";
+                out += "{";
+                field = "";
+                text("mimeType", attachment->mimeType);
+                if (!attachment->data.isEmpty()) {
+                    out += field;
+                    out += "\"data\": \"" + attachment->data.toBase64() + "\"";
+                    field = ", ";
+                }
+                text("previewPath", attachment->previewPath);
+                text("localPath", attachment->localPath);
+                out += "}";
+            }
+            out += "]";
+        }
+        out += "}";
     }
-    object.insert(QStringLiteral("messages"), messages);
-    return object;
+    out += "]}";
+    return out;
+}
+
+void PhoneDataWriter::appendJsonString(QByteArray &out, const QString &text)
+{
+    static const char hexDigits[] = "0123456789abcdef";
+    const QByteArray utf8 = text.toUtf8();
+    out += '"';
+    for (const char c : utf8) {
+        const auto byte = quint8(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (byte < 0x20) {
+            out += "\\u00";
+            out += hexDigits[byte >> 4];
+            out += hexDigits[byte & 15];
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
 }
 
 bool PhoneDataWriter::write(QIODevice &device, const QMap<QString, qint64> &groups,
@@ -319,7 +391,7 @@ bool PhoneDataWriter::write(QIODevice &device, const QMap<QString, qint64> &grou
     for (const MsgSession *session : sessions) {
         if (!session)
             continue;
-        ok = ok && device.write(separator) >= 0 && device.write(line(sessionToJson(*session))) >= 0;
+        ok = ok && device.write(separator) >= 0 && device.write(sessionLine(*session)) >= 0;
         separator = ",\n";
     }
     ok = ok && device.write("\n],\n\"recordSets\": {") >= 0;

@@ -26,7 +26,10 @@ public:
     // Plain, calendar, bookmark, chat and note records, in the schema the loader reads.
     static QJsonObject recordToJson(const PRAbstractItem &record);
     static QJsonObject chatMessageToJson(const PRWhatsappMsg &message);
-    static QJsonObject sessionToJson(const MsgSession &session);
+    // One conversation as one JSON text, in the schema the loader reads.
+    static QByteArray sessionLine(const MsgSession &session);
+    // text as a JSON string, quotes and escapes included.
+    static void appendJsonString(QByteArray &out, const QString &text);
     // A whole phone written a contact or a record a line, so a large phone is never held a
     // second time as one JSON document. Avatars map an address to a picture path.
     static bool write(QIODevice &device, const QMap<QString, qint64> &groups,

@@ -1,4 +1,5 @@
 #include "benchcase.h"
+#include "benchbackup.h"
 
 #include "benchgenerator.h"
 #include "benchkcontacts.h"
@@ -262,5 +263,6 @@ QList<BenchCase> benchCases()
     pieces.hasFloor = false;
     pieces.run = [](int size, const QDir &) { return emojiPieces(size); };
     cases << html << pieces;
+    cases << backupCases();
     return cases;
 }

@@ -17,7 +17,10 @@
 #include <QSet>
 #include <QVector>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <numeric>
 #include <memory>
 
 namespace {
@@ -240,6 +243,7 @@ private:
     void readReactions();
     void readAttachments();
     bool readMessages();
+    void addMessage(const BackupQuery &query, MsgSession &session, QVector<qint64> &keys);
     QString handleName(qint64 id);
     QString senderName(const MsgItem &item);
     void addAttachments(MsgItem &item, const QVector<AttachmentRow> &rows);
@@ -251,6 +255,7 @@ private:
     QHash<qint64, QString> m_addresses;
     QHash<qint64, QString> m_names;
     QHash<qint64, MsgSession *> m_sessions;
+    QSet<qint64> m_chatIds;
     QList<MsgSession *> m_order;
     QHash<QString, QMap<qint64, Reaction>> m_reactions;
     QHash<qint64, QVector<AttachmentRow>> m_attachments;
@@ -316,6 +321,7 @@ bool Reading::readChats()
                                      column(m_db, QStringLiteral("chat"), "chat_identifier")));
     while (query.next()) {
         const qint64 id = query.integer(0);
+        m_chatIds.insert(id);
         auto session = std::make_unique<MsgSession>();
         session->name = stripNul(query.text(1).trimmed());
         QStringList names{session->name, query.text(2)};
@@ -458,14 +464,22 @@ bool Reading::readMessages()
         || !m_reader.requireColumns(m_db, QStringLiteral("chat_message_join"),
                                     {QStringLiteral("chat_id"), QStringLiteral("message_id")}, kKind, m_contents))
         return true;
-    BackupQuery count(m_db, QStringLiteral("SELECT count(*) FROM chat_message_join"));
+    // The chats of each message, by message, walked beside the messages read in row order: the
+    // table is then read from start to end instead of a page at a time per message.
+    QVector<QPair<qint64, qint64>> links;
+    {
+        BackupQuery join(m_db, QStringLiteral("SELECT message_id, chat_id FROM chat_message_join"));
+        while (join.next())
+            links.append(qMakePair(join.integer(0), join.integer(1)));
+        std::sort(links.begin(), links.end());
+    }
+    BackupQuery count(m_db, QStringLiteral("SELECT count(*) FROM message"));
     const qint64 total = count.next() ? count.integer(0) : 0;
     if (m_reader.progress(0, total))
         return false;
     BackupQuery query(m_db, QStringLiteral(
-        "SELECT j.chat_id, m.ROWID, %1, m.text, m.handle_id, %2, m.date, m.is_from_me, %3, %4, %5, %6, %7, "
-        "%8, %9, %10, %11, %12, %13 FROM chat_message_join j JOIN message m ON m.ROWID = j.message_id "
-        "ORDER BY j.chat_id, m.date, m.ROWID")
+        "SELECT 0, m.ROWID, %1, m.text, m.handle_id, %2, m.date, m.is_from_me, %3, %4, %5, %6, %7, "
+        "%8, %9, %10, %11, %12, %13 FROM message m ORDER BY m.ROWID")
         .arg(column(m_db, table, "guid"), column(m_db, table, "service"), column(m_db, table, "is_delivered"),
              column(m_db, table, "error"), column(m_db, table, "attributedBody"), column(m_db, table, "item_type"),
              column(m_db, table, "other_handle"), column(m_db, table, "group_title"),
@@ -473,113 +487,144 @@ bool Reading::readMessages()
         .arg(column(m_db, table, "share_status"), column(m_db, table, "associated_message_type"),
              column(m_db, table, "date_edited"), column(m_db, table, "message_summary_info")));
     qint64 done = 0;
-    qint64 chatId = -1;
-    MsgSession *session = nullptr;
+    int link = 0;
+    QHash<MsgSession *, QVector<qint64>> order;
     while (query.next()) {
         if (m_reader.progress(++done, total))
             return false;
-        if (query.integer(0) != chatId || done == 1) {
-            chatId = query.integer(0);
-            session = m_sessions.value(chatId);
+        const qint64 rowId = query.integer(1);
+        while (link < links.size() && links.at(link).first < rowId)
+            ++link;
+        if (isReactionType(query.integer(16))) {
+            while (link < links.size() && links.at(link).first == rowId)
+                ++link;
+            continue;
         }
-        if (!session) {
-            // A chat left out by the conversation option is not a fault.
-            if (m_reader.options().conversations.isEmpty())
+        bool placed = false;
+        for (; link < links.size() && links.at(link).first == rowId; ++link) {
+            MsgSession *session = m_sessions.value(links.at(link).second);
+            if (session) {
+                addMessage(query, *session, order[session]);
+                placed = true;
+            } else if (m_reader.options().conversations.isEmpty() && !m_chatIds.contains(links.at(link).second)) {
                 ++m_trouble.orphans;
-            continue;
-        }
-        if (isReactionType(query.integer(16)))
-            continue;
-        const double stored = query.real(6);
-        const QDateTime utc = BackupDates::fromAppleSecondsOrNanoseconds(stored);
-        if (!utc.isValid() && stored != 0)
-            ++m_trouble.badDates;
-        if (!m_reader.inDateRange(utc))
-            continue;
-        auto *item = new MsgItem;
-        session->messages.append(item);
-        if (utc.isValid())
-            item->date = QDateTime::fromSecsSinceEpoch(utc.toSecsSinceEpoch() - BackupDates::kUnixTo2001, Qt::UTC);
-        else if (stored == 0)
-            item->date = QDateTime::fromSecsSinceEpoch(0, Qt::UTC);
-        item->handleId = query.integer(4);
-        item->isFromMe = query.integer(7) != 0 ? 1 : 0;
-        item->service = query.text(5) == QLatin1String("iMessage") ? 1 : 0;
-        item->delivered = query.integer(8) != 0 ? 1 : 0;
-        item->error = query.integer(9) != 0 ? 1 : 0;
-        if (item->handleId != 0 && !session->handles.contains(item->handleId)
-            && m_addresses.contains(item->handleId)) {
-            // Someone who wrote and then left: the join no longer names them.
-            auto *handle = new MsgHandle;
-            handle->id = item->handleId;
-            handle->address = m_addresses.value(item->handleId);
-            handle->displayName = handleName(item->handleId);
-            session->handles.insert(item->handleId, handle);
-        }
-
-        item->text = stripNul(query.text(3));
-        if (item->text.isEmpty()) {
-            MessageBody::Status status = MessageBody::Empty;
-            item->text = stripNul(MessageBody::decode(query.blob(10), &status));
-            if (status == MessageBody::Damaged)
-                ++m_trouble.badBodies;
-        }
-        if (query.integer(17) != 0) {
-            bool unsent = false;
-            bool damaged = false;
-            const QString edited = stripNul(editedText(query.blob(18), &unsent, &damaged));
-            if (damaged)
-                ++m_trouble.badEdits;
-            if (!edited.isEmpty())
-                item->text = edited;
-            else if (unsent && item->text.isEmpty())
-                item->text = QStringLiteral("%1 unsent a message.").arg(senderName(*item));
-        }
-
-        const int itemType = int(query.integer(11));
-        if (itemType == 4) {
-            item->kind = MsgItem::LocationSharing;
-            item->sharingStopped = query.integer(15) == 1 ? 1 : 0;
-            item->sharingFromOther = item->isFromMe ? 0 : 1;
-        } else if (itemType == 5) {
-            item->kind = MsgItem::KeptAudio;
-        } else if (itemType != 0) {
-            const int action = int(query.integer(14));
-            for (const NoticeRow &row : kNotices) {
-                if (row.itemType != itemType || (row.actionType >= 0 && row.actionType != action))
-                    continue;
-                QString other = itemType == 2 ? stripNul(query.text(13)) : QString();
-                if (itemType == 1) {
-                    const qint64 otherId = query.integer(12);
-                    other = handleName(otherId);
-                    if (other.isEmpty())
-                        other = m_addresses.value(otherId, QStringLiteral("someone"));
-                }
-                item->text = QString::fromUtf8(row.text).arg(senderName(*item), other);
-                break;
+                placed = true;
+            } else {
+                // A chat left out by the conversation option is not a fault.
+                placed = true;
             }
         }
-
-        const auto attachments = m_attachments.constFind(query.integer(1));
-        if (attachments != m_attachments.constEnd())
-            addAttachments(*item, attachments.value());
-
-        if (!m_reactions.isEmpty()) {
-            const auto reactions = m_reactions.constFind(query.text(2));
-            if (reactions != m_reactions.constEnd()) {
-                for (auto it = reactions->constBegin(); it != reactions->constEnd(); ++it) {
-                    MsgItem by;
-                    by.isFromMe = it.key() < 0;
-                    by.handleId = it.key();
-                    const QString line = QStringLiteral("%1 by %2").arg(reactionText(it.value()), senderName(by));
-                    item->text += (item->text.isEmpty() ? QString() : QStringLiteral("\n")) + line;
-                }
-            }
-        }
+        if (!placed && m_reader.options().conversations.isEmpty())
+            ++m_trouble.orphans;
     }
     if (query.failed())
         m_reader.warn(m_contents, kKind, QStringLiteral("sms.db stopped reading: %1").arg(query.errorString()));
+    // Rows come in the order they were stored; a conversation shows them by date.
+    for (auto it = order.begin(); it != order.end(); ++it) {
+        const QVector<qint64> &keys = it.value();
+        if (std::is_sorted(keys.cbegin(), keys.cend()))
+            continue;
+        QVector<int> positions(keys.size());
+        std::iota(positions.begin(), positions.end(), 0);
+        std::stable_sort(positions.begin(), positions.end(), [&keys](int a, int b) { return keys.at(a) < keys.at(b); });
+        QList<MsgItem *> sorted;
+        sorted.reserve(positions.size());
+        for (int position : qAsConst(positions))
+            sorted.append(it.key()->messages.at(position));
+        it.key()->messages = sorted;
+    }
     return !m_reader.progress(total, total);
+}
+
+void Reading::addMessage(const BackupQuery &query, MsgSession &session, QVector<qint64> &keys)
+{
+    const double stored = query.real(6);
+    const QDateTime utc = BackupDates::fromAppleSecondsOrNanoseconds(stored);
+    if (!utc.isValid() && stored != 0)
+        ++m_trouble.badDates;
+    if (!m_reader.inDateRange(utc))
+        return;
+    auto *item = new MsgItem;
+    session.messages.append(item);
+    keys.append(utc.isValid() ? utc.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min());
+    if (utc.isValid())
+        item->date = QDateTime::fromSecsSinceEpoch(utc.toSecsSinceEpoch() - BackupDates::kUnixTo2001, Qt::UTC);
+    else if (stored == 0)
+        item->date = QDateTime::fromSecsSinceEpoch(0, Qt::UTC);
+    item->handleId = query.integer(4);
+    item->isFromMe = query.integer(7) != 0 ? 1 : 0;
+    item->service = query.text(5) == QLatin1String("iMessage") ? 1 : 0;
+    item->delivered = query.integer(8) != 0 ? 1 : 0;
+    item->error = query.integer(9) != 0 ? 1 : 0;
+    if (item->handleId != 0 && !session.handles.contains(item->handleId)
+        && m_addresses.contains(item->handleId)) {
+        // Someone who wrote and then left: the join no longer names them.
+        auto *handle = new MsgHandle;
+        handle->id = item->handleId;
+        handle->address = m_addresses.value(item->handleId);
+        handle->displayName = handleName(item->handleId);
+        session.handles.insert(item->handleId, handle);
+    }
+
+    item->text = stripNul(query.text(3));
+    if (item->text.isEmpty()) {
+        MessageBody::Status status = MessageBody::Empty;
+        item->text = stripNul(MessageBody::decode(query.blob(10), &status));
+        if (status == MessageBody::Damaged)
+            ++m_trouble.badBodies;
+    }
+    if (query.integer(17) != 0) {
+        bool unsent = false;
+        bool damaged = false;
+        const QString edited = stripNul(editedText(query.blob(18), &unsent, &damaged));
+        if (damaged)
+            ++m_trouble.badEdits;
+        if (!edited.isEmpty())
+            item->text = edited;
+        else if (unsent && item->text.isEmpty())
+            item->text = QStringLiteral("%1 unsent a message.").arg(senderName(*item));
+    }
+
+    const int itemType = int(query.integer(11));
+    if (itemType == 4) {
+        item->kind = MsgItem::LocationSharing;
+        item->sharingStopped = query.integer(15) == 1 ? 1 : 0;
+        item->sharingFromOther = item->isFromMe ? 0 : 1;
+    } else if (itemType == 5) {
+        item->kind = MsgItem::KeptAudio;
+    } else if (itemType != 0) {
+        const int action = int(query.integer(14));
+        for (const NoticeRow &row : kNotices) {
+            if (row.itemType != itemType || (row.actionType >= 0 && row.actionType != action))
+                continue;
+            QString other = itemType == 2 ? stripNul(query.text(13)) : QString();
+            if (itemType == 1) {
+                const qint64 otherId = query.integer(12);
+                other = handleName(otherId);
+                if (other.isEmpty())
+                    other = m_addresses.value(otherId, QStringLiteral("someone"));
+            }
+            item->text = QString::fromUtf8(row.text).arg(senderName(*item), other);
+            break;
+        }
+    }
+
+    const auto attachments = m_attachments.constFind(query.integer(1));
+    if (attachments != m_attachments.constEnd())
+        addAttachments(*item, attachments.value());
+
+    if (!m_reactions.isEmpty()) {
+        const auto reactions = m_reactions.constFind(query.text(2));
+        if (reactions != m_reactions.constEnd()) {
+            for (auto it = reactions->constBegin(); it != reactions->constEnd(); ++it) {
+                MsgItem by;
+                by.isFromMe = it.key() < 0;
+                by.handleId = it.key();
+                const QString line = QStringLiteral("%1 by %2").arg(reactionText(it.value()), senderName(by));
+                item->text += (item->text.isEmpty() ? QString() : QStringLiteral("\n")) + line;
+            }
+        }
+    }
 }
 
 void Reading::report()
