@@ -149,12 +149,9 @@ QJsonObject PhoneDataWriter::recordToJson(const PRAbstractItem &record)
     } else if (const auto *bookmark = dynamic_cast<const PRSafariBookmarkItem *>(&record)) {
         object.insert(QStringLiteral("kind"), QStringLiteral("bookmark"));
         putText(object, "group", bookmark->bookmarkGroup());
-    } else if (const auto *chat = dynamic_cast<const PRWhatsappItem *>(&record)) {
+    } else if (dynamic_cast<const PRWhatsappItem *>(&record)) {
+        // The messages follow as text, written by chatMessagesText().
         object.insert(QStringLiteral("kind"), QStringLiteral("chat"));
-        QJsonArray messages;
-        for (const PRWhatsappMsg *message : chat->detailContent()->messages())
-            messages.append(chatMessageToJson(*message));
-        object.insert(QStringLiteral("messages"), messages);
     } else if (const auto *note = dynamic_cast<const PRNoteItem *>(&record)) {
         object.insert(QStringLiteral("kind"), QStringLiteral("note"));
         QJsonArray pieces;
@@ -209,32 +206,56 @@ QJsonObject PhoneDataWriter::recordToJson(const PRAbstractItem &record)
     return object;
 }
 
-QJsonObject PhoneDataWriter::chatMessageToJson(const PRWhatsappMsg &message)
+QByteArray PhoneDataWriter::chatMessagesText(const PRWhatsappChat &chat)
 {
-    QJsonObject object;
-    if (!message.isChecked())
-        object.insert(QStringLiteral("checked"), false);
-    if (message.isFromMe())
-        object.insert(QStringLiteral("fromMe"), true);
-    if (!message.isSentDone())
-        object.insert(QStringLiteral("sentDone"), false);
-    if (message.isBroadcast())
-        object.insert(QStringLiteral("broadcast"), true);
-    if (message.isDrawLike())
-        object.insert(QStringLiteral("drawLike"), true);
-    if (message.isReadThumbFileData())
-        object.insert(QStringLiteral("readThumbFileData"), true);
-    putText(object, "content", message.content());
-    putText(object, "media", message.media());
-    putText(object, "member", message.member());
-    putDateTime(object, "date", message.msgDate());
-    if (message.type() != MsgText)
-        object.insert(QStringLiteral("type"), int(message.type()));
-    if (message.getLikeType() != 0)
-        object.insert(QStringLiteral("likeType"), message.getLikeType());
-    if (message.getLikeCount() != 0)
-        object.insert(QStringLiteral("likeCount"), message.getLikeCount());
-    return object;
+    QByteArray out = "\"messages\": [";
+    const char *comma = "";
+    for (const PRWhatsappMsg *message : chat.messages()) {
+        out += comma;
+        comma = ",\n";
+        out += "{";
+        const char *field = "";
+        const auto key = [&](const char *name) {
+            out += field;
+            out += '"';
+            out += name;
+            out += "\": ";
+            field = ", ";
+        };
+        const auto flag = [&](const char *name, bool value, bool byDefault) {
+            if (value != byDefault) {
+                key(name);
+                out += value ? "true" : "false";
+            }
+        };
+        const auto text = [&](const char *name, const QString &value) {
+            if (!value.isEmpty()) {
+                key(name);
+                appendJsonString(out, value);
+            }
+        };
+        flag("checked", message->isChecked(), true);
+        flag("fromMe", message->isFromMe(), false);
+        flag("sentDone", message->isSentDone(), true);
+        flag("broadcast", message->isBroadcast(), false);
+        flag("drawLike", message->isDrawLike(), false);
+        flag("readThumbFileData", message->isReadThumbFileData(), false);
+        text("content", message->content());
+        text("media", message->media());
+        text("member", message->member());
+        if (message->msgDate().isValid())
+            text("date", QLocale::c().toString(message->msgDate(), kDateTimeFormat));
+        for (const std::pair<const char *, int> &number : {std::make_pair("type", int(message->type())),
+                                                           std::make_pair("likeType", message->getLikeType()),
+                                                           std::make_pair("likeCount", message->getLikeCount())}) {
+            if (number.second != 0) {
+                key(number.first);
+                out += QByteArray::number(number.second);
+            }
+        }
+        out += "}";
+    }
+    return out + "]";
 }
 
 QByteArray PhoneDataWriter::sessionLine(const MsgSession &session)
@@ -414,7 +435,12 @@ bool PhoneDataWriter::write(QIODevice &device, const QMap<QString, qint64> &grou
             const PRAbstractItem *record = set->at(i);
             if (!record)
                 continue;
-            ok = device.write(separator) >= 0 && device.write(line(recordToJson(*record))) >= 0;
+            QByteArray text = line(recordToJson(*record));
+            if (const auto *chat = dynamic_cast<const PRWhatsappItem *>(record)) {
+                text.chop(1);
+                text += ", " + chatMessagesText(*chat->detailContent()) + "}";
+            }
+            ok = device.write(separator) >= 0 && device.write(text) >= 0;
             separator = ",\n";
         }
         ok = ok && device.write("\n]}") >= 0;

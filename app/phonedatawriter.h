@@ -10,7 +10,7 @@
 
 class PRAbstractItem;
 class PRData;
-class PRWhatsappMsg;
+class PRWhatsappChat;
 struct MsgSession;
 class QIODevice;
 
@@ -25,7 +25,8 @@ public:
 
     // Plain, calendar, bookmark, chat and note records, in the schema the loader reads.
     static QJsonObject recordToJson(const PRAbstractItem &record);
-    static QJsonObject chatMessageToJson(const PRWhatsappMsg &message);
+    // A chat's messages as the JSON member "messages": [...], written as text.
+    static QByteArray chatMessagesText(const PRWhatsappChat &chat);
     // One conversation as one JSON text, in the schema the loader reads.
     static QByteArray sessionLine(const MsgSession &session);
     // text as a JSON string, quotes and escapes included.

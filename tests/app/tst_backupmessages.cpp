@@ -192,6 +192,20 @@ void TestBackupMessages::readConversation()
                                                      {QStringLiteral("isFromMe"), 1}}));
     QCOMPARE(session.value(QStringLiteral("handles")).toArray().at(0).toObject(),
              (QJsonObject{{QStringLiteral("id"), 1}, {QStringLiteral("address"), QStringLiteral("+15550100100")}}));
+
+    // Chats and notes written to the file load back into their exports.
+    const QString records = dir.filePath(QStringLiteral("records.json"));
+    QCOMPARE(runTool({QStringLiteral("backup"), QStringLiteral("read"), made.folder(), QStringLiteral("-o"), records,
+                      QStringLiteral("--only"), QStringLiteral("whatsapp,notes")}).exitCode, 0);
+    const QString out = dir.filePath(QStringLiteral("records"));
+    for (const QString &set : {QStringLiteral("whatsapp"), QStringLiteral("notes")}) {
+        const Run exported = runTool({QStringLiteral("records"), QStringLiteral("export"), QStringLiteral("txt"), records, set, out,
+                                      QStringLiteral("--owner"), QStringLiteral("Ann"), QStringLiteral("--kind"), set});
+        QVERIFY2(exported.exitCode == 0, exported.err.constData());
+        const QString text = readText(out + QLatin1Char('/') + set + QStringLiteral("/Ann's ") + set + QStringLiteral(".txt"));
+        QVERIFY2(text.contains(set == QLatin1String("notes") ? QStringLiteral("Note body") : QStringLiteral("chat")),
+                 qPrintable(text.left(300)));
+    }
 }
 
 QTEST_MAIN(TestBackupMessages)
