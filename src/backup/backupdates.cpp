@@ -1,5 +1,6 @@
 #include "backupdates.h"
 
+#include <QHash>
 #include <QLocale>
 
 #include <cmath>
@@ -38,6 +39,24 @@ QDateTime fromAppleOrUnix(double seconds)
 QDateTime toLocal(const QDateTime &utc)
 {
     return utc.isValid() ? utc.toLocalTime() : QDateTime();
+}
+
+QDateTime toLocalOffset(const QDateTime &utc)
+{
+    if (!utc.isValid())
+        return QDateTime();
+    constexpr qint64 kQuarterHour = 15 * 60 * 1000;
+    // Offsets by quarter hour of time; a phone's years of messages fill some ten thousand.
+    static thread_local QHash<qint64, int> offsets;
+    const qint64 milliseconds = utc.toMSecsSinceEpoch();
+    const qint64 bucket = milliseconds >= 0 ? milliseconds / kQuarterHour : -((-milliseconds - 1) / kQuarterHour) - 1;
+    auto found = offsets.constFind(bucket);
+    if (found == offsets.constEnd()) {
+        if (offsets.size() > 1000000)
+            offsets.clear();
+        found = offsets.insert(bucket, utc.toLocalTime().offsetFromUtc());
+    }
+    return QDateTime::fromMSecsSinceEpoch(milliseconds, Qt::OffsetFromUTC, found.value());
 }
 
 QString cellText(const QDateTime &time, bool withSeconds)

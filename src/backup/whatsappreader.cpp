@@ -13,7 +13,10 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
+#include <limits>
 #include <memory>
+#include <numeric>
 
 namespace {
 
@@ -102,6 +105,9 @@ struct Chat {
     PRWhatsappItem *item = nullptr;
     qint64 count = 0;
     QDateTime last;
+    // Messages as read, in stored order, with the dates they are then put in order by.
+    QVector<PRWhatsappMsg *> pending;
+    QVector<double> dates;
 };
 
 class Reading
@@ -295,7 +301,7 @@ bool Reading::readMessages(const BackupDatabase &db)
     const QString alias = QStringLiteral("m");
     BackupQuery query(db, QStringLiteral("SELECT m.ZCHATSESSION, m.ZMESSAGEDATE, m.ZMESSAGETYPE, %1, %2, %3, %4, %5, "
                                          "%6, %7, %8, %9, %10, %11, %12, %13 FROM ZWAMESSAGE m %14 "
-                                         "ORDER BY m.ZCHATSESSION, m.ZMESSAGEDATE, m.Z_PK")
+                                         "ORDER BY m.Z_PK")
                               .arg(column(db, table, alias, "ZISFROMME"), column(db, table, alias, "ZTEXT"),
                                    column(db, table, alias, "ZGROUPMEMBER"), column(db, table, alias, "ZPUSHNAME"),
                                    column(db, table, alias, "ZGROUPEVENTTYPE"), mediaColumn("ZMEDIALOCALPATH"),
@@ -306,8 +312,11 @@ bool Reading::readMessages(const BackupDatabase &db)
     qint64 sessionId = -1;
     Chat *chat = nullptr;
     while (query.next()) {
-        if (m_reader.progress(++done, total))
+        if (m_reader.progress(++done, total)) {
+            for (Chat &each : m_chats)
+                qDeleteAll(each.pending);
             return false;
+        }
         if (done == 1 || query.integer(0) != sessionId) {
             sessionId = query.integer(0);
             const auto found = m_chats.find(sessionId);
@@ -331,11 +340,12 @@ bool Reading::readMessages(const BackupDatabase &db)
                 row = candidate;
         }
         auto *message = new PRWhatsappMsg;
-        chat->item->chat()->addMessage(message);
+        chat->pending.append(message);
+        chat->dates.append(utc.isValid() ? query.real(1) : -std::numeric_limits<double>::infinity());
         ++chat->count;
         if (utc.isValid() && (!chat->last.isValid() || utc > chat->last))
             chat->last = utc;
-        message->setMsgDate(BackupDates::toLocal(utc));
+        message->setMsgDate(BackupDates::toLocalOffset(utc));
         message->setFromMe(query.integer(3) != 0);
         message->setType(row.type);
         const QString text = stripNul(query.text(4));
@@ -409,6 +419,18 @@ bool Reading::readMessages(const BackupDatabase &db)
     }
     if (query.failed())
         m_reader.warn(m_contents, kKind, QStringLiteral("ChatStorage.sqlite stopped reading: %1").arg(query.errorString()));
+    // The table is read in stored order, from start to end; a chat shows its messages by date.
+    for (Chat &each : m_chats) {
+        QVector<int> positions(each.pending.size());
+        std::iota(positions.begin(), positions.end(), 0);
+        if (!std::is_sorted(each.dates.cbegin(), each.dates.cend()))
+            std::stable_sort(positions.begin(), positions.end(),
+                             [&each](int a, int b) { return each.dates.at(a) < each.dates.at(b); });
+        for (int position : qAsConst(positions))
+            each.item->chat()->addMessage(each.pending.at(position));
+        each.pending.clear();
+        each.dates.clear();
+    }
     return !m_reader.progress(total, total);
 }
 
