@@ -1,157 +1,190 @@
 #include "benchbackup.h"
 
+#include "../tests/support/syntheticbackup.h"
+
 #include "backup/backupcontents.h"
 #include "backup/backupreader.h"
 #include "backup/iosbackup.h"
-#include "tool.h"
+#include "host/prdata.h"
 
-#include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QFile>
-#include <QTextStream>
+#include <QFileInfo>
 
 #include <sqlite3.h>
 
 namespace {
 
-const QList<int> kBackupSizes = {100000, 1000000};
-constexpr int kConversations = 1000;
+const QString kHome = QStringLiteral("HomeDomain");
 
-// The stores as the phone creates them, only the tables and columns read.
-const char *const kSmsSchema[] = {
-    "CREATE TABLE handle (ROWID INTEGER PRIMARY KEY AUTOINCREMENT UNIQUE, id TEXT NOT NULL, service TEXT NOT NULL)",
-    "CREATE TABLE chat (ROWID INTEGER PRIMARY KEY AUTOINCREMENT, guid TEXT UNIQUE NOT NULL, chat_identifier TEXT, display_name TEXT)",
-    "CREATE TABLE chat_handle_join (chat_id INTEGER, handle_id INTEGER, UNIQUE(chat_id, handle_id))",
-    "CREATE TABLE chat_message_join (chat_id INTEGER, message_id INTEGER, message_date INTEGER DEFAULT 0, PRIMARY KEY (chat_id, message_id))",
-    "CREATE TABLE message (ROWID INTEGER PRIMARY KEY AUTOINCREMENT, guid TEXT UNIQUE NOT NULL, text TEXT, handle_id INTEGER DEFAULT 0, "
-    "attributedBody BLOB, service TEXT, error INTEGER DEFAULT 0, date INTEGER, is_delivered INTEGER DEFAULT 0, "
-    "is_from_me INTEGER DEFAULT 0, item_type INTEGER DEFAULT 0, associated_message_guid TEXT, associated_message_type INTEGER DEFAULT 0)",
-    "CREATE INDEX message_idx_date ON message(date)",
-    "INSERT INTO handle (ROWID, id, service) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %2) "
-    "SELECT i, '+1555' || (1000000 + i), 'iMessage' FROM n",
-    "INSERT INTO chat (ROWID, guid, chat_identifier, display_name) SELECT ROWID, 'chat' || ROWID, id, '' FROM handle",
-    "INSERT INTO chat_handle_join SELECT ROWID, ROWID FROM handle",
-    "INSERT INTO message (ROWID, guid, text, handle_id, service, date, is_from_me, is_delivered) "
-    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-    "SELECT i, 'guid-' || i, 'Message number ' || i || ', see you at eight?', 1 + i % %2, "
-    "CASE WHEN i % 3 = 0 THEN 'SMS' ELSE 'iMessage' END, (700000000 + i * 60) * 1000000000, i % 2, 1 FROM n",
-    "INSERT INTO chat_message_join (chat_id, message_id, message_date) SELECT handle_id, ROWID, date FROM message",
-};
-
-const char *const kChatSchema[] = {
-    "CREATE TABLE ZWACHATSESSION (Z_PK INTEGER PRIMARY KEY, ZLASTMESSAGEDATE TIMESTAMP, ZCONTACTJID VARCHAR, ZPARTNERNAME VARCHAR)",
-    "CREATE TABLE ZWAMESSAGE (Z_PK INTEGER PRIMARY KEY, ZGROUPEVENTTYPE INTEGER, ZISFROMME INTEGER, ZMESSAGETYPE INTEGER, "
-    "ZCHATSESSION INTEGER, ZGROUPMEMBER INTEGER, ZMEDIAITEM INTEGER, ZMESSAGEDATE TIMESTAMP, ZPUSHNAME VARCHAR, ZTEXT VARCHAR)",
-    "CREATE TABLE ZWAMEDIAITEM (Z_PK INTEGER PRIMARY KEY, ZMEDIALOCALPATH VARCHAR, ZTITLE VARCHAR, ZXMPPTHUMBPATH VARCHAR)",
-    "CREATE INDEX ZWAMESSAGE_ZCHATSESSION_INDEX ON ZWAMESSAGE (ZCHATSESSION)",
-    "INSERT INTO ZWACHATSESSION WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %2) "
-    "SELECT i, 800000000, (15550000000 + i) || '@s.whatsapp.net', 'Friend ' || i FROM n",
-    "INSERT INTO ZWAMESSAGE (Z_PK, ZISFROMME, ZMESSAGETYPE, ZCHATSESSION, ZMESSAGEDATE, ZTEXT) "
-    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-    "SELECT i, i % 2, 0, 1 + i % %2, 700000000 + i * 60.5, 'Chat message ' || i || ', on my way' FROM n",
-};
-
-bool exec(sqlite3 *db, const QString &sql)
+qint64 residentKB(const char *field)
 {
-    return sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
-}
-
-QString fileId(const QString &domain, const QString &path)
-{
-    return QString::fromLatin1(QCryptographicHash::hash((domain + QLatin1Char('-') + path).toUtf8(),
-                                                        QCryptographicHash::Sha1).toHex());
-}
-
-void writePlist(const QString &path, const QString &body)
-{
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>" + body + "</dict></plist>\n").toUtf8());
-}
-
-// The device folder, its plists and index, and one store of the given statements.
-QString makeBackup(const QDir &work, const QString &domain, const QString &path, const char *const *schema,
-                   int statements, int messages)
-{
-    const QString folder = work.filePath(QStringLiteral("00112233445566778899aabbccddeeff00112233"));
-    QDir().mkpath(folder);
-    writePlist(folder + QStringLiteral("/Info.plist"),
-               QStringLiteral("<key>Device Name</key><string>Bench</string><key>Product Version</key><string>17.2</string>"));
-    writePlist(folder + QStringLiteral("/Manifest.plist"), QStringLiteral("<key>IsEncrypted</key><false/>"));
-    writePlist(folder + QStringLiteral("/Status.plist"), QStringLiteral("<key>SnapshotState</key><string>finished</string>"));
-    const QString id = fileId(domain, path);
-    QDir().mkpath(folder + QLatin1Char('/') + id.left(2));
-    sqlite3 *db = nullptr;
-    sqlite3_open((folder + QLatin1Char('/') + id.left(2) + QLatin1Char('/') + id).toUtf8().constData(), &db);
-    exec(db, QStringLiteral("BEGIN"));
-    for (int i = 0; i < statements; ++i)
-        exec(db, QString::fromLatin1(schema[i]).replace(QLatin1String("%1"), QString::number(messages))
-                     .replace(QLatin1String("%2"), QString::number(kConversations)));
-    exec(db, QStringLiteral("COMMIT"));
-    sqlite3_close(db);
-    sqlite3_open((folder + QStringLiteral("/Manifest.db")).toUtf8().constData(), &db);
-    exec(db, QStringLiteral("CREATE TABLE Files (fileID TEXT PRIMARY KEY, domain TEXT, relativePath TEXT, flags INTEGER, file BLOB)"));
-    exec(db, QStringLiteral("CREATE TABLE Properties (key TEXT PRIMARY KEY, value BLOB)"));
-    exec(db, QStringLiteral("INSERT INTO Files VALUES ('%1', '%2', '%3', 1, NULL)").arg(id, domain, path));
-    sqlite3_close(db);
-    return folder;
-}
-
-BenchResult exportBackup(const QString &kind, int size, const QDir &work)
-{
-    const bool sms = kind == QLatin1String("messages");
-    const QString folder = sms
-        ? makeBackup(work, QStringLiteral("HomeDomain"), QStringLiteral("Library/SMS/sms.db"), kSmsSchema,
-                     int(sizeof kSmsSchema / sizeof *kSmsSchema), size)
-        : makeBackup(work, QStringLiteral("AppDomainGroup-group.net.whatsapp.WhatsApp.shared"),
-                     QStringLiteral("ChatStorage.sqlite"), kChatSchema, int(sizeof kChatSchema / sizeof *kChatSchema), size);
-    const QString out = work.filePath(QStringLiteral("out"));
-    BenchResult result = measure(size, [&]() -> qint64 {
-        QString outText;
-        QString errText;
-        QTextStream outStream(&outText);
-        QTextStream errStream(&errText);
-        CommandContext::Settings settings;
-        settings.printStatus = false;
-        settings.barOnlyOnTerminal = true;
-        if (Tool::execute({QStringLiteral("backup"), QStringLiteral("export"), folder, out, QStringLiteral("--only"), kind,
-                           QStringLiteral("--quiet")},
-                          outStream, errStream, settings) != 0)
-            return -1;
-        return folderSize(out);
-    });
-    // What the records alone hold: the same backup read, nothing written.
-    const BenchResult records = measure(size, [&]() -> qint64 {
-        IosBackup backup;
-        if (!backup.open(folder))
-            return -1;
-        BackupReader reader(backup);
-        BackupReader::Options options;
-        options.kinds = QStringList{kind};
-        reader.setOptions(options);
-        BackupContents contents;
-        reader.read(contents);
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
         return 0;
-    });
-    result.note = QStringLiteral("records %1 MB, beyond them %2 MB, reading alone %3 s")
-                      .arg(records.peakMB, 0, 'f', 1).arg(result.peakMB - records.peakMB, 0, 'f', 1)
-                      .arg(records.seconds, 0, 'f', 2);
-    return result;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
 }
 
-BenchCase backupCase(const QString &name, const QString &kind)
+// Runs one statement per row with bound values inside one transaction.
+bool fill(const QString &path, const QStringList &schema, const char *insert, int rows,
+          const std::function<void(sqlite3_stmt *, int)> &bind)
 {
-    BenchCase c;
-    c.name = name;
-    c.sizes = kBackupSizes;
-    c.hasFloor = false;
-    c.run = [kind](int size, const QDir &work) { return exportBackup(kind, size, work); };
-    return c;
+    if (!SyntheticBackup::exec(path, schema))
+        return false;
+    sqlite3 *db = nullptr;
+    sqlite3_open(path.toUtf8().constData(), &db);
+    sqlite3_exec(db, "PRAGMA synchronous=OFF; BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt *statement = nullptr;
+    bool ok = sqlite3_prepare_v2(db, insert, -1, &statement, nullptr) == SQLITE_OK;
+    for (int i = 0; ok && i < rows; ++i) {
+        bind(statement, i);
+        ok = sqlite3_step(statement) == SQLITE_DONE;
+        sqlite3_reset(statement);
+    }
+    sqlite3_finalize(statement);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    return ok;
+}
+
+void text(sqlite3_stmt *statement, int index, const QByteArray &value)
+{
+    sqlite3_bind_text(statement, index, value.constData(), value.size(), SQLITE_TRANSIENT);
+}
+
+bool generate(const QString &kind, int size, SyntheticBackup &made)
+{
+    if (kind == QLatin1String("contacts")) {
+        const QString book = made.addFile(kHome, QStringLiteral("Library/AddressBook/AddressBook.sqlitedb"), nullptr);
+        bool ok = fill(book, BackupSchemas::kAddressBook + QStringList{
+                           QStringLiteral("INSERT INTO ABMultiValueLabel (rowid, value) VALUES (1, '_$!<Mobile>!$_'), (2, '_$!<Home>!$_')")},
+                       "INSERT INTO ABPerson (ROWID, First, Last, Organization, Birthday) VALUES (?1, ?2, ?3, ?4, ?5)", size,
+                       [](sqlite3_stmt *s, int i) {
+                           sqlite3_bind_int64(s, 1, i + 1);
+                           text(s, 2, "First" + QByteArray::number(i));
+                           text(s, 3, "Last" + QByteArray::number(i));
+                           text(s, 4, "Company " + QByteArray::number(i % 1000));
+                           text(s, 5, QByteArray::number(300000000 + i * 97));
+                       });
+        ok = ok && fill(book, {}, "INSERT INTO ABMultiValue (UID, record_id, property, label, value) VALUES (?1, ?2, ?3, ?4, ?5)",
+                        size * 3, [](sqlite3_stmt *s, int i) {
+                            const int person = i / 3 + 1;
+                            sqlite3_bind_int64(s, 1, i + 1);
+                            sqlite3_bind_int64(s, 2, person);
+                            sqlite3_bind_int64(s, 3, i % 3 == 2 ? 4 : 3);
+                            sqlite3_bind_int64(s, 4, i % 3 + 1 > 2 ? 2 : i % 3 + 1);
+                            text(s, 5, i % 3 == 2 ? "p" + QByteArray::number(person) + "@example.org"
+                                                  : "+1 555 " + QByteArray::number(1000000 + i));
+                        });
+        const QString images = made.addFile(kHome, QStringLiteral("Library/AddressBook/AddressBookImages.sqlitedb"), nullptr);
+        // A 4 KB JPEG-like blob: the reader checks the header and keeps the bytes.
+        static const QByteArray photo = QByteArray("\xFF\xD8\xFF\xE0", 4) + QByteArray(4092, 'j');
+        ok = ok && fill(images, BackupSchemas::kAddressBookImages,
+                        "INSERT INTO ABFullSizeImage (record_id, data) VALUES (?1, ?2)", size / 10,
+                        [](sqlite3_stmt *s, int i) {
+                            sqlite3_bind_int64(s, 1, i * 10 + 1);
+                            sqlite3_bind_blob(s, 2, photo.constData(), photo.size(), SQLITE_STATIC);
+                        });
+        return ok;
+    }
+    if (kind == QLatin1String("calls")) {
+        const QString path = made.addFile(kHome, QStringLiteral("Library/CallHistoryDB/CallHistory.storedata"), nullptr);
+        return fill(path, BackupSchemas::kCallHistory,
+                    "INSERT INTO ZCALLRECORD (Z_PK, ZANSWERED, ZCALLTYPE, ZORIGINATED, ZDATE, ZDURATION, ZUNIQUE_ID, ZADDRESS) "
+                    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)", size, [](sqlite3_stmt *s, int i) {
+                        sqlite3_bind_int64(s, 1, i + 1);
+                        sqlite3_bind_int64(s, 2, i % 4 != 0);
+                        sqlite3_bind_int64(s, 3, i % 10 == 0 ? 16 : 1);
+                        sqlite3_bind_int64(s, 4, i % 2);
+                        sqlite3_bind_double(s, 5, 600000000.0 + i * 60.5);
+                        sqlite3_bind_double(s, 6, i % 600);
+                        text(s, 7, "u" + QByteArray::number(i));
+                        const QByteArray number = "+1555" + QByteArray::number(1000000 + i % 50000);
+                        sqlite3_bind_blob(s, 8, number.constData(), number.size(), SQLITE_TRANSIENT);
+                    });
+    }
+    const QString path = made.addFile(kHome, QStringLiteral("Library/Calendar/Calendar.sqlitedb"), nullptr);
+    bool ok = fill(path, BackupSchemas::kCalendar + QStringList{
+                       QStringLiteral("INSERT INTO Calendar (ROWID, store_id, title) VALUES (1, 1, 'Home')")},
+                   "INSERT INTO CalendarItem (ROWID, summary, description, start_date, start_tz, end_date, all_day, calendar_id) "
+                   "VALUES (?1, ?2, ?3, ?4, 'Europe/Berlin', ?5, ?6, 1)", size, [](sqlite3_stmt *s, int i) {
+                       sqlite3_bind_int64(s, 1, i + 1);
+                       text(s, 2, "Event " + QByteArray::number(i));
+                       text(s, 3, "Notes for event " + QByteArray::number(i));
+                       sqlite3_bind_double(s, 4, 600000000.0 + i * 3600.0);
+                       sqlite3_bind_double(s, 5, 600001800.0 + i * 3600.0);
+                       sqlite3_bind_int64(s, 6, i % 20 == 0);
+                   });
+    ok = ok && fill(path, {}, "INSERT INTO Recurrence (frequency, interval, end_date, specifier, owner_id) VALUES (2, 1, ?1, 'D=0MO', ?2)",
+                    size / 5, [](sqlite3_stmt *s, int i) {
+                        sqlite3_bind_double(s, 1, 700000000.0 + i);
+                        sqlite3_bind_int64(s, 2, i * 5 + 1);
+                    });
+    return ok && fill(path, {}, "INSERT INTO Alarm (trigger_interval, calendaritem_owner_id) VALUES (-900, ?1)", size / 2,
+                      [](sqlite3_stmt *s, int i) { sqlite3_bind_int64(s, 1, i * 2 + 1); });
+}
+
+QString caseName(const QString &kind)
+{
+    return QStringLiteral("backup read %1").arg(kind);
 }
 
 } // namespace
 
-QList<BenchCase> backupCases()
+namespace benchbackup {
+
+BenchCase readCase(const QString &kind, const QList<int> &sizes)
 {
-    return {backupCase(QStringLiteral("backup export messages"), QStringLiteral("messages")),
-            backupCase(QStringLiteral("backup export whatsapp"), QStringLiteral("whatsapp"))};
+    BenchCase c;
+    c.name = caseName(kind);
+    c.sizes = sizes;
+    c.hasFloor = false;
+    c.run = [kind](int size, const QDir &work) {
+        BenchResult result;
+        SyntheticBackup made(work.path());
+        if (!made.ok() || !generate(kind, size, made)) {
+            result.note = QStringLiteral("cannot generate the backup");
+            return result;
+        }
+        IosBackup backup;
+        if (!backup.open(made.folder())) {
+            result.note = backup.errorString();
+            return result;
+        }
+        BackupContents contents;
+        BackupReader reader(backup);
+        BackupReader::Options options;
+        options.kinds = QStringList{kind};
+        reader.setOptions(options);
+        // The peak beyond what the finished records take: what reading itself held.
+        QFile refs(QStringLiteral("/proc/self/clear_refs"));
+        if (refs.open(QIODevice::WriteOnly))
+            refs.write("5");
+        refs.close();
+        const qint64 before = residentKB("VmRSS:");
+        QElapsedTimer timer;
+        timer.start();
+        result.ok = reader.read(contents);
+        result.seconds = timer.nsecsElapsed() / 1e9;
+        const qint64 held = residentKB("VmRSS:");
+        const qint64 peak = residentKB("VmHWM:");
+        result.items = kind == QLatin1String("contacts") ? contents.contacts.size()
+            : contents.recordSets.contains(kind) ? contents.recordSets.value(kind)->count(1) : 0;
+        result.ok = result.ok && result.items == size;
+        result.peakMB = qMax<qint64>(0, peak - before) / 1024.0;
+        result.bytes = QFileInfo(made.folder()).size();
+        result.note = QStringLiteral("records %1 MB, beyond them %2 MB")
+                          .arg((held - before) / 1024.0, 0, 'f', 1)
+                          .arg(qMax<qint64>(0, peak - held) / 1024.0, 0, 'f', 1);
+        // The table has no column for it; the split is printed beside the row.
+        fprintf(stderr, "%s %d: %s\n", qPrintable(caseName(kind)), size, qPrintable(result.note));
+        return result;
+    };
+    return c;
 }
+
+} // namespace benchbackup

@@ -2,6 +2,10 @@
 
 #include "benchcase.h"
 
-// A phone backup made for timing: a device folder whose message store (or chat store) holds
-// the given number of messages spread over conversations of a thousand messages.
-QList<BenchCase> backupCases();
+// backup read, kind by kind, on a generated device folder: contacts (with a photo every tenth),
+// calls, calendar events. The memory figure in the note is what reading held beyond the records.
+namespace benchbackup {
+
+BenchCase readCase(const QString &kind, const QList<int> &sizes);
+
+} // namespace benchbackup

@@ -1,6 +1,7 @@
 #include "benchcase.h"
-#include "benchbackup.h"
+#include "benchbackupexport.h"
 
+#include "benchbackup.h"
 #include "benchgenerator.h"
 #include "benchkcontacts.h"
 
@@ -263,6 +264,10 @@ QList<BenchCase> benchCases()
     pieces.hasFloor = false;
     pieces.run = [](int size, const QDir &) { return emojiPieces(size); };
     cases << html << pieces;
-    cases << backupCases();
+
+    cases << benchbackup::readCase(QStringLiteral("contacts"), {10000, 100000})
+          << benchbackup::readCase(QStringLiteral("calls"), {100000, 1000000})
+          << benchbackup::readCase(QStringLiteral("calendar"), {10000, 100000});
+    cases << backupExportCases();
     return cases;
 }

@@ -1,5 +1,9 @@
 #include "fuzzinputs.h"
 
+#include "backup/backupcontents.h"
+#include "backup/backupreader.h"
+#include "backup/iosbackup.h"
+#include "backup/propertylist.h"
 #include "contacts/csv/importfromcsv.h"
 #include "emoji/emojihelper.h"
 #include "host/ioscontact.h"
@@ -16,10 +20,13 @@
 #endif
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <sqlite3.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -37,6 +44,42 @@ QString inputFile(const QString &name, const QByteArray &input)
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         file.write(input);
     return path;
+}
+
+// Every database the backup reader opens, by domain and path.
+const char *const kBackupDatabases[][2] = {
+    {"HomeDomain", "Library/AddressBook/AddressBook.sqlitedb"},
+    {"HomeDomain", "Library/AddressBook/AddressBookImages.sqlitedb"},
+    {"HomeDomain", "Library/CallHistoryDB/CallHistory.storedata"},
+    {"HomeDomain", "Library/Calendar/Calendar.sqlitedb"},
+    {"HomeDomain", "Library/Safari/Bookmarks.db"},
+    {"HomeDomain", "Library/Safari/History.db"},
+};
+
+// A device folder whose index lists each database; made once, the databases rewritten per input.
+QStringList backupDatabasePaths(QString &folder)
+{
+    static QTemporaryDir root;
+    static QStringList paths;
+    folder = root.filePath(QStringLiteral("00112233445566778899aabbccddeeff00112233"));
+    if (!paths.isEmpty())
+        return paths;
+    QDir().mkpath(folder);
+    sqlite3 *db = nullptr;
+    sqlite3_open(QDir(folder).filePath(QStringLiteral("Manifest.db")).toUtf8().constData(), &db);
+    sqlite3_exec(db, "CREATE TABLE Files (fileID TEXT PRIMARY KEY, domain TEXT, relativePath TEXT, flags INTEGER, file BLOB)",
+                 nullptr, nullptr, nullptr);
+    for (const auto &entry : kBackupDatabases) {
+        const QString id = QString::fromLatin1(QCryptographicHash::hash(
+            QByteArray(entry[0]) + '-' + entry[1], QCryptographicHash::Sha1).toHex());
+        const QByteArray insert = QStringLiteral("INSERT INTO Files VALUES ('%1', '%2', '%3', 1, NULL)")
+                                      .arg(id, QLatin1String(entry[0]), QLatin1String(entry[1])).toUtf8();
+        sqlite3_exec(db, insert.constData(), nullptr, nullptr, nullptr);
+        QDir(folder).mkpath(id.left(2));
+        paths.append(QDir(folder).filePath(id.left(2) + QLatin1Char('/') + id));
+    }
+    sqlite3_close(db);
+    return paths;
 }
 
 const QMap<QString, qint64> kGroups{{QStringLiteral("Family"), 1}, {QStringLiteral("Work"), 2}};
@@ -152,6 +195,33 @@ void noteBody(const QByteArray &input)
     const NoteBody body = NoteBody::decode(packed);
     if (body.status == NoteBody::NotGzip || body.status == NoteBody::BadGzip)
         abort();
+}
+
+} // namespace fuzzinputs
+
+namespace fuzzinputs {
+
+void plist(const QByteArray &input)
+{
+    QString problem;
+    PropertyList::parse(input, &problem);
+}
+
+void backupDatabase(const QByteArray &input)
+{
+    QString folder;
+    for (const QString &path : backupDatabasePaths(folder)) {
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            file.write(input);
+    }
+    IosBackup backup;
+    if (!backup.open(folder))
+        return;
+    BackupReader reader(backup);
+    reader.counts();
+    BackupContents contents;
+    reader.read(contents);
 }
 
 } // namespace fuzzinputs

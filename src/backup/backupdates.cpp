@@ -38,33 +38,54 @@ QDateTime fromAppleOrUnix(double seconds)
 
 QDateTime toLocal(const QDateTime &utc)
 {
-    return utc.isValid() ? utc.toLocalTime() : QDateTime();
-}
-
-QDateTime toLocalOffset(const QDateTime &utc)
-{
     if (!utc.isValid())
         return QDateTime();
-    constexpr qint64 kQuarterHour = 15 * 60 * 1000;
-    // Offsets by quarter hour of time; a phone's years of messages fill some ten thousand.
-    static thread_local QHash<qint64, int> offsets;
-    const qint64 milliseconds = utc.toMSecsSinceEpoch();
-    const qint64 bucket = milliseconds >= 0 ? milliseconds / kQuarterHour : -((-milliseconds - 1) / kQuarterHour) - 1;
-    auto found = offsets.constFind(bucket);
+    // Each conversion asks the C library for the zone again. A UTC day whose start and end
+    // have the same offset has it throughout, so the offset is looked up once per day met;
+    // a day with a change is converted exactly.
+    static thread_local QHash<qint64, qint64> offsets;
+    constexpr qint64 kDay = 86400;
+    constexpr qint64 kChanging = qint64(1) << 40;
+    const qint64 seconds = utc.toSecsSinceEpoch();
+    const qint64 day = seconds >= 0 ? seconds / kDay : (seconds - kDay + 1) / kDay;
+    auto found = offsets.constFind(day);
     if (found == offsets.constEnd()) {
-        if (offsets.size() > 1000000)
+        if (offsets.size() > 100000)
             offsets.clear();
-        found = offsets.insert(bucket, utc.toLocalTime().offsetFromUtc());
+        const int first = QDateTime::fromSecsSinceEpoch(day * kDay, Qt::UTC).toLocalTime().offsetFromUtc();
+        const int last = QDateTime::fromSecsSinceEpoch(day * kDay + kDay - 1, Qt::UTC).toLocalTime().offsetFromUtc();
+        found = offsets.insert(day, first == last ? first : kChanging);
     }
-    return QDateTime::fromMSecsSinceEpoch(milliseconds, Qt::OffsetFromUTC, found.value());
+    if (found.value() == kChanging)
+        return utc.toLocalTime();
+    const QDateTime shifted = utc.addSecs(found.value());
+    return QDateTime(shifted.date(), shifted.time(), Qt::LocalTime);
 }
 
 QString cellText(const QDateTime &time, bool withSeconds)
 {
     if (!time.isValid())
         return QString();
-    return QLocale::c().toString(time, withSeconds ? QStringLiteral("yyyy-MM-dd hh:mm:ss")
-                                                   : QStringLiteral("yyyy-MM-dd hh:mm"));
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    time.date().getDate(&year, &month, &day);
+    if (year < 1000 || year > 9999)
+        return QLocale::c().toString(time, withSeconds ? QStringLiteral("yyyy-MM-dd hh:mm:ss")
+                                                       : QStringLiteral("yyyy-MM-dd hh:mm"));
+    // Millions of cells: the digits are spelled directly rather than through a format.
+    const QTime clock = time.time();
+    const int parts[] = {year / 100, year % 100, month, day, clock.hour(), clock.minute(), clock.second()};
+    const char separators[] = {0, '-', '-', ' ', ':', ':'};
+    QString text(withSeconds ? 19 : 16, Qt::Uninitialized);
+    QChar *out = text.data();
+    for (int i = 0; i < (withSeconds ? 7 : 6); ++i) {
+        if (i > 1)
+            *out++ = QLatin1Char(separators[i - 1]);
+        *out++ = QLatin1Char(char('0' + parts[i] / 10));
+        *out++ = QLatin1Char(char('0' + parts[i] % 10));
+    }
+    return text;
 }
 
 } // namespace BackupDates

@@ -18,9 +18,6 @@ PDEXPORT_EXPORT QDateTime fromAppleSecondsOrNanoseconds(double value);
 PDEXPORT_EXPORT QDateTime fromAppleOrUnix(double seconds);
 // The time as this machine's clock shows it, the form record cells and sort values take.
 PDEXPORT_EXPORT QDateTime toLocal(const QDateTime &utc);
-// The same time as a fixed offset from UTC, for the millions of message dates: the zone is
-// asked once per quarter hour of time (every zone changes on such a boundary), not per value.
-PDEXPORT_EXPORT QDateTime toLocalOffset(const QDateTime &utc);
 // "yyyy-MM-dd hh:mm", the cell text of a date-time in the record tables.
 PDEXPORT_EXPORT QString cellText(const QDateTime &time, bool withSeconds = false);
 

@@ -2,6 +2,7 @@
 
 #include "backupcontents.h"
 #include "backupdatabase.h"
+#include "backupdates.h"
 #include "backupkindreader.h"
 #include "callsreader.h"
 #include "calendarreader.h"
@@ -147,7 +148,7 @@ bool BackupReader::inDateRange(const QDateTime &utc) const
         return true;
     if (!utc.isValid())
         return false;
-    const QDate day = utc.toLocalTime().date();
+    const QDate day = BackupDates::toLocal(utc).date();
     return (m_options.since.isNull() || day >= m_options.since)
         && (m_options.until.isNull() || day <= m_options.until);
 }

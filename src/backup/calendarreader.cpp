@@ -56,7 +56,7 @@ QDateTime eventTime(double seconds, bool wallClock)
     const QDateTime utc = BackupDates::fromApple(seconds);
     if (!utc.isValid())
         return QDateTime();
-    return wallClock ? QDateTime(utc.date(), utc.time(), Qt::LocalTime) : utc.toLocalTime();
+    return wallClock ? QDateTime(utc.date(), utc.time(), Qt::LocalTime) : BackupDates::toLocal(utc);
 }
 
 QHash<qint64, Rule> readRules(const BackupDatabase &database)

@@ -1,4 +1,5 @@
 #include "backup/backupcontents.h"
+#include "backup/backupdates.h"
 #include "backup/backupreader.h"
 #include "backup/calendarreader.h"
 #include "backup/contactmatcher.h"
@@ -7,6 +8,7 @@
 #include "host/prdata.h"
 #include "host/prsafaribookmarkitem.h"
 #include "support/syntheticbackup.h"
+#include "support/testsupport.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -57,6 +59,7 @@ private slots:
     void bookmarks();
     void walOnlyRows();
     void corruptDatabase();
+    void localTimeAcrossChange();
 };
 
 void TestKindReaders::matcher_data()
@@ -312,6 +315,19 @@ void TestKindReaders::corruptDatabase()
              QStringLiteral("calendar: Calendar.sqlitedb is listed in the backup but its file is missing (iOS 16.4)"));
     // A bookmark that is its own parent is a folder of nothing: no record, no hang.
     QVERIFY(!contents.recordSets.contains(QStringLiteral("bookmarks")));
+}
+
+// The per-day offset shortcut gives what Qt's own conversion gives, also on the day the clocks move.
+void TestKindReaders::localTimeAcrossChange()
+{
+    testsupport::ScopedTimeZone zone("Europe/Berlin");
+    const QDateTime start(QDate(2023, 3, 25), QTime(0, 0), Qt::UTC);
+    for (qint64 minutes = 0; minutes < 3 * 24 * 60; minutes += 17) {
+        const QDateTime utc = start.addSecs(minutes * 60);
+        const QDateTime local = BackupDates::toLocal(utc);
+        QCOMPARE(local.date(), utc.toLocalTime().date());
+        QCOMPARE(local.time(), utc.toLocalTime().time());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestKindReaders)

@@ -39,6 +39,8 @@ void TestFuzzRegressions::replay()
                                         {QStringLiteral("phonedata"), &fuzzinputs::phoneData},
                                         {QStringLiteral("emoji"), &fuzzinputs::emoji},
                                         {QStringLiteral("calendar"), &fuzzinputs::calendar},
+                                        {QStringLiteral("plist"), &fuzzinputs::plist},
+                                        {QStringLiteral("backupdb"), &fuzzinputs::backupDatabase},
                                         {QStringLiteral("messagebody"), &fuzzinputs::messageBody},
                                         {QStringLiteral("notebody"), &fuzzinputs::noteBody}};
     QVERIFY2(targets.contains(target), qPrintable(target));
