@@ -345,7 +345,7 @@ bool Reading::readMessages(const BackupDatabase &db)
         ++chat->count;
         if (utc.isValid() && (!chat->last.isValid() || utc > chat->last))
             chat->last = utc;
-        message->setMsgDate(BackupDates::toLocal(utc));
+        message->setMsgDate(BackupDates::toLocalOffset(utc));
         message->setFromMe(query.integer(3) != 0);
         message->setType(row.type);
         const QString text = stripNul(query.text(4));
