@@ -303,3 +303,10 @@ QString BackupReader::pathInDomain(const QString &path)
     }
     return path;
 }
+
+QString BackupReader::withoutNul(QString text)
+{
+    if (text.contains(QChar(0)))
+        text.remove(QChar(0));
+    return text;
+}

@@ -76,6 +76,8 @@ public:
     // A path a database gives inside a domain, when it stays there: no "..", ".", empty part
     // or leading slash; else an empty text.
     static QString pathInDomain(const QString &path);
+    // The text without NUL characters, which no page or document can hold.
+    static QString withoutNul(QString text);
     // Writes bytes made from the backup (a contact card, a thumbnail) into the media folder
     // under a free name made from name; the path, or empty when it cannot be written.
     QString writeToMedia(const QByteArray &bytes, const QString &name) const;

@@ -131,14 +131,6 @@ bool isReactionType(qint64 type)
     return type == 1000 || (type >= 2000 && type <= 2007) || (type >= 3000 && type <= 3007);
 }
 
-QString stripNul(QString text)
-{
-    // No page or document holds a NUL character; the rest of the text is kept.
-    if (text.contains(QChar(0)))
-        text.remove(QChar(0));
-    return text;
-}
-
 // The target of a reaction: "p:N/GUID" or "bp:GUID" names the message GUID.
 QString reactionTarget(const QString &associated)
 {
@@ -292,7 +284,7 @@ bool Reading::readHandles()
         return false;
     BackupQuery query(m_db, QStringLiteral("SELECT ROWID, id FROM handle"));
     while (query.next())
-        m_addresses.insert(query.integer(0), stripNul(query.text(1).trimmed()));
+        m_addresses.insert(query.integer(0), BackupReader::withoutNul(query.text(1).trimmed()));
     return true;
 }
 
@@ -323,7 +315,7 @@ bool Reading::readChats()
         const qint64 id = query.integer(0);
         m_chatIds.insert(id);
         auto session = std::make_unique<MsgSession>();
-        session->name = stripNul(query.text(1).trimmed());
+        session->name = BackupReader::withoutNul(query.text(1).trimmed());
         QStringList names{session->name, query.text(2)};
         for (qint64 handleId : members.value(id)) {
             if (session->handles.contains(handleId) || !m_addresses.contains(handleId))
@@ -369,7 +361,7 @@ void Reading::readReactions()
         } else {
             Reaction reaction;
             reaction.type = int(stored);
-            reaction.emoji = stripNul(query.text(2));
+            reaction.emoji = BackupReader::withoutNul(query.text(2));
             states.insert(person, reaction);
         }
     }
@@ -409,8 +401,8 @@ void Reading::addAttachments(MsgItem &item, const QVector<AttachmentRow> &rows)
 {
     int placeholder = 0;
     for (const AttachmentRow &row : rows) {
-        const QString fileName = stripNul(QFileInfo(row.filename).fileName());
-        const QString name = row.transferName.isEmpty() ? fileName : stripNul(QFileInfo(row.transferName).fileName());
+        const QString fileName = BackupReader::withoutNul(QFileInfo(row.filename).fileName());
+        const QString name = row.transferName.isEmpty() ? fileName : BackupReader::withoutNul(QFileInfo(row.transferName).fileName());
         const QString path = mediaPath(row.filename);
         QString problem;
         QString copy;
@@ -566,17 +558,17 @@ void Reading::addMessage(const BackupQuery &query, MsgSession &session, QVector<
         session.handles.insert(item->handleId, handle);
     }
 
-    item->text = stripNul(query.text(3));
+    item->text = BackupReader::withoutNul(query.text(3));
     if (item->text.isEmpty()) {
         MessageBody::Status status = MessageBody::Empty;
-        item->text = stripNul(MessageBody::decode(query.blob(10), &status));
+        item->text = BackupReader::withoutNul(MessageBody::decode(query.blob(10), &status));
         if (status == MessageBody::Damaged)
             ++m_trouble.badBodies;
     }
     if (query.integer(17) != 0) {
         bool unsent = false;
         bool damaged = false;
-        const QString edited = stripNul(editedText(query.blob(18), &unsent, &damaged));
+        const QString edited = BackupReader::withoutNul(editedText(query.blob(18), &unsent, &damaged));
         if (damaged)
             ++m_trouble.badEdits;
         if (!edited.isEmpty())
@@ -597,7 +589,7 @@ void Reading::addMessage(const BackupQuery &query, MsgSession &session, QVector<
         for (const NoticeRow &row : kNotices) {
             if (row.itemType != itemType || (row.actionType >= 0 && row.actionType != action))
                 continue;
-            QString other = itemType == 2 ? stripNul(query.text(13)) : QString();
+            QString other = itemType == 2 ? BackupReader::withoutNul(query.text(13)) : QString();
             if (itemType == 1) {
                 const qint64 otherId = query.integer(12);
                 other = handleName(otherId);

@@ -46,13 +46,6 @@ QString column(const BackupDatabase &database, const QString &table, const QStri
     return found.isEmpty() ? QStringLiteral("NULL") : alias + QLatin1Char('.') + found;
 }
 
-QString stripNul(QString text)
-{
-    if (text.contains(QChar(0)))
-        text.remove(QChar(0));
-    return text;
-}
-
 // The kinds of objects the one table holds are numbered per system.
 qint64 entity(const BackupDatabase &db, const char *name)
 {
@@ -138,7 +131,7 @@ QList<NotePiece *> Reading::pieces(const BackupDatabase &db, const QString &doma
             query.bind(2, attachment.identifier);
             if (query.next()) {
                 const QString media = query.text(0);
-                name = stripNul(QFileInfo(query.text(1)).fileName());
+                name = BackupReader::withoutNul(QFileInfo(query.text(1)).fileName());
                 // The media folder is named by the media's identifier; only a plain one is looked up.
                 bool plain = !media.isEmpty() && !name.isEmpty();
                 for (const QChar c : media)
@@ -210,7 +203,7 @@ bool Reading::readStore(const BackupDatabase &db, const QString &domain)
                                        column(db, kObjects, QStringLiteral("f"), "ZFOLDERTYPE")));
         query.bind(1, folderEntity);
         while (query.next()) {
-            folders.insert(query.integer(0), stripNul(query.text(1)));
+            folders.insert(query.integer(0), BackupReader::withoutNul(query.text(1)));
             trash.insert(query.integer(0), query.integer(2) == 1);
         }
     }
@@ -248,9 +241,9 @@ bool Reading::readStore(const BackupDatabase &db, const QString &domain)
                 body = NoteBody();
             }
         }
-        body.text = stripNul(body.text);
+        body.text = BackupReader::withoutNul(body.text);
         const qint64 folder = query.integer(4);
-        addNote(stripNul(query.text(1).trimmed()), createdTime, modifiedTime, folders.value(folder), body.text,
+        addNote(BackupReader::withoutNul(query.text(1).trimmed()), createdTime, modifiedTime, folders.value(folder), body.text,
                 pieces(db, domain, body), query.integer(6) == 1 || trash.value(folder));
     }
     if (query.failed())
@@ -274,15 +267,15 @@ bool Reading::readLegacy(const BackupDatabase &db)
                                              : QStringLiteral("NULL")));
     while (query.next()) {
         // The old store keeps the body as a page; its text is what the note showed.
-        const QString text = stripNul(QTextDocumentFragment::fromHtml(query.text(3)).toPlainText());
+        const QString text = BackupReader::withoutNul(QTextDocumentFragment::fromHtml(query.text(3)).toPlainText());
         QList<NotePiece *> pieces;
         if (!text.isEmpty()) {
             auto *piece = new NotePiece;
             piece->text = text;
             pieces.append(piece);
         }
-        addNote(stripNul(query.text(0).trimmed()), BackupDates::fromApple(query.real(1)),
-                BackupDates::fromApple(query.real(2)), stripNul(query.text(4)), text, pieces, false);
+        addNote(BackupReader::withoutNul(query.text(0).trimmed()), BackupDates::fromApple(query.real(1)),
+                BackupDates::fromApple(query.real(2)), BackupReader::withoutNul(query.text(4)), text, pieces, false);
     }
     return true;
 }

@@ -89,13 +89,6 @@ QString jidNumber(const QString &jid)
     return digits.isEmpty() ? QString() : QLatin1Char('+') + digits;
 }
 
-QString stripNul(QString text)
-{
-    if (text.contains(QChar(0)))
-        text.remove(QChar(0));
-    return text;
-}
-
 struct Member {
     QString jid;
     QString name;
@@ -154,7 +147,7 @@ void Reading::readNames(const BackupDatabase &db)
         && !db.pickColumn(QStringLiteral("ZWAPROFILEPUSHNAME"), {QStringLiteral("ZPUSHNAME")}).isEmpty()) {
         BackupQuery query(db, QStringLiteral("SELECT ZJID, ZPUSHNAME FROM ZWAPROFILEPUSHNAME"));
         while (query.next())
-            m_pushNames.insert(query.text(0), stripNul(query.text(1).trimmed()));
+            m_pushNames.insert(query.text(0), BackupReader::withoutNul(query.text(1).trimmed()));
     }
     const IosBackup::File file = m_reader.backup().file(m_domain, kContactsFile);
     if (!file.exists())
@@ -168,7 +161,7 @@ void Reading::readNames(const BackupDatabase &db)
         QString jid = query.text(0);
         if (!jid.contains(QLatin1Char('@')))
             jid += QStringLiteral("@s.whatsapp.net");
-        m_bookNames.insert(jid, stripNul(query.text(1).trimmed()));
+        m_bookNames.insert(jid, BackupReader::withoutNul(query.text(1).trimmed()));
     }
 }
 
@@ -185,8 +178,8 @@ void Reading::readMembers(const BackupDatabase &db)
         Member member;
         member.jid = query.text(2);
         const QString number = jidNumber(member.jid);
-        for (const QString &candidate : {stripNul(query.text(3).trimmed()), m_reader.matcher().nameFor(number),
-                                         stripNul(query.text(4).trimmed()), m_pushNames.value(member.jid),
+        for (const QString &candidate : {BackupReader::withoutNul(query.text(3).trimmed()), m_reader.matcher().nameFor(number),
+                                         BackupReader::withoutNul(query.text(4).trimmed()), m_pushNames.value(member.jid),
                                          m_bookNames.value(member.jid)}) {
             if (!candidate.isEmpty() && member.name.isEmpty())
                 member.name = candidate;
@@ -224,7 +217,7 @@ bool Reading::readChats(const BackupDatabase &db)
         if (jid.endsWith(QLatin1String("@status")) || jid.endsWith(QLatin1String("@broadcast")))
             continue;
         const qint64 id = query.integer(0);
-        const QString partner = stripNul(query.text(2).trimmed());
+        const QString partner = BackupReader::withoutNul(query.text(2).trimmed());
         const bool group = jid.endsWith(QLatin1String("@g.us"));
         QString phone;
         if (group) {
@@ -348,10 +341,10 @@ bool Reading::readMessages(const BackupDatabase &db)
         message->setMsgDate(BackupDates::toLocalOffset(utc));
         message->setFromMe(query.integer(3) != 0);
         message->setType(row.type);
-        const QString text = stripNul(query.text(4));
-        const QString member = message->isFromMe() ? QString() : memberName(query.integer(5), stripNul(query.text(6).trimmed()));
+        const QString text = BackupReader::withoutNul(query.text(4));
+        const QString member = message->isFromMe() ? QString() : memberName(query.integer(5), BackupReader::withoutNul(query.text(6).trimmed()));
         message->setMember(member);
-        const QString title = stripNul(query.text(10));
+        const QString title = BackupReader::withoutNul(query.text(10));
         switch (row.content) {
         case TextContent:
             message->setContent(text);
@@ -360,9 +353,9 @@ bool Reading::readMessages(const BackupDatabase &db)
             message->setContent(title.isEmpty() ? text : title);
             break;
         case CardContent: {
-            const QString name = stripNul(query.text(11));
+            const QString name = BackupReader::withoutNul(query.text(11));
             message->setContent(name);
-            const QString cards = stripNul(query.text(12));
+            const QString cards = BackupReader::withoutNul(query.text(12));
             if (!cards.isEmpty()) {
                 QString joined = cards;
                 joined.replace(kCardSeparator, QStringLiteral("\r\n"));
