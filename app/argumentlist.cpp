@@ -4,6 +4,7 @@ bool ArgumentList::parse(const QStringList &arguments, const QString &optionList
 {
     m_positional.clear();
     m_options.clear();
+    m_repeated.clear();
     m_error.clear();
 
     QMap<QString, bool> known; // option name to whether it takes a value
@@ -53,6 +54,7 @@ bool ArgumentList::parse(const QStringList &arguments, const QString &optionList
             return false;
         }
         m_options.insert(name, value);
+        m_repeated[name].append(value);
     }
     return true;
 }

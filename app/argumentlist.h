@@ -15,11 +15,14 @@ public:
     const QStringList &positional() const { return m_positional; }
     bool isSet(const QString &option) const { return m_options.contains(option); }
     QString value(const QString &option) const { return m_options.value(option); }
+    // Every value of an option given more than once, in order; value() is the last.
+    QStringList values(const QString &option) const { return m_repeated.value(option); }
     // "unknown option --foo", "--owner needs a value"
     const QString &error() const { return m_error; }
 
 private:
     QStringList m_positional;
     QMap<QString, QString> m_options;
+    QMap<QString, QStringList> m_repeated;
     QString m_error;
 };

@@ -1,6 +1,7 @@
 #include "backupcommands.h"
 
 #include "commandcontext.h"
+#include "conversationpages.h"
 #include "phonedatawriter.h"
 #include "tool.h"
 
@@ -8,6 +9,8 @@
 #include "backup/backupreader.h"
 #include "backup/iosbackup.h"
 
+#include "frame/smsdataexporter.h"
+#include "frame/whatsappdataexporter.h"
 #include "host/ioscontact.h"
 #include "host/msgsession.h"
 #include "host/prdata.h"
@@ -47,7 +50,29 @@ const ExportStep kSteps[] = {
     {"calendar", "records export html {data} calendar {dir} --owner {owner} --kind calendar", "{out}/{owner}'s calendar.html"},
     {"bookmarks", "records export html {data} bookmarks {dir} --owner {owner} --kind bookmarks", "{out}/{owner}'s bookmarks.html"},
     {"bookmarks", "records export csv {data} bookmarks {dir} --owner {owner} --kind bookmarks", "{out}/{owner}'s bookmarks.csv"},
+    {"notes", "records export csv {data} notes {dir} --owner {owner} --kind notes", "{out}/{owner}'s notes.csv"},
+    {"notes", "records export txt {data} notes {dir} --owner {owner} --kind notes", "{out}/{owner}'s notes.txt"},
+    {"notes", "records export html {data} notes {dir} --owner {owner} --kind notes", "{out}/{owner}'s notes.html"},
     {nullptr, nullptr, nullptr}
+};
+
+// Conversations and chats are exported from the records just read, not from the phone-data
+// file again: a phone's millions of messages are then held once. {out} is the kind's folder.
+struct DirectStep {
+    const char *kind;
+    DATA_FT format;
+    const char *command;    // how the line names it, as the other steps are named
+    const char *result;
+};
+
+const DirectStep kDirectSteps[] = {
+    {"messages", FT_CSV, "messages export csv", "{out}/csv/messages.csv"},
+    {"messages", FT_TXT, "messages export txt", "{out}/txt/messages.txt"},
+    {"messages", FT_HTML, "messages export html", "{out}/index.html"},
+    {"whatsapp", FT_HTML, "records export html", "{out}/{owner}'s whatsapp.html"},
+    {"whatsapp", FT_CSV, "records export csv", "{out}/{owner}'s whatsapp.csv"},
+    {"whatsapp", FT_TXT, "records export txt", "{out}/{owner}'s whatsapp.txt"},
+    {nullptr, FT_CSV, nullptr, nullptr}
 };
 
 const char kPhoneFolder[] = "phone";
@@ -127,6 +152,13 @@ bool parseOptions(CommandContext &context, BackupReader::Options &options)
         }
         (option == QLatin1String("--since") ? options.since : options.until) = date;
     }
+    for (const QString &text : context.values(QStringLiteral("--conversation"))) {
+        if (text.trimmed().isEmpty()) {
+            context.fail(QStringLiteral("--conversation needs a text to look for"));
+            return false;
+        }
+        options.conversations.append(text.trimmed());
+    }
     return true;
 }
 
@@ -204,7 +236,8 @@ int readInto(CommandContext &context, const IosBackup &backup, const BackupReade
     if (!QDir().mkpath(QFileInfo(dataFile).absolutePath())
         || !writeAvatars(contents.contacts, mediaDir, dataFile, avatars)
         || !file.open(QIODevice::WriteOnly)
-        || !PhoneDataWriter::write(file, contents.groups, contents.contacts, avatars, contents.recordSets)
+        || !PhoneDataWriter::write(file, contents.groups, contents.contacts, avatars, contents.recordSets,
+                                   contents.sessions)
         || !file.commit()) {
         discard();
         return context.fail(QStringLiteral("%1: cannot write the file: %2").arg(dataFile, file.errorString()));
@@ -228,6 +261,52 @@ QString expand(const QString &text, const QString &data, const QString &dir, con
     result.replace(QLatin1String("{out}"), out);
     result.replace(QLatin1String("{owner}"), owner);
     return result;
+}
+
+// The contact photos as the conversation pages take them, keyed by every number and address.
+QMap<QString, QImage> avatarPictures(const QList<IosContact *> &contacts)
+{
+    QMap<QString, QImage> avatars;
+    for (const IosContact *contact : contacts) {
+        if (contact->photo.isEmpty() || (contact->phones.isEmpty() && contact->emails.isEmpty()))
+            continue;
+        const QImage picture = QImage::fromData(contact->photo);
+        if (picture.isNull())
+            continue;
+        for (const auto *list : {&contact->phones, &contact->emails}) {
+            for (const IosContactSimpleProperty *property : *list) {
+                if (!property->value.isEmpty() && !avatars.contains(property->value))
+                    avatars.insert(property->value, picture);
+            }
+        }
+    }
+    return avatars;
+}
+
+// Runs one direct step; the exporters' own codes: 0 done, anything else failed.
+int runDirect(CommandContext &context, const DirectStep &step, BackupContents &contents, const QString &dir,
+              const QString &out, const QString &owner, const QMap<QString, QImage> &avatars)
+{
+    const ProgressCallback callback = CommandContext::progressCallback();
+    if (qstrcmp(step.kind, "messages") == 0) {
+        const QList<const MsgSession *> sessions(contents.sessions.cbegin(), contents.sessions.cend());
+        if (step.format == FT_HTML) {
+            ConversationPages pages(contents.sessions, avatars);
+            pages.setProgressCallback(callback, context.progressContext());
+            return pages.write(out);
+        }
+        const QString file = expand(QLatin1String(step.result), QString(), dir, out, owner);
+        if (!QDir().mkpath(QFileInfo(file).absolutePath()))
+            return -1;
+        SMSDataExporter exporter(sessions, avatars);
+        exporter.setProgressCallback(callback, context.progressContext());
+        return exporter.export2(file, step.format, 0);
+    }
+    PRData *set = contents.recordSets.value(QLatin1String(step.kind));
+    WhatsAppDataExporter exporter;
+    exporter.setProgressCallback(callback, context.progressContext());
+    return exporter.export2(set, dir, step.format, owner, QLatin1String(step.kind),
+                            set->count(PRData::AllRecords), true);
 }
 
 } // namespace
@@ -341,6 +420,28 @@ int exportAll(CommandContext &context)
         if (exitStatus != 0) {
             ++failures;
             line += QStringLiteral("  (failed, status %1)").arg(stepStatus);
+        }
+        context.out() << line << '\n';
+        context.out().flush();
+    }
+    QMap<QString, QImage> avatars;
+    if (!contents.sessions.isEmpty())
+        avatars = avatarPictures(contents.contacts);
+    for (const DirectStep *step = kDirectSteps; step->kind; ++step) {
+        const QString kind = QLatin1String(step->kind);
+        if (kind == QLatin1String("messages") ? contents.sessions.isEmpty() : !contents.recordSets.contains(kind))
+            continue;
+        const QString out = dir + QLatin1Char('/') + kind;
+        if (!QDir().mkpath(out))
+            return context.fail(QStringLiteral("cannot create %1").arg(out));
+        const int result = runDirect(context, *step, contents, dir, out, owner, avatars);
+        QString line = QStringLiteral("%1 -> %2").arg(QLatin1String(step->command),
+                                                       expand(QLatin1String(step->result), data, dir, out, owner));
+        if (result == -2)
+            return context.reportStatus(1);
+        if (result != 0) {
+            ++failures;
+            line += QStringLiteral("  (failed, status %1)").arg(result);
         }
         context.out() << line << '\n';
         context.out().flush();

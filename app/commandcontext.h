@@ -38,6 +38,7 @@ public:
     int argumentCount() const { return m_arguments.positional().size(); }
     bool isSet(const QString &option) const { return m_arguments.isSet(option); }
     QString value(const QString &option) const { return m_arguments.value(option); }
+    QStringList values(const QString &option) const { return m_arguments.values(option); }
 
     QTextStream &out() { return m_out; }
     QTextStream &err() { return m_err; }

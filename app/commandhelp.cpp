@@ -75,7 +75,8 @@ const HelpRow kHelp[] = {
      "-o OUT.json\tthe phone-data file to write (required)\n"
      "--only KINDS\ta comma list of contacts, messages, calls, calendar, bookmarks, notes, whatsapp\n"
      "--since DATE\tmessages, calls and visits from this day on (yyyy-MM-dd)\n"
-     "--until DATE\tmessages, calls and visits up to and including this day (yyyy-MM-dd)",
+     "--until DATE\tmessages, calls and visits up to and including this day (yyyy-MM-dd)\n"
+     "--conversation TEXT\tonly conversations and chats whose name, a participant or a number holds TEXT (repeatable)",
      "pdexport backup read backups/00008030-0011 -o phone.json --only contacts,calls"},
     {"backup export",
      "Reads an iPhone backup as backup read does and writes every export of every kind it holds\n"
@@ -84,7 +85,8 @@ const HelpRow kHelp[] = {
      "DIR\tthe folder to write into",
      "--only KINDS\ta comma list of contacts, messages, calls, calendar, bookmarks, notes, whatsapp\n"
      "--since DATE\tmessages, calls and visits from this day on (yyyy-MM-dd)\n"
-     "--until DATE\tmessages, calls and visits up to and including this day (yyyy-MM-dd)",
+     "--until DATE\tmessages, calls and visits up to and including this day (yyyy-MM-dd)\n"
+     "--conversation TEXT\tonly conversations and chats whose name, a participant or a number holds TEXT (repeatable)",
      "pdexport backup export backups/00008030-0011 my-iphone"},
     {"demo",
      "Exports the sample phone that comes with the tool in every format, one folder per kind of\n"

@@ -1,8 +1,11 @@
 #include "phonedatawriter.h"
 
+#include "host/msgsession.h"
 #include "host/prcalendaritem.h"
 #include "host/prdata.h"
+#include "host/prnoteitem.h"
 #include "host/prsafaribookmarkitem.h"
+#include "host/prwhatsappitem.h"
 
 #include <QBuffer>
 #include <QIODevice>
@@ -440,6 +443,24 @@ QJsonObject PhoneDataWriter::recordToJson(const PRAbstractItem &record)
     } else if (const auto *bookmark = dynamic_cast<const PRSafariBookmarkItem *>(&record)) {
         object.insert(QStringLiteral("kind"), QStringLiteral("bookmark"));
         putText(object, "group", bookmark->bookmarkGroup());
+    } else if (dynamic_cast<const PRWhatsappItem *>(&record)) {
+        // The messages follow as text, written by chatMessagesText().
+        object.insert(QStringLiteral("kind"), QStringLiteral("chat"));
+    } else if (const auto *note = dynamic_cast<const PRNoteItem *>(&record)) {
+        object.insert(QStringLiteral("kind"), QStringLiteral("note"));
+        QJsonArray pieces;
+        for (const NotePiece *piece : note->notePieces()) {
+            QJsonObject item;
+            item.insert(QStringLiteral("kind"), piece->kind);
+            // A picture piece's thumbnail is its own file, which the loader reads back.
+            putText(item, piece->kind == NotePiece::Image ? "path" : "text", piece->text);
+            putText(item, "attachmentName", piece->attachmentName);
+            putText(item, "sourcePath", piece->sourcePath);
+            if (piece->kind == NotePiece::Image && !piece->thumbnail.isNull())
+                putText(item, "thumbnail", piece->text);
+            pieces.append(item);
+        }
+        object.insert(QStringLiteral("pieces"), pieces);
     }
     QJsonArray flags;
     for (int flag : {PRAbstractItem::Deleted, PRAbstractItem::Marked, PRAbstractItem::Locked,
@@ -479,9 +500,183 @@ QJsonObject PhoneDataWriter::recordToJson(const PRAbstractItem &record)
     return object;
 }
 
+QByteArray PhoneDataWriter::chatMessagesText(const PRWhatsappChat &chat)
+{
+    QByteArray out = "\"messages\": [";
+    const char *comma = "";
+    for (const PRWhatsappMsg *message : chat.messages()) {
+        out += comma;
+        comma = ",\n";
+        out += "{";
+        const char *field = "";
+        const auto key = [&](const char *name) {
+            out += field;
+            out += '"';
+            out += name;
+            out += "\": ";
+            field = ", ";
+        };
+        const auto flag = [&](const char *name, bool value, bool byDefault) {
+            if (value != byDefault) {
+                key(name);
+                out += value ? "true" : "false";
+            }
+        };
+        const auto text = [&](const char *name, const QString &value) {
+            if (!value.isEmpty()) {
+                key(name);
+                appendJsonString(out, value);
+            }
+        };
+        flag("checked", message->isChecked(), true);
+        flag("fromMe", message->isFromMe(), false);
+        flag("sentDone", message->isSentDone(), true);
+        flag("broadcast", message->isBroadcast(), false);
+        flag("drawLike", message->isDrawLike(), false);
+        flag("readThumbFileData", message->isReadThumbFileData(), false);
+        text("content", message->content());
+        text("media", message->media());
+        text("member", message->member());
+        if (message->msgDate().isValid())
+            text("date", QLocale::c().toString(message->msgDate(), kDateTimeFormat));
+        for (const std::pair<const char *, int> &number : {std::make_pair("type", int(message->type())),
+                                                           std::make_pair("likeType", message->getLikeType()),
+                                                           std::make_pair("likeCount", message->getLikeCount())}) {
+            if (number.second != 0) {
+                key(number.first);
+                out += QByteArray::number(number.second);
+            }
+        }
+        out += "}";
+    }
+    return out + "]";
+}
+
+QByteArray PhoneDataWriter::sessionLine(const MsgSession &session)
+{
+    // Written straight as text: a phone's conversations hold millions of messages, and a
+    // JSON object per message costs more than the rest of the export.
+    QByteArray out;
+    out.reserve(256 + session.messages.size() * 96);
+    out += "{";
+    const char *separator = "";
+    if (!session.name.isEmpty()) {
+        out += "\"name\": ";
+        appendJsonString(out, session.name);
+        separator = ", ";
+    }
+    out += separator;
+    out += "\"handles\": [";
+    const char *comma = "";
+    for (const MsgHandle *handle : session.handles) {
+        out += comma;
+        out += "{\"id\": " + QByteArray::number(handle->id);
+        if (!handle->address.isEmpty()) {
+            out += ", \"address\": ";
+            appendJsonString(out, handle->address);
+        }
+        if (!handle->displayName.isEmpty()) {
+            out += ", \"displayName\": ";
+            appendJsonString(out, handle->displayName);
+        }
+        out += "}";
+        comma = ", ";
+    }
+    out += "], \"messages\": [";
+    comma = "";
+    for (const MsgItem *message : session.messages) {
+        out += comma;
+        comma = ",\n";
+        out += "{";
+        const char *field = "";
+        const auto number = [&](const char *key, qint64 value) {
+            out += field;
+            out += '"';
+            out += key;
+            out += "\": ";
+            out += QByteArray::number(value);
+            field = ", ";
+        };
+        const auto text = [&](const char *key, const QString &value) {
+            if (value.isEmpty())
+                return;
+            out += field;
+            out += '"';
+            out += key;
+            out += "\": ";
+            appendJsonString(out, value);
+            field = ", ";
+        };
+        if (message->handleId != 0)
+            number("handleId", message->handleId);
+        if (message->date.isValid())
+            number("date", message->date.toSecsSinceEpoch());
+        text("text", message->text);
+        text("fallbackText", message->fallbackText);
+        const std::pair<const char *, int> numbers[] = {
+            {"service", message->service}, {"isFromMe", message->isFromMe}, {"delivered", message->delivered},
+            {"error", message->error}, {"kind", message->kind}, {"sharingStopped", message->sharingStopped},
+            {"sharingFromOther", message->sharingFromOther}};
+        for (const auto &pair : numbers) {
+            if (pair.second != 0)
+                number(pair.first, pair.second);
+        }
+        if (!message->selected) {
+            out += field;
+            out += "\"selected\": false";
+            field = ", ";
+        }
+        if (!message->attachments.isEmpty()) {
+            out += field;
+            out += "\"attachments\": [";
+            const char *partComma = "";
+            for (const MsgAttachment *attachment : message->attachments) {
+                out += partComma;
+                partComma = ", ";
+                out += "{";
+                field = "";
+                text("mimeType", attachment->mimeType);
+                if (!attachment->data.isEmpty()) {
+                    out += field;
+                    out += "\"data\": \"" + attachment->data.toBase64() + "\"";
+                    field = ", ";
+                }
+                text("previewPath", attachment->previewPath);
+                text("localPath", attachment->localPath);
+                out += "}";
+            }
+            out += "]";
+        }
+        out += "}";
+    }
+    out += "]}";
+    return out;
+}
+
+void PhoneDataWriter::appendJsonString(QByteArray &out, const QString &text)
+{
+    static const char hexDigits[] = "0123456789abcdef";
+    const QByteArray utf8 = text.toUtf8();
+    out += '"';
+    for (const char c : utf8) {
+        const auto byte = quint8(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (byte < 0x20) {
+            out += "\\u00";
+            out += hexDigits[byte >> 4];
+            out += hexDigits[byte & 15];
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
+}
+
 bool PhoneDataWriter::write(QIODevice &device, const QMap<QString, qint64> &groups,
                             const QList<IosContact *> &contacts, const QMap<QString, QString> &avatars,
-                            const QMap<QString, PRData *> &recordSets)
+                            const QMap<QString, PRData *> &recordSets, const QList<MsgSession *> &sessions)
 {
     const auto line = [](const QJsonObject &object) {
         return QJsonDocument(object).toJson(QJsonDocument::Compact);
@@ -506,6 +701,14 @@ bool PhoneDataWriter::write(QIODevice &device, const QMap<QString, qint64> &grou
         ok = ok && device.write(separator) >= 0 && device.write(line(contactToJson(*contact))) >= 0;
         separator = ",\n";
     }
+    ok = ok && device.write("\n],\n\"sessions\": [") >= 0;
+    separator = "\n";
+    for (const MsgSession *session : sessions) {
+        if (!session)
+            continue;
+        ok = ok && device.write(separator) >= 0 && device.write(sessionLine(*session)) >= 0;
+        separator = ",\n";
+    }
     ok = ok && device.write("\n],\n\"recordSets\": {") >= 0;
     const char *setSeparator = "\n";
     for (auto it = recordSets.constBegin(); it != recordSets.constEnd() && ok; ++it) {
@@ -526,7 +729,12 @@ bool PhoneDataWriter::write(QIODevice &device, const QMap<QString, qint64> &grou
             const PRAbstractItem *record = set->at(i);
             if (!record)
                 continue;
-            ok = device.write(separator) >= 0 && device.write(line(recordToJson(*record))) >= 0;
+            QByteArray text = line(recordToJson(*record));
+            if (const auto *chat = dynamic_cast<const PRWhatsappItem *>(record)) {
+                text.chop(1);
+                text += ", " + chatMessagesText(*chat->detailContent()) + "}";
+            }
+            ok = device.write(separator) >= 0 && device.write(text) >= 0;
             separator = ",\n";
         }
         ok = ok && device.write("\n]}") >= 0;

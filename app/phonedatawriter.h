@@ -10,6 +10,8 @@
 
 class PRAbstractItem;
 class PRData;
+class PRWhatsappChat;
+struct MsgSession;
 class QIODevice;
 
 // Writes groups and contacts as a phone-data file, in the schema the loader reads, so an
@@ -25,11 +27,18 @@ public:
     static bool write(QIODevice &device, const QMap<QString, qint64> &groups,
                       const QList<IosContact *> &contacts);
 
-    // Plain, calendar and bookmark records, in the schema the loader reads.
+    // Plain, calendar, bookmark, chat and note records, in the schema the loader reads.
     static QJsonObject recordToJson(const PRAbstractItem &record);
+    // A chat's messages as the JSON member "messages": [...], written as text.
+    static QByteArray chatMessagesText(const PRWhatsappChat &chat);
+    // One conversation as one JSON text, in the schema the loader reads.
+    static QByteArray sessionLine(const MsgSession &session);
+    // text as a JSON string, quotes and escapes included.
+    static void appendJsonString(QByteArray &out, const QString &text);
     // A whole phone written a contact or a record a line, so a large phone is never held a
     // second time as one JSON document. Avatars map an address to a picture path.
     static bool write(QIODevice &device, const QMap<QString, qint64> &groups,
                       const QList<IosContact *> &contacts, const QMap<QString, QString> &avatars,
-                      const QMap<QString, PRData *> &recordSets);
+                      const QMap<QString, PRData *> &recordSets,
+                      const QList<MsgSession *> &sessions = QList<MsgSession *>());
 };

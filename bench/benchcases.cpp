@@ -1,4 +1,5 @@
 #include "benchcase.h"
+#include "benchbackupexport.h"
 
 #include "benchbackup.h"
 #include "benchgenerator.h"
@@ -340,5 +341,6 @@ QList<BenchCase> benchCases()
     cases << benchbackup::readCase(QStringLiteral("contacts"), {10000, 100000})
           << benchbackup::readCase(QStringLiteral("calls"), {100000, 1000000})
           << benchbackup::readCase(QStringLiteral("calendar"), {10000, 100000});
+    cases << backupExportCases();
     return cases;
 }

@@ -7,6 +7,8 @@
 #include "contacts/csv/importfromcsv.h"
 #include "emoji/emojihelper.h"
 #include "host/ioscontact.h"
+#include "backup/messagebody.h"
+#include "backup/notebody.h"
 #include "host/prcalendaritem.h"
 #include "host/prdata.h"
 #include "output/cplainfileexporter.h"
@@ -26,7 +28,10 @@
 
 #include <sqlite3.h>
 
+#include <cstdlib>
 #include <cstring>
+
+#include <zlib.h>
 
 namespace {
 
@@ -163,6 +168,33 @@ void calendar(const QByteArray &input)
     translator.translate(&target, QStringLiteral("Calendar"), 1, true);
     // Rolled back, so every input starts from an empty folder.
     target.finish(false);
+}
+
+void messageBody(const QByteArray &input)
+{
+    MessageBody::Status status = MessageBody::Empty;
+    const QString text = MessageBody::decode(input, &status);
+    if (status != MessageBody::Decoded && !text.isEmpty())
+        abort();
+}
+
+void noteBody(const QByteArray &input)
+{
+    NoteBody::decode(input);
+    z_stream stream = {};
+    if (deflateInit2(&stream, 1, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return;
+    QByteArray packed(int(deflateBound(&stream, uLong(input.size()))), '\0');
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(input.constData()));
+    stream.avail_in = uInt(input.size());
+    stream.next_out = reinterpret_cast<Bytef *>(packed.data());
+    stream.avail_out = uInt(packed.size());
+    deflate(&stream, Z_FINISH);
+    packed.resize(int(stream.total_out));
+    deflateEnd(&stream);
+    const NoteBody body = NoteBody::decode(packed);
+    if (body.status == NoteBody::NotGzip || body.status == NoteBody::BadGzip)
+        abort();
 }
 
 } // namespace fuzzinputs

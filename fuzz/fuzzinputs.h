@@ -21,5 +21,9 @@ void plist(const QByteArray &input);
 // The bytes stand in for every database of a backup (address book, photos, calls, calendar,
 // bookmarks, history), and every kind is read from them.
 void backupDatabase(const QByteArray &input);
+// A message body archive, decoded; then the same bytes as an edited message's summary list.
+void messageBody(const QByteArray &input);
+// A note body as stored: the bytes as they are, and gzip'd, so the fields are reached too.
+void noteBody(const QByteArray &input);
 
 } // namespace fuzzinputs

@@ -62,6 +62,25 @@ QDateTime toLocal(const QDateTime &utc)
     return QDateTime(shifted.date(), shifted.time(), Qt::LocalTime);
 }
 
+QDateTime toLocalOffset(const QDateTime &utc)
+{
+    if (!utc.isValid())
+        return QDateTime();
+    // Offsets by quarter hour of time (every zone changes on such a boundary); a phone's years
+    // of messages fill some ten thousand of them.
+    constexpr qint64 kQuarterHour = 15 * 60;
+    static thread_local QHash<qint64, int> offsets;
+    const qint64 seconds = utc.toSecsSinceEpoch();
+    const qint64 bucket = seconds >= 0 ? seconds / kQuarterHour : (seconds - kQuarterHour + 1) / kQuarterHour;
+    auto found = offsets.constFind(bucket);
+    if (found == offsets.constEnd()) {
+        if (offsets.size() > 1000000)
+            offsets.clear();
+        found = offsets.insert(bucket, utc.toLocalTime().offsetFromUtc());
+    }
+    return QDateTime::fromMSecsSinceEpoch(utc.toMSecsSinceEpoch(), Qt::OffsetFromUTC, found.value());
+}
+
 QString cellText(const QDateTime &time, bool withSeconds)
 {
     if (!time.isValid())

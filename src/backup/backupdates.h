@@ -18,6 +18,9 @@ PDEXPORT_EXPORT QDateTime fromAppleSecondsOrNanoseconds(double value);
 PDEXPORT_EXPORT QDateTime fromAppleOrUnix(double seconds);
 // The time as this machine's clock shows it, the form record cells and sort values take.
 PDEXPORT_EXPORT QDateTime toLocal(const QDateTime &utc);
+// The same wall-clock time held as a fixed offset from UTC, for the millions of chat message
+// dates: later formatting and comparing then never ask the zone again, as a local time does.
+PDEXPORT_EXPORT QDateTime toLocalOffset(const QDateTime &utc);
 // "yyyy-MM-dd hh:mm", the cell text of a date-time in the record tables.
 PDEXPORT_EXPORT QString cellText(const QDateTime &time, bool withSeconds = false);
 

@@ -7,9 +7,13 @@
 #include "callsreader.h"
 #include "calendarreader.h"
 #include "contactsreader.h"
+#include "messagesreader.h"
+#include "notesreader.h"
 #include "safarireader.h"
+#include "whatsappreader.h"
 
 #include "host/ioscontact.h"
+#include "host/utils.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,16 +37,19 @@ struct KindRow {
 
 const KindRow kKinds[] = {
     {"contacts", &make<ContactsReader>, false},
-    {"messages", nullptr, true},
+    {"messages", &make<MessagesReader>, true},
     {"calls", &make<CallsReader>, true},
     {"calendar", &make<CalendarReader>, false},
     {"bookmarks", &make<SafariReader>, false},
-    {"notes", nullptr, false},
-    {"whatsapp", nullptr, true},
+    {"notes", &make<NotesReader>, false},
+    {"whatsapp", &make<WhatsappReader>, true},
 };
 
 // Callbacks every this many rows keep progress live without costing time per row.
 constexpr qint64 kProgressStep = 4096;
+
+// Copies keep names a file system takes everywhere.
+constexpr int kMaxNameLength = 100;
 
 } // namespace
 
@@ -146,6 +153,26 @@ bool BackupReader::inDateRange(const QDateTime &utc) const
         && (m_options.until.isNull() || day <= m_options.until);
 }
 
+bool BackupReader::isConversationWanted(const QStringList &namesAndAddresses) const
+{
+    if (m_options.conversations.isEmpty())
+        return true;
+    for (const QString &wanted : m_options.conversations) {
+        const QString digits = ContactMatcher::phoneDigits(wanted);
+        // A number asked for in any spelling: only digits and the usual separators.
+        bool isNumber = !digits.isEmpty();
+        for (const QChar c : wanted)
+            isNumber = isNumber && (c.isDigit() || QStringLiteral("+-. ()/").contains(c));
+        for (const QString &text : namesAndAddresses) {
+            if (text.contains(wanted, Qt::CaseInsensitive)
+                || (isNumber && !ContactMatcher::isEmailAddress(text)
+                    && ContactMatcher::phoneDigits(text).contains(digits)))
+                return true;
+        }
+    }
+    return false;
+}
+
 void BackupReader::warn(BackupContents &contents, const QString &kind, const QString &text) const
 {
     contents.warnings.append(QStringLiteral("%1: %2 (%3)").arg(kind, text, m_backup.iosVersionText()));
@@ -202,20 +229,84 @@ bool BackupReader::progress(qint64 done, qint64 total)
     return m_callback(m_callbackContext, clampedTotal, clampedDone);
 }
 
-QString BackupReader::copyToMedia(const IosBackup::File &file, const QString &name) const
+QString BackupReader::copyToMedia(const IosBackup::File &file, const QString &name,
+                                  QString *problem) const
 {
-    if (!file.exists() || m_options.mediaFolder.isEmpty() || !QDir().mkpath(m_options.mediaFolder))
+    const auto fail = [problem](const QString &reason) {
+        if (problem)
+            *problem = reason;
         return QString();
-    // Only the last part of a name from the backup is used, so the copy stays in the folder.
-    QString base = QFileInfo(name).fileName();
-    if (base.isEmpty() || base == QLatin1String(".") || base == QLatin1String(".."))
-        base = file.fileId;
+    };
+    if (!file.exists()) {
+        // A listed entry whose place on disk is a folder is not a missing file but a refused one.
+        bool hex = file.fileId.size() > 2;
+        for (const QChar c : file.fileId)
+            hex = hex && c.isDigit() != (c.toLower() >= QLatin1Char('a') && c.toLower() <= QLatin1Char('f'));
+        const QString onDisk = QDir(m_backup.device().folder)
+                                   .filePath(file.fileId.left(2) + QLatin1Char('/') + file.fileId);
+        if (hex && QFileInfo(onDisk).isDir())
+            return fail(QStringLiteral("is a folder in the backup, not a file"));
+        return fail(QStringLiteral("is not in the backup"));
+    }
+    const QFileInfo source(file.path);
+    if (source.isSymLink())
+        return fail(QStringLiteral("is a link in the backup, not a file"));
+    if (!source.isFile())
+        return fail(QStringLiteral("is not a plain file in the backup"));
+    const QString target = freeMediaPath(name, file.fileId);
+    if (target.isEmpty())
+        return fail(QStringLiteral("cannot be copied: no media folder"));
+    if (!QFile::copy(file.path, target))
+        return fail(QStringLiteral("cannot be copied into %1").arg(m_options.mediaFolder));
+    return target;
+}
+
+QString BackupReader::writeToMedia(const QByteArray &bytes, const QString &name) const
+{
+    const QString target = freeMediaPath(name, QStringLiteral("file"));
+    QFile file(target);
+    if (target.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::NewOnly)
+        || file.write(bytes) != bytes.size())
+        return QString();
+    return target;
+}
+
+QString BackupReader::freeMediaPath(const QString &name, const QString &fallback) const
+{
+    if (m_options.mediaFolder.isEmpty() || !QDir().mkpath(m_options.mediaFolder))
+        return QString();
+    // Only the last part of a name from the backup is used, cleaned, so the copy stays in the folder.
+    QString base = Utils::safeFileName(QFileInfo(name).fileName());
+    if (base == QLatin1String("_") || base.startsWith(QLatin1Char('.')))
+        base = fallback + base;
+    QString stem = QFileInfo(base).completeBaseName();
+    QString suffix = QFileInfo(base).suffix();
+    if (suffix.size() > 10)
+        suffix.clear();
+    stem.truncate(kMaxNameLength);
+    const QString dot = suffix.isEmpty() ? QString() : QStringLiteral(".");
     const QDir dir(m_options.mediaFolder);
-    QString target = dir.filePath(base);
-    const QString stem = QFileInfo(base).completeBaseName();
-    const QString suffix = QFileInfo(base).suffix();
-    for (int n = 1; QFileInfo::exists(target); ++n)
-        target = dir.filePath(QStringLiteral("%1 (%2)%3").arg(stem).arg(n)
-                                  .arg(suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix));
-    return QFile::copy(file.path, target) ? target : QString();
+    QString target = dir.filePath(stem + dot + suffix);
+    for (int n = 1; QFileInfo::exists(target) || QFileInfo(target).isSymLink(); ++n)
+        target = dir.filePath(QStringLiteral("%1 (%2)%3%4").arg(stem).arg(n).arg(dot, suffix));
+    return target;
+}
+
+QString BackupReader::pathInDomain(const QString &path)
+{
+    if (path.isEmpty() || path.startsWith(QLatin1Char('/')) || path.contains(QLatin1Char('\\'))
+        || path.contains(QChar(0)))
+        return QString();
+    for (const QStringRef &part : path.splitRef(QLatin1Char('/'))) {
+        if (part.isEmpty() || part == QLatin1String("..") || part == QLatin1String("."))
+            return QString();
+    }
+    return path;
+}
+
+QString BackupReader::withoutNul(QString text)
+{
+    if (text.contains(QChar(0)))
+        text.remove(QChar(0));
+    return text;
 }

@@ -27,6 +27,7 @@ public:
         QDate since;            // limits dated rows of messages, calls and visits; null: open
         QDate until;            // up to and including that day
         QString mediaFolder;    // where files the records refer to are copied
+        QStringList conversations;  // only conversations one of whose names or addresses holds one
     };
 
     explicit BackupReader(const IosBackup &backup);
@@ -51,6 +52,9 @@ public:
     const Options &options() const { return m_options; }
     const ContactMatcher &matcher() const { return m_matcher; }
     bool inDateRange(const QDateTime &utc) const;
+    // Whether a conversation with these names, numbers and addresses is asked for: one of them
+    // holds a text of the conversation option (without case; a number also by its digits).
+    bool isConversationWanted(const QStringList &namesAndAddresses) const;
     // Adds "KIND: TEXT (iOS N)" to the warnings.
     void warn(BackupContents &contents, const QString &kind, const QString &text) const;
     // Opens a kind's database: null, with a warning unless it is simply absent, when it cannot
@@ -64,11 +68,23 @@ public:
                         BackupContents &contents) const;
     // Reports done of total rows (now and then, and at the end); true when asked to stop.
     bool progress(qint64 done, qint64 total);
-    // Copies a backup file into the media folder under a free name made from name;
-    // the copy's path, or empty when the file is missing or cannot be copied.
-    QString copyToMedia(const IosBackup::File &file, const QString &name) const;
+    // Copies a backup file, streamed, into the media folder under a free name made from the
+    // last part of name; the copy's path, or empty with the reason ("is not in the backup",
+    // a folder or a link refused, not writable) when nothing was copied.
+    QString copyToMedia(const IosBackup::File &file, const QString &name, QString *problem = nullptr) const;
+
+    // A path a database gives inside a domain, when it stays there: no "..", ".", empty part
+    // or leading slash; else an empty text.
+    static QString pathInDomain(const QString &path);
+    // The text without NUL characters, which no page or document can hold.
+    static QString withoutNul(QString text);
+    // Writes bytes made from the backup (a contact card, a thumbnail) into the media folder
+    // under a free name made from name; the path, or empty when it cannot be written.
+    QString writeToMedia(const QByteArray &bytes, const QString &name) const;
 
 private:
+    QString freeMediaPath(const QString &name, const QString &fallback) const;
+
     const IosBackup &m_backup;
     Options m_options;
     ContactMatcher m_matcher;

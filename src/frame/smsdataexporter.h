@@ -27,10 +27,15 @@ public:
 
     const QList<const MsgSession *> &sessions() const { return m_sessions; }
     const QMap<QString, QImage> &avatarMap() const { return avatars; }
+    // Pages written one folder per conversation can share one folder of the pictures every
+    // page shows (emoji, bubbles, avatars), filled once; empty (the default): each page's own.
+    void setSharedPictureFolder(const QString &folder) { m_sharedPictures = folder; }
+    const QString &sharedPictureFolder() const { return m_sharedPictures; }
 
 protected:
     HostProgress m_progress;
     const QList<const MsgSession *> &m_sessions;
     QMap<QString, QImage> avatars;
     QString m_failureReason;
+    QString m_sharedPictures;
 };

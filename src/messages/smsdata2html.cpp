@@ -93,12 +93,12 @@ QString resourcePictures()
 
 // The text escaped, its emoji as pictures taken from the page's own image folder; pictures
 // names the application's picture folder.
-QString withEmojiPictures(const QString &text, const QString &pictures)
+QString withEmojiPictures(const QString &text, const QString &pictures, const QString &reference)
 {
     if (text.isEmpty())
         return QString();
     QString html = EmojiHelper::getInstance()->emojiImageName(text, QStringLiteral("#000000"), false);
-    return html.replace(pictures, QLatin1String("image"));
+    return html.replace(pictures, reference);
 }
 
 // The text escaped as element content, written into the sink piece by piece.
@@ -182,8 +182,14 @@ int SmsData2HTML::exportSessions(const QString &path)
     for (const char c : {'&', ';', '<', '>', '"'})
         m_plainPictureFolder = m_plainPictureFolder && !m_resourcePictures.contains(QLatin1Char(c));
     const QString imageDir = path + QLatin1String("/image/");
-    if (!QDir(imageDir).exists() && QDir().mkpath(imageDir))
-        fillImageFolder(imageDir);
+    // Pages of one export may share the pictures every page shows; their own pictures stay beside them.
+    const bool shared = !sharedPictureFolder().isEmpty();
+    m_pictureDir = shared ? sharedPictureFolder() + QLatin1Char('/') : imageDir;
+    m_pictureReference = shared ? QDir(path).relativeFilePath(sharedPictureFolder()) : QStringLiteral("image");
+    if (!QDir(m_pictureDir).exists() && QDir().mkpath(m_pictureDir))
+        fillImageFolder(m_pictureDir);
+    if (shared)
+        QDir().mkpath(imageDir);
 
     // A folder that cannot be made shows again when the page cannot be opened in it.
     QString folderProblem;
@@ -198,7 +204,9 @@ int SmsData2HTML::exportSessions(const QString &path)
         out << QLatin1String(HtmlText::documentType)
             << QLatin1String("<html><head><meta http-equiv=\"Content-Type\" "
                              "content=\"text/html; charset=utf-8\">")
-            << QLatin1String("<title>Messages</title>") << StyleSheet::build(kStyle)
+            << QLatin1String("<title>Messages</title>")
+            << (shared ? StyleSheet::build(kStyle).replace(QLatin1String("url(image/"), QStringLiteral("url(%1/").arg(m_pictureReference))
+                       : StyleSheet::build(kStyle))
             << QLatin1String("</head>") << QLatin1String("<body>")
             << QLatin1String("<div id=\"wrap\"><div id=\"top\"><h1>Messages</h1></div>");
         for (const MsgSession *session : sessions) {
@@ -216,6 +224,8 @@ int SmsData2HTML::exportSessions(const QString &path)
         else
             m_failureReason = file.errorString();
     }
+    if (shared)
+        QDir().rmdir(imageDir);
     m_progress.report(total, current);
     return result;
 }
@@ -346,7 +356,7 @@ void SmsData2HTML::writeAttachments(TextSink &out, const MsgItem *item, const Se
             QByteArray bytes;
             QBuffer buffer(&bytes);
             buffer.open(QIODevice::WriteOnly);
-            QImage(imageDir + QLatin1String("sms_audio.png")).save(&buffer, "PNG");
+            QImage(m_pictureDir + QLatin1String("sms_audio.png")).save(&buffer, "PNG");
             const QString name = nextPictureName();
             QFile picture(imageDir + name);
             if (picture.open(QIODevice::WriteOnly))
@@ -357,7 +367,7 @@ void SmsData2HTML::writeAttachments(TextSink &out, const MsgItem *item, const Se
         case SmsCommon::Location: {
             const QString caption = SmsCommon::readLocation(attachment->localPath);
             const QString name = nextPictureName();
-            QFile::copy(imageDir + QLatin1String("sms_map.png"), imageDir + name);
+            QFile::copy(m_pictureDir + QLatin1String("sms_map.png"), imageDir + name);
             writeImageBubble(out, QLatin1String("image/") + name, caption, sender);
             break;
         }
@@ -372,7 +382,7 @@ void SmsData2HTML::writeAttachments(TextSink &out, const MsgItem *item, const Se
             QString caption;
             if (image.isNull()) {
                 const bool picture = attachment->mimeType.contains(QLatin1String("image"));
-                image.load(imageDir + QLatin1String(picture ? "sms_image.png" : "sms_video.png"));
+                image.load(m_pictureDir + QLatin1String(picture ? "sms_image.png" : "sms_video.png"));
                 if (!image.isNull())
                     caption = QFileInfo(attachment->previewPath).fileName();
             }
@@ -427,7 +437,7 @@ void SmsData2HTML::writeWithEmojiPictures(TextSink &out, const QString &text) co
         && !text.contains(m_resourcePictures))
         writeEscaped(out, text);
     else
-        out << withEmojiPictures(text, m_resourcePictures);
+        out << withEmojiPictures(text, m_resourcePictures, m_pictureReference);
 }
 
 void SmsData2HTML::writeImageBubble(TextSink &out, const QString &source, const QString &caption,
@@ -476,7 +486,7 @@ void SmsData2HTML::closeBubble(TextSink &out, bool bare, const Sender &sender) c
                              "<td class=\"bot-r\"></td></tr>");
     out << QLatin1String("\n</table>\n</td>\n");
     if (sender.outgoing && sender.failed)
-        out << QLatin1String("<td><img src=\"image/exclamation.png\" /></td>");
+        out << QLatin1String("<td><img src=\"") << m_pictureReference << QLatin1String("/exclamation.png\" /></td>");
     out << QLatin1String("\n</tr></tbody>\n</table>\n</td>");
     if (sender.outgoing)
         writeUserCell(out, sender);
@@ -487,7 +497,9 @@ void SmsData2HTML::writeUserCell(TextSink &out, const Sender &sender) const
 {
     out << QLatin1String("<td valign=\"bottom\">\n<div class=\"user\" title=\"");
     writeEscaped(out, sender.name);
-    out << QLatin1String("\">\n<div><img src=\"image/");
+    out << QLatin1String("\">\n<div><img src=\"");
+    writeEscaped(out, m_pictureReference);
+    out << QLatin1Char('/');
     writeEscaped(out, sender.avatar);
     out << QLatin1String("\"></img></div>\n");
     writeEscaped(out, sender.name);

@@ -61,4 +61,7 @@ private:
     int m_pictureCounter = 0;
     // The application's picture folder, the emoji pictures' source.
     QString m_resourcePictures;
-    bool m_plainPictureFolder = false;};
+    QString m_pictureDir;                   // the folder of the pictures every page shows
+    QString m_pictureReference = QStringLiteral("image");  // that folder as the page names it
+    bool m_plainPictureFolder = false;
+};

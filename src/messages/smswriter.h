@@ -25,6 +25,10 @@ public:
     }
     // Why the last export did not return 0, naming the file or folder; empty after one that did.
     const QString &failureReason() const { return m_failureReason; }
+    // Pages written one folder per conversation can share one folder of the pictures every
+    // page shows, filled once; empty (the default): each page has its own.
+    void setSharedPictureFolder(const QString &folder) { m_sharedPictures = folder; }
+    const QString &sharedPictureFolder() const { return m_sharedPictures; }
 
 protected:
     ~SmsWriter() = default;
@@ -33,4 +37,5 @@ protected:
     QMap<QString, QImage> m_avatars;
     HostProgress m_progress;
     QString m_failureReason;
+    QString m_sharedPictures;
 };

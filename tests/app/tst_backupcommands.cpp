@@ -101,7 +101,7 @@ void TestBackupCommands::info()
     QVERIFY(text.out.contains("iOS        17.2\n"));
     QVERIFY(text.out.contains("date       2024-03-14 09:26\n"));
     QVERIFY(text.out.contains("calls      2\n"));
-    QVERIFY(text.out.contains("messages   not read by this version\n"));
+    QVERIFY(text.out.contains("messages   not in this backup\n"));
     const Run json = runTool({QStringLiteral("backup"), QStringLiteral("info"), made.folder(), QStringLiteral("--json")});
     QCOMPARE(json.exitCode, 0);
     const QJsonObject object = QJsonDocument::fromJson(json.out).object();

@@ -40,7 +40,9 @@ void TestFuzzRegressions::replay()
                                         {QStringLiteral("emoji"), &fuzzinputs::emoji},
                                         {QStringLiteral("calendar"), &fuzzinputs::calendar},
                                         {QStringLiteral("plist"), &fuzzinputs::plist},
-                                        {QStringLiteral("backupdb"), &fuzzinputs::backupDatabase}};
+                                        {QStringLiteral("backupdb"), &fuzzinputs::backupDatabase},
+                                        {QStringLiteral("messagebody"), &fuzzinputs::messageBody},
+                                        {QStringLiteral("notebody"), &fuzzinputs::noteBody}};
     QVERIFY2(targets.contains(target), qPrintable(target));
     const QByteArray input = testsupport::readAll(path);
     QElapsedTimer timer;

@@ -1,0 +1,212 @@
+#include "support/messagestores.h"
+#include "support/syntheticbackup.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QString kHome = QStringLiteral("HomeDomain");
+const QString kMedia = QStringLiteral("MediaDomain");
+const QString kScript = QStringLiteral("<script>alert(1)</script>");
+
+struct Run {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+Run runTool(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral(PDEXPORT_BIN_DIR "/pdexport"), arguments);
+    Run run;
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
+        return run;
+    run.exitCode = process.exitCode();
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+QString readText(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    const QByteArray bytes = file.readAll();
+    // The message files are UTF-16 with a byte-order mark, the pages UTF-8.
+    if (bytes.startsWith("\xff\xfe"))
+        return QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+    return QString::fromUtf8(bytes);
+}
+
+// A phone whose texts are hostile everywhere they can be: markup, NUL, a lone surrogate, an
+// attachment name that climbs, in messages, chats and notes.
+void fill(SyntheticBackup &made, int longConversation)
+{
+    QStringList rows{
+        QStringLiteral("INSERT INTO handle (ROWID, id, service) VALUES (1, '+15550100100', 'iMessage')"),
+        QStringLiteral("INSERT INTO chat (ROWID, guid, display_name) VALUES (1, 'c1', '../<b>Trip</b>'), (2, 'c2', 'Long')"),
+        QStringLiteral("INSERT INTO chat_handle_join VALUES (1, 1), (2, 1)"),
+        QStringLiteral("INSERT INTO message (ROWID, guid, text, handle_id, service, date, is_from_me) VALUES "
+                       "(1, 'm1', '%1', 1, 'iMessage', 700000000000000000, 0), "
+                       "(2, 'm2', 'nul' || char(0) || 'here ' || CAST(x'eda080' AS TEXT), 1, 'SMS', 700000060000000000, 1), "
+                       "(3, 'm3', '\uFFFC', 1, 'iMessage', 700000120000000000, 0)").arg(kScript),
+        QStringLiteral("INSERT INTO chat_message_join (chat_id, message_id) VALUES (1, 1), (1, 2), (1, 3)"),
+        QStringLiteral("INSERT INTO attachment (ROWID, guid, filename, mime_type, transfer_name) VALUES "
+                       "(1, 'a1', '~/Library/SMS/Attachments/ab/A1/x.png', 'image/png', '../../<img src=x>.png')"),
+        QStringLiteral("INSERT INTO message_attachment_join VALUES (3, 1)"),
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                       "INSERT INTO message (ROWID, guid, text, handle_id, service, date, is_from_me) "
+                       "SELECT 100 + i, 'long' || i, 'line ' || i, 1, 'SMS', 700000000 + i, i % 2 FROM n").arg(longConversation),
+        QStringLiteral("INSERT INTO chat_message_join (chat_id, message_id) SELECT 2, ROWID FROM message WHERE ROWID > 100")};
+    made.addDatabase(kHome, QStringLiteral("Library/SMS/sms.db"), MessageStores::kSms + rows);
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    made.addFile(kMedia, QStringLiteral("Library/SMS/Attachments/ab/A1/x.png"), &png);
+    made.addDatabase(QStringLiteral("AppDomainGroup-group.net.whatsapp.WhatsApp.shared"), QStringLiteral("ChatStorage.sqlite"),
+                     MessageStores::kWhatsapp + QStringList{
+        QStringLiteral("INSERT INTO ZWACHATSESSION (Z_PK, ZCONTACTJID, ZPARTNERNAME, ZLASTMESSAGEDATE) VALUES "
+                       "(1, '15550100100@s.whatsapp.net', '%1', 700000000)").arg(kScript),
+        QStringLiteral("INSERT INTO ZWAMESSAGE (Z_PK, ZCHATSESSION, ZISFROMME, ZMESSAGETYPE, ZMESSAGEDATE, ZTEXT) VALUES "
+                       "(1, 1, 0, 0, 700000000, '%1 chat')").arg(kScript)});
+    made.addDatabase(QStringLiteral("AppDomainGroup-group.com.apple.notes"), QStringLiteral("NoteStore.sqlite"),
+                     MessageStores::kNotes + QStringList{
+        QStringLiteral("INSERT INTO ZICCLOUDSYNCINGOBJECT (Z_PK, Z_ENT, ZTITLE1, ZCREATIONDATE3, ZMODIFICATIONDATE1) VALUES "
+                       "(10, 12, 'Note %1', 700000000, 700000000), (11, 12, 'Locked', 700000000, 700000000)").arg(kScript),
+        QStringLiteral("UPDATE ZICCLOUDSYNCINGOBJECT SET ZISPASSWORDPROTECTED = 1 WHERE Z_PK = 11"),
+        QStringLiteral("INSERT INTO ZICNOTEDATA (ZNOTE, ZDATA) VALUES (10, x'%1'), (11, x'62706c697374')")
+            .arg(QString::fromLatin1(MessageStores::noteBody(QStringLiteral("Note body ") + kScript).toHex()))});
+}
+
+} // namespace
+
+class TestBackupMessages : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void exportPages();
+    void readConversation();
+};
+
+void TestBackupMessages::exportPages()
+{
+    QTemporaryDir dir;
+    const QString parent = dir.filePath(QStringLiteral("backups"));
+    SyntheticBackup made(parent);
+    fill(made, 10001);
+    QVERIFY2(made.ok(), qPrintable(made.error()));
+    const QMap<QString, QByteArray> before = SyntheticBackup::hashes(made.folder());
+    const QString out = dir.filePath(QStringLiteral("out"));
+    const Run run = runTool({QStringLiteral("backup"), QStringLiteral("export"), made.folder(), out, QStringLiteral("--quiet")});
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    QVERIFY2(run.err.contains("notes: 1 locked notes were left out"), run.err.constData());
+    QCOMPARE(SyntheticBackup::hashes(made.folder()), before);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             (QStringList{QStringLiteral("backups"), QStringLiteral("out")}));
+
+    // One folder per conversation, the long one on two linked pages, and the index naming both.
+    const QString first = out + QStringLiteral("/messages/html/Conversation ..bTripb/Messages.html");
+    const QString long1 = out + QStringLiteral("/messages/html/Long/Messages.html");
+    const QString long2 = out + QStringLiteral("/messages/html/Long/page-2/Messages.html");
+    for (const QString &page : {first, long1, long2})
+        QVERIFY2(QFileInfo(page).isFile(), qPrintable(page));
+    QVERIFY(QFileInfo(out + QStringLiteral("/messages/html/image/user-logo.png")).isFile());
+    QVERIFY(!QFileInfo::exists(out + QStringLiteral("/messages/html/Long/image")));
+    const QString index = readText(out + QStringLiteral("/messages/index.html"));
+    QVERIFY(index.contains(QStringLiteral("href=\"html/Conversation%20..bTripb/Messages.html\">../&lt;b&gt;Trip&lt;/b&gt;</a>")));
+    QVERIFY(index.contains(QStringLiteral("href=\"html/Long/Messages.html\">Long</a></td><td>+15550100100</td><td>10001</td>")));
+    const QString page1 = readText(long1);
+    QVERIFY(page1.contains(QStringLiteral("<a href=\"../Long/page-2/Messages.html\">Next page</a>")));
+    QVERIFY(page1.contains(QStringLiteral("<a href=\"../../index.html\">All conversations</a>")));
+    QVERIFY(page1.contains(QStringLiteral("line 10000")));
+    QVERIFY(!page1.contains(QStringLiteral("line 10001<")));
+    const QString page2 = readText(long2);
+    QVERIFY(page2.contains(QStringLiteral("<a href=\"../../Long/Messages.html\">Previous page</a>")));
+    QVERIFY(page2.contains(QStringLiteral("line 10001")));
+    QVERIFY(page2.contains(QStringLiteral("url(../../image/message-top-l.png)")));
+
+    // The hostile texts reach every document as text: escaped in pages, never markup.
+    int documents = 0;
+    QDirIterator it(out, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (!path.endsWith(QLatin1String(".html")) && !path.endsWith(QLatin1String(".csv")) && !path.endsWith(QLatin1String(".txt")))
+            continue;
+        if (path.contains(QLatin1String("/Long/")) || path.contains(QLatin1String("/image/")))
+            continue;
+        const QString text = readText(path);
+        QVERIFY2(!text.contains(QChar(0)), qPrintable(path));
+        if (path.endsWith(QLatin1String(".html"))) {
+            QVERIFY2(!text.contains(kScript), qPrintable(path));
+            QVERIFY2(!text.contains(QStringLiteral("<img src=x>")), qPrintable(path));
+            if (!path.endsWith(QLatin1String("index.html")) && !path.contains(QLatin1String("/phone/")))
+                QVERIFY2(text.contains(QStringLiteral("&lt;script&gt;alert(1)&lt;/script&gt;")), qPrintable(path));
+        } else if (!path.contains(QLatin1String("/phone/"))) {
+            // Plain files hold the text as it is; the notes text file escapes it as its pages do.
+            QVERIFY2(text.contains(kScript) || text.contains(kScript.toHtmlEscaped()), qPrintable(path));
+        }
+        ++documents;
+    }
+    QVERIFY(documents >= 9);
+    const QString txt = readText(out + QStringLiteral("/messages/txt/messages.txt"));
+    QVERIFY(txt.contains(QStringLiteral("nulhere \uFFFD")));
+    // The attachment keeps its own name inside the media folder.
+    QVERIFY(QFileInfo(out + QStringLiteral("/phone/phone.media/img src=x.png")).isFile());
+}
+
+void TestBackupMessages::readConversation()
+{
+    QTemporaryDir dir;
+    SyntheticBackup made(dir.filePath(QStringLiteral("backups")));
+    fill(made, 3);
+    QVERIFY2(made.ok(), qPrintable(made.error()));
+    const QString file = dir.filePath(QStringLiteral("phone.json"));
+    const Run run = runTool({QStringLiteral("backup"), QStringLiteral("read"), made.folder(), QStringLiteral("-o"), file,
+                             QStringLiteral("--only"), QStringLiteral("messages"), QStringLiteral("--conversation"),
+                             QStringLiteral("long"), QStringLiteral("--conversation"), QStringLiteral("nobody")});
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    QFile json(file);
+    QVERIFY(json.open(QIODevice::ReadOnly));
+    const QJsonArray sessions = QJsonDocument::fromJson(json.readAll()).object().value(QStringLiteral("sessions")).toArray();
+    QCOMPARE(sessions.size(), 1);
+    const QJsonObject session = sessions.at(0).toObject();
+    QCOMPARE(session.value(QStringLiteral("name")).toString(), QStringLiteral("Long"));
+    const QJsonArray messages = session.value(QStringLiteral("messages")).toArray();
+    QCOMPARE(messages.size(), 3);
+    QCOMPARE(messages.at(0).toObject(), (QJsonObject{{QStringLiteral("handleId"), 1}, {QStringLiteral("date"), 700000001},
+                                                     {QStringLiteral("text"), QStringLiteral("line 1")},
+                                                     {QStringLiteral("isFromMe"), 1}}));
+    QCOMPARE(session.value(QStringLiteral("handles")).toArray().at(0).toObject(),
+             (QJsonObject{{QStringLiteral("id"), 1}, {QStringLiteral("address"), QStringLiteral("+15550100100")}}));
+
+    // Chats and notes written to the file load back into their exports.
+    const QString records = dir.filePath(QStringLiteral("records.json"));
+    QCOMPARE(runTool({QStringLiteral("backup"), QStringLiteral("read"), made.folder(), QStringLiteral("-o"), records,
+                      QStringLiteral("--only"), QStringLiteral("whatsapp,notes")}).exitCode, 0);
+    const QString out = dir.filePath(QStringLiteral("records"));
+    for (const QString &set : {QStringLiteral("whatsapp"), QStringLiteral("notes")}) {
+        const Run exported = runTool({QStringLiteral("records"), QStringLiteral("export"), QStringLiteral("txt"), records, set, out,
+                                      QStringLiteral("--owner"), QStringLiteral("Ann"), QStringLiteral("--kind"), set});
+        QVERIFY2(exported.exitCode == 0, exported.err.constData());
+        const QString text = readText(out + QLatin1Char('/') + set + QStringLiteral("/Ann's ") + set + QStringLiteral(".txt"));
+        QVERIFY2(text.contains(set == QLatin1String("notes") ? QStringLiteral("Note body") : QStringLiteral("chat")),
+                 qPrintable(text.left(300)));
+    }
+}
+
+QTEST_MAIN(TestBackupMessages)
+#include "tst_backupmessages.moc"
