@@ -155,54 +155,7 @@ private:
         m_buffer.clear();
         return !m_failed;
     }
-    // Qt's escapes: the short ones, \u00XX for other controls, \uXXXX for a lone surrogate,
-    // UTF-8 for the rest.
-    void string(const QString &value)
-    {
-        static const char hex[] = "0123456789abcdef";
-        m_buffer += '"';
-        const QChar *it = value.constData();
-        const QChar *end = it + value.size();
-        for (; it != end; ++it) {
-            const char16_t unit = it->unicode();
-            if (unit >= 0x20 && unit < 0x80 && unit != '"' && unit != '\\') {
-                m_buffer += char(unit);
-            } else if (unit < 0x80) {
-                m_buffer += '\\';
-                switch (unit) {
-                case '"': m_buffer += '"'; break;
-                case '\\': m_buffer += '\\'; break;
-                case '\b': m_buffer += 'b'; break;
-                case '\f': m_buffer += 'f'; break;
-                case '\n': m_buffer += 'n'; break;
-                case '\r': m_buffer += 'r'; break;
-                case '\t': m_buffer += 't'; break;
-                default:
-                    m_buffer += "u00";
-                    m_buffer += hex[unit >> 4];
-                    m_buffer += hex[unit & 0xf];
-                }
-            } else if (unit < 0x800) {
-                m_buffer += char(0xc0 | (unit >> 6));
-                m_buffer += char(0x80 | (unit & 0x3f));
-            } else if (QChar::isHighSurrogate(unit) && it + 1 != end && (it + 1)->isLowSurrogate()) {
-                const uint code = QChar::surrogateToUcs4(unit, (++it)->unicode());
-                m_buffer += char(0xf0 | (code >> 18));
-                m_buffer += char(0x80 | ((code >> 12) & 0x3f));
-                m_buffer += char(0x80 | ((code >> 6) & 0x3f));
-                m_buffer += char(0x80 | (code & 0x3f));
-            } else if (QChar::isSurrogate(unit)) {
-                m_buffer += "\\u";
-                for (int shift = 12; shift >= 0; shift -= 4)
-                    m_buffer += hex[(unit >> shift) & 0xf];
-            } else {
-                m_buffer += char(0xe0 | (unit >> 12));
-                m_buffer += char(0x80 | ((unit >> 6) & 0x3f));
-                m_buffer += char(0x80 | (unit & 0x3f));
-            }
-        }
-        m_buffer += '"';
-    }
+    void string(const QString &value) { PhoneDataWriter::appendJsonString(m_buffer, value); }
 
     QIODevice &m_device;
     QByteArray m_buffer;
@@ -653,22 +606,51 @@ QByteArray PhoneDataWriter::sessionLine(const MsgSession &session)
     return out;
 }
 
-void PhoneDataWriter::appendJsonString(QByteArray &out, const QString &text)
+
+// Qt's escapes: the short ones, \u00XX for other controls, \uXXXX for a lone surrogate,
+// UTF-8 for the rest.
+void PhoneDataWriter::appendJsonString(QByteArray &out, const QString &value)
 {
-    static const char hexDigits[] = "0123456789abcdef";
-    const QByteArray utf8 = text.toUtf8();
+    static const char hex[] = "0123456789abcdef";
     out += '"';
-    for (const char c : utf8) {
-        const auto byte = quint8(c);
-        if (c == '"' || c == '\\') {
+    const QChar *it = value.constData();
+    const QChar *end = it + value.size();
+    for (; it != end; ++it) {
+        const char16_t unit = it->unicode();
+        if (unit >= 0x20 && unit < 0x80 && unit != '"' && unit != '\\') {
+            out += char(unit);
+        } else if (unit < 0x80) {
             out += '\\';
-            out += c;
-        } else if (byte < 0x20) {
-            out += "\\u00";
-            out += hexDigits[byte >> 4];
-            out += hexDigits[byte & 15];
+            switch (unit) {
+            case '"': out += '"'; break;
+            case '\\': out += '\\'; break;
+            case '\b': out += 'b'; break;
+            case '\f': out += 'f'; break;
+            case '\n': out += 'n'; break;
+            case '\r': out += 'r'; break;
+            case '\t': out += 't'; break;
+            default:
+                out += "u00";
+                out += hex[unit >> 4];
+                out += hex[unit & 0xf];
+            }
+        } else if (unit < 0x800) {
+            out += char(0xc0 | (unit >> 6));
+            out += char(0x80 | (unit & 0x3f));
+        } else if (QChar::isHighSurrogate(unit) && it + 1 != end && (it + 1)->isLowSurrogate()) {
+            const uint code = QChar::surrogateToUcs4(unit, (++it)->unicode());
+            out += char(0xf0 | (code >> 18));
+            out += char(0x80 | ((code >> 12) & 0x3f));
+            out += char(0x80 | ((code >> 6) & 0x3f));
+            out += char(0x80 | (code & 0x3f));
+        } else if (QChar::isSurrogate(unit)) {
+            out += "\\u";
+            for (int shift = 12; shift >= 0; shift -= 4)
+                out += hex[(unit >> shift) & 0xf];
         } else {
-            out += c;
+            out += char(0xe0 | (unit >> 12));
+            out += char(0x80 | ((unit >> 6) & 0x3f));
+            out += char(0x80 | (unit & 0x3f));
         }
     }
     out += '"';
