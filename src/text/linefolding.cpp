@@ -2,39 +2,47 @@
 
 namespace {
 
-bool endsLine(QChar c)
+bool endsLine(char16_t u)
 {
-    return c == QLatin1Char('\r') || c == QLatin1Char('\n');
+    return u == u'\r' || u == u'\n';
 }
 
-// The UTF-8 octets of the character at i; `units` is set to its UTF-16 units.
-int octetsAt(const QString &text, int i, int &units)
+// The UTF-8 octets of the character at `at`; `units` is set to its UTF-16 units.
+int octetsAt(const char16_t *at, const char16_t *end, int &units)
 {
-    const char16_t u = text.at(i).unicode();
+    const char16_t u = *at;
     units = 1;
     if (u < 0x80)
         return 1;
     if (u < 0x800)
         return 2;
-    if (QChar::isHighSurrogate(u) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+    if (QChar::isHighSurrogate(u) && at + 1 < end && QChar::isLowSurrogate(at[1])) {
         units = 2;
         return 4;
     }
     return 3;
 }
 
-bool needsFolding(const QString &text, int limit)
+bool needsFolding(const char16_t *units, const char16_t *end, int limit)
 {
-    int length = 0;
-    for (int i = 0, units = 1; i < text.size(); i += units) {
-        if (endsLine(text.at(i))) {
-            units = 1;
-            length = 0;
-            continue;
+    // No unit takes more than three octets, so a line this short fits whatever it holds.
+    const qsizetype surelyFits = limit / 3;
+    const char16_t *line = units;
+    while (line < end) {
+        const char16_t *lineEnd = line;
+        while (lineEnd < end && !endsLine(*lineEnd))
+            ++lineEnd;
+        if (lineEnd - line > surelyFits) {
+            int length = 0;
+            for (const char16_t *at = line; at < lineEnd;) {
+                int step = 1;
+                length += octetsAt(at, lineEnd, step);
+                if (length > limit)
+                    return true;
+                at += step;
+            }
         }
-        length += octetsAt(text, i, units);
-        if (length > limit)
-            return true;
+        line = lineEnd + 1;
     }
     return false;
 }
@@ -43,26 +51,28 @@ bool needsFolding(const QString &text, int limit)
 
 const QString &LineFolding::folded(const QString &text, QString &room, int limit)
 {
-    if (!needsFolding(text, limit))
+    const auto *units = reinterpret_cast<const char16_t *>(text.constData());
+    const char16_t *const end = units + text.size();
+    if (!needsFolding(units, end, limit))
         return text;
     room.resize(0);
     room.reserve(text.size() + text.size() / 20 + 8);
     int length = 0;
-    for (int i = 0, units = 1; i < text.size(); i += units) {
-        const QChar c = text.at(i);
-        if (endsLine(c)) {
-            units = 1;
-            room += c;
+    for (const char16_t *at = units; at < end;) {
+        if (endsLine(*at)) {
+            room += QChar(*at++);
             length = 0;
             continue;
         }
-        const int size = octetsAt(text, i, units);
+        int step = 1;
+        const int size = octetsAt(at, end, step);
         if (length + size > limit) {
             room += QLatin1String("\r\n ");
             length = 1;
         }
-        room.append(text.constData() + i, units);
+        room.append(reinterpret_cast<const QChar *>(at), step);
         length += size;
+        at += step;
     }
     return room;
 }

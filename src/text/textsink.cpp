@@ -75,7 +75,7 @@ void TextSink::setGenerateByteOrderMark(bool generate)
     m_byteOrderMark = generate;
 }
 
-char *TextSink::room(qsizetype bytes)
+char *TextSink::makeRoom(qsizetype bytes)
 {
     if (m_used + bytes > m_block.size()) {
         writeBlock();

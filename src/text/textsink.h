@@ -70,6 +70,16 @@ public:
     {
         const auto *units = reinterpret_cast<const char16_t *>(text.data());
         const qsizetype size = text.size();
+        // Empty fields are the most common in wide layouts: nothing or two quotes, inline.
+        if (size == 0 && plainUtf8()) {
+            if (D.quoting == Dialect::Quoted) {
+                char *out = room(2);
+                out[0] = '"';
+                out[1] = '"';
+                m_used += 2;
+            }
+            return *this;
+        }
         const bool quote = DialectScan::enclosed<D>(units, size);
         // Cells are short: encoded in one pass, each run of plain ASCII narrowed at once. A
         // high surrogate at the end may still find its partner, so that text goes piece by piece.
@@ -151,7 +161,12 @@ private:
     }
     void startText();
     // Room for `bytes` more in the block, handing the block over when it is too full.
-    char *room(qsizetype bytes);
+    char *room(qsizetype bytes)
+    {
+        // Nearly every piece fits in the block as it is: that check stays inline.
+        return m_used + bytes <= m_capacity ? m_data + m_used : makeRoom(bytes);
+    }
+    char *makeRoom(qsizetype bytes);
     void writeBlock();
 
     QIODevice *m_device = nullptr;

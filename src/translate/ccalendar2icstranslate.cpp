@@ -2,6 +2,8 @@
 
 #include "text/linefolding.h"
 #include "text/textappender.h"
+#include "text/textsink.h"
+#include "text/unitscan.h"
 
 #include "host/log.h"
 #include "host/prcalendaritem.h"
@@ -124,8 +126,23 @@ QString allDayDate(const PRCalendarItem *item, bool start)
 // A text of the UID's hash input, its length first so that neighbours cannot run together.
 void addHashedText(QByteArray &input, const QString &text)
 {
+    const auto *units = reinterpret_cast<const char16_t *>(text.constData());
+    const qsizetype size = text.size();
+    DecimalDigits digits;
+    // Most cells are ASCII: their bytes are their units, narrowed in place after the length.
+    const qsizetype start = input.size();
+    const QLatin1String length = spellDecimal(size, digits);
+    input.append(length.data(), length.size());
+    input += ':';
+    const qsizetype at = input.size();
+    input.resize(at + size);
+    const qsizetype narrowed = UnitScan::narrowPlain<UnitScan::NonAsciiOr<>>(units, size, input.data() + at);
+    if (narrowed == size)
+        return;
     const QByteArray bytes = text.toUtf8();
-    input += QByteArray::number(bytes.size());
+    input.resize(start);
+    const QLatin1String octets = spellDecimal(bytes.size(), digits);
+    input.append(octets.data(), octets.size());
     input += ':';
     input += bytes;
 }
@@ -358,7 +375,10 @@ void CCalendar2iCSTranslate::exportCalendarToIcs(CIDataExporter *target, PRCalen
 // in every export; identical records are told apart by their number among them.
 QString CCalendar2iCSTranslate::eventUid(const PRCalendarItem *item)
 {
-    QByteArray input = m_uidSeed;
+    // The input is built in one string kept from event to event.
+    QByteArray &input = m_uidInput;
+    input.resize(0);
+    input += m_uidSeed;
     for (const QString &cell : item->values())
         addHashedText(input, cell);
     QByteArray uid = QCryptographicHash::hash(input, QCryptographicHash::Sha1).toHex();

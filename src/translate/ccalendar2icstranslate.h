@@ -94,6 +94,7 @@ private:
     QString m_stampText;
     // Owner and kind, where every UID's hash input starts, and how often each UID was given.
     QByteArray m_uidSeed;
+    QByteArray m_uidInput;
     QHash<QByteArray, int> m_uidRepeats;
     int m_leftOut = 0;
 };
