@@ -57,22 +57,29 @@ const QString &LineFolding::folded(const QString &text, QString &room, int limit
         return text;
     room.resize(0);
     room.reserve(text.size() + text.size() / 20 + 8);
+    const auto put = [&room](const char16_t *from, const char16_t *to) {
+        room.append(reinterpret_cast<const QChar *>(from), int(to - from));
+    };
     int length = 0;
+    // Runs between folds are copied whole; only where a line grows too long is a fold put.
+    const char16_t *run = units;
     for (const char16_t *at = units; at < end;) {
         if (endsLine(*at)) {
-            room += QChar(*at++);
+            ++at;
             length = 0;
             continue;
         }
         int step = 1;
         const int size = octetsAt(at, end, step);
         if (length + size > limit) {
+            put(run, at);
             room += QLatin1String("\r\n ");
+            run = at;
             length = 1;
         }
-        room.append(reinterpret_cast<const QChar *>(at), step);
         length += size;
         at += step;
     }
+    put(run, end);
     return room;
 }
