@@ -33,8 +33,14 @@ bool needsFolding(const char16_t *units, const char16_t *end, int limit)
         while (lineEnd < end && !endsLine(*lineEnd))
             ++lineEnd;
         if (lineEnd - line > surelyFits) {
-            int length = 0;
-            for (const char16_t *at = line; at < lineEnd;) {
+            // An ASCII run takes one octet a unit and needs no counting of its own.
+            const char16_t *at = line;
+            while (at < lineEnd && *at < 0x80 && at - line <= limit)
+                ++at;
+            if (at - line > limit)
+                return true;
+            int length = int(at - line);
+            while (at < lineEnd) {
                 int step = 1;
                 length += octetsAt(at, lineEnd, step);
                 if (length > limit)

@@ -16,6 +16,7 @@
 #include <QVector>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 
 // Column of a calendar record -> the line it gives, in the order an event's lines are written.
@@ -381,8 +382,13 @@ QString CCalendar2iCSTranslate::eventUid(const PRCalendarItem *item)
     input += m_uidSeed;
     for (const QString &cell : item->values())
         addHashedText(input, cell);
-    QByteArray uid = QCryptographicHash::hash(input, QCryptographicHash::Sha1).toHex();
-    const int repeat = m_uidRepeats[uid]++;
+    const QByteArray digest = QCryptographicHash::hash(input, QCryptographicHash::Sha1);
+    // Identical records are counted by the digest's first eight bytes: a long calendar keeps
+    // one number per event rather than its text.
+    quint64 key;
+    std::memcpy(&key, digest.constData(), sizeof key);
+    const int repeat = m_uidRepeats[key]++;
+    QByteArray uid = digest.toHex();
     if (repeat > 0)
         uid += '-' + QByteArray::number(repeat + 1);
     return QString::fromLatin1(uid);

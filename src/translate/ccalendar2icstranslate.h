@@ -95,6 +95,6 @@ private:
     // Owner and kind, where every UID's hash input starts, and how often each UID was given.
     QByteArray m_uidSeed;
     QByteArray m_uidInput;
-    QHash<QByteArray, int> m_uidRepeats;
+    QHash<quint64, int> m_uidRepeats;
     int m_leftOut = 0;
 };
