@@ -1,12 +1,14 @@
 #include "contactscommands.h"
 
 #include "commandcontext.h"
+#include "outputfolder.h"
 #include "phonedata.h"
 #include "phonedatawriter.h"
 
 #include "frame/dataexporter.h"
 #include "frame/dataimporter.h"
 
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QtAlgorithms>
 
@@ -55,14 +57,22 @@ int importContacts(CommandContext &context)
         context.tell(QStringLiteral("%1: %2").arg(context.argument(1), importer.failureReason()));
     if (context.isSet(QStringLiteral("-o"))) {
         if (status >= 0) {
-            // Streamed as it is made: a whole document of many contacts costs several times its size.
-            QSaveFile file(context.value(QStringLiteral("-o")));
-            const bool written = file.open(QIODevice::WriteOnly)
-                && PhoneDataWriter::write(file, groupSource.groups, contacts) && file.commit();
-            if (!written) {
+            // Like an export's output: its folder is made, and a folder is no file name.
+            const QString target = context.value(QStringLiteral("-o"));
+            QString problem;
+            if (target.endsWith(QLatin1Char('/')) || QFileInfo(target).isDir())
+                problem = QStringLiteral("%1 is a folder; give the name of a file").arg(target);
+            else if (OutputFolder::make(QFileInfo(target).path(), problem)) {
+                // Streamed as it is made: a whole document of many contacts costs several times its size.
+                QSaveFile file(target);
+                if (!file.open(QIODevice::WriteOnly)
+                    || !PhoneDataWriter::write(file, groupSource.groups, contacts) || !file.commit())
+                    problem = QStringLiteral("cannot write %1: %2").arg(target, file.errorString());
+            }
+            if (!problem.isEmpty()) {
                 qDeleteAll(contacts);
-                return context.fail(QStringLiteral("%1: cannot write: %2")
-                                        .arg(context.value(QStringLiteral("-o")), file.errorString()));
+                context.tell(problem);
+                return 1;
             }
         }
         context.out() << "status: " << status << '\n';

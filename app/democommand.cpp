@@ -1,6 +1,7 @@
 #include "democommand.h"
 
 #include "commandcontext.h"
+#include "outputfolder.h"
 #include "tool.h"
 
 #include <QDir>
@@ -133,10 +134,8 @@ bool extractSample(const QString &target, QStringList &written, QString &problem
         const QString from = it.next();
         const QString relative = from.mid(source.size() + 1);
         const QString to = QDir(target).filePath(relative);
-        if (!QDir().mkpath(QFileInfo(to).absolutePath())) {
-            problem = QStringLiteral("cannot create %1").arg(QFileInfo(to).absolutePath());
+        if (!OutputFolder::make(QFileInfo(to).path(), problem))
             return false;
-        }
         QFile::remove(to);
         if (!QFile::copy(from, to)) {
             problem = QStringLiteral("cannot write %1").arg(to);
@@ -160,9 +159,14 @@ int run(CommandContext &context)
     const QString sampleDir = dir + QLatin1Char('/') + QLatin1String(kSampleFolder);
     QString problem;
     QStringList written;
-    if (!clearEarlierRun(dir, problem) || !QDir().mkpath(dir)
+    // Like an export's, a folder or file the demo cannot write is a failure, not a usage error.
+    const auto failed = [&context](const QString &why) {
+        context.tell(why);
+        return 1;
+    };
+    if (!clearEarlierRun(dir, problem) || !OutputFolder::make(dir, problem)
         || !extractSample(sampleDir, written, problem) || !writeMarker(dir, written, problem))
-        return context.fail(problem);
+        return failed(problem);
     const QString data = sampleDir + QLatin1Char('/') + QLatin1String(kSampleFile);
     // The command words, "contacts export csv", name each result; one column for the arrows.
     const QString sampleLabel = QStringLiteral("sample phone");
@@ -179,8 +183,8 @@ int run(CommandContext &context)
     int failures = 0;
     for (const DemoStep *step = kSteps; step->kind; ++step) {
         const QString out = dir + QLatin1Char('/') + QLatin1String(step->kind);
-        if (!QDir().mkpath(out))
-            return context.fail(QStringLiteral("cannot create %1").arg(out));
+        if (!OutputFolder::make(out, problem))
+            return failed(problem);
         // Split first, then fill in the paths, so a folder name with spaces stays one argument.
         QStringList arguments = QString::fromLatin1(step->command).split(QLatin1Char(' '),
                                                                            Qt::SkipEmptyParts);
@@ -198,7 +202,7 @@ int run(CommandContext &context)
         context.out() << line << '\n';
         context.out().flush();
         if (!writeMarker(dir, written, problem))
-            return context.fail(problem);
+            return failed(problem);
         if (ProgressReporter::interrupted())
             return exitStatus;
     }

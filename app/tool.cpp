@@ -13,6 +13,17 @@ bool isHelpOption(const QString &word)
     return word == QLatin1String("--help") || word == QLatin1String("-h");
 }
 
+// The commands of an area, "export, import"; empty for a word that is no area.
+QString areaActions(const QString &area)
+{
+    QStringList actions;
+    for (const CommandRow *row = CommandTable::rows(); row->area; ++row) {
+        if (area == QLatin1String(row->area) && *row->action)
+            actions << QLatin1String(row->action);
+    }
+    return actions.join(QStringLiteral(", "));
+}
+
 // The help of "help WORDS" or "WORDS --help": one command, an area's commands, or the usage.
 int printHelp(const QStringList &words, QTextStream &out, QTextStream &err)
 {
@@ -88,6 +99,15 @@ int Tool::execute(const QStringList &arguments, QTextStream &out, QTextStream &e
         // "pdexport contacts --help": the area is known, the help of its commands is asked.
         if (isHelpOption(arguments.value(1)) && !CommandHelp::areaText(first).isEmpty())
             return printHelp({first}, out, err);
+        const QString actions = areaActions(first);
+        if (!actions.isEmpty()) {
+            const QString second = arguments.value(1);
+            err << "pdexport: " << first
+                << (second.isEmpty() ? QStringLiteral(" needs a command")
+                                     : QStringLiteral(" has no command \"%1\"").arg(second))
+                << " (it has: " << actions << "); see pdexport help " << first << '\n';
+            return 2;
+        }
         err << "pdexport: unknown command \"" << arguments.mid(0, 2).join(QLatin1Char(' '))
             << "\"; see pdexport --help\n";
         return 2;

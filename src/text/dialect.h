@@ -84,9 +84,10 @@ inline constexpr const Dialect &smsCell = rfc4180Field;
 inline constexpr Dialect lineFeeds{{{u'\n', "\\n"}}, 1};
 // The fixed contact layouts' escaped cell: line feeds as \n, each quote as four.
 inline constexpr Dialect fixedCell{{{u'"', "\"\"\"\""}, {u'\n', "\\n"}}, 2};
-// vCard values: LF, CR LF or a lone CR as \n.
-inline constexpr Dialect vcardLineBreaks{{{u'\n', "\\n"}, {u'\r', "\\n"}}, 2, Dialect::Bare, {}, 0,
-                                         true};
+// Every line break, LF, CR LF or a lone CR, as the two characters \n.
+inline constexpr Dialect lineBreaks{{{u'\n', "\\n"}, {u'\r', "\\n"}}, 2, Dialect::Bare, {}, 0, true};
+// vCard values: their line breaks so.
+inline constexpr const Dialect &vcardLineBreaks = lineBreaks;
 // vCard values whose separators are escaped: line breaks, and ; and , after a backslash.
 inline constexpr Dialect vcardSeparators{
     {{u'\n', "\\n"}, {u'\r', "\\n"}, {u',', "\\,"}, {u';', "\\;"}}, 4, Dialect::Bare, {}, 0, true};

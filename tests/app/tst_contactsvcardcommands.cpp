@@ -74,6 +74,8 @@ private slots:
     void unreadableFile();
     void nothingReadSaysWhy_data();
     void nothingReadSaysWhy();
+    void importOutput_data();
+    void importOutput();
 };
 
 void tst_ContactsVcardCommands::exportThenImport_data()
@@ -163,6 +165,40 @@ void tst_ContactsVcardCommands::nothingReadSaysWhy()
     QCOMPARE(process.exitCode(), 1);
     QCOMPARE(QString::fromUtf8(process.readAllStandardError()),
              QStringLiteral("pdexport: %1: %2\n").arg(file, message));
+}
+
+void tst_ContactsVcardCommands::importOutput_data()
+{
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("missing folders are made") << "a/b/back.json" << 0 << "";
+    QTest::newRow("a folder") << "folder" << 1 << "{dir}/folder is a folder; give the name of a file";
+    QTest::newRow("under a file") << "file/back.json" << 1
+                                  << "cannot make the folder {dir}/file: {dir}/file is not a folder";
+}
+
+// The -o file is output like an export's: its folder is made, a failure is one line, exit 1.
+void tst_ContactsVcardCommands::importOutput()
+{
+    QFETCH(QString, output);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString vcf = dir.filePath("in.vcf");
+    QVERIFY(testsupport::writeAll(vcf, "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Lee;Ann;;;\nEND:VCARD\r\n"));
+    QVERIFY(QDir().mkpath(dir.filePath("folder")));
+    QVERIFY(testsupport::writeAll(dir.filePath("file"), "mine"));
+    QProcess process;
+    process.start(QStringLiteral(PDEXPORT_BIN_DIR "/pdexport"),
+                  {"contacts", "import", "vcard", vcf, "-o", dir.filePath(output)});
+    QVERIFY(process.waitForFinished(120000));
+    QCOMPARE(process.exitCode(), exitCode);
+    const QString expected = message.isEmpty() ? QString() : "pdexport: " + message.replace("{dir}", dir.path()) + '\n';
+    QCOMPARE(QString::fromUtf8(process.readAllStandardError()), expected);
+    if (exitCode == 0)
+        QCOMPARE(contactsOf(dir.filePath(output)).first().toObject().value("firstName").toString(), QStringLiteral("Ann"));
+    QCOMPARE(testsupport::readAll(dir.filePath("file")), QByteArray("mine"));
 }
 
 QTEST_APPLESS_MAIN(tst_ContactsVcardCommands)

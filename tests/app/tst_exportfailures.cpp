@@ -85,6 +85,8 @@ private slots:
     void stopWithKeepPartial();
     void perContactFolder();
     void demoKeepsUserFiles();
+    void demoFolderCannotBeMade_data();
+    void demoFolderCannotBeMade();
     void everyExportMakesItsFolder_data();
     void everyExportMakesItsFolder();
 
@@ -313,6 +315,28 @@ void TestExportFailures::demoKeepsUserFiles()
         QCOMPARE(testsupport::readAll(dir.filePath(name)), name.toUtf8());
     // The second run wrote the same files as the first, and numbered no attachment anew.
     QCOMPARE(listing(dir.path()), first);
+}
+
+void TestExportFailures::demoFolderCannotBeMade_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a file") << "file" << "cannot make the folder {root}/file: {root}/file is not a folder";
+    QTest::newRow("under a file") << "file/demo" << "cannot make the folder {root}/file/demo: {root}/file is not a folder";
+}
+
+// The demo folder is output like any other: one line naming it and why, exit status 1.
+void TestExportFailures::demoFolderCannotBeMade()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, reason);
+    QTemporaryDir root;
+    QVERIFY(testsupport::writeAll(root.filePath(QStringLiteral("file")), "mine\n"));
+    const Run run = runTool({"demo", root.filePath(folder)});
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(QString::fromUtf8(run.errors), "pdexport: " + reason.replace(QLatin1String("{root}"), root.path()) + '\n');
+    QCOMPARE(listing(root.path()), QStringList{"file 5"});
+    QCOMPARE(testsupport::readAll(root.filePath(QStringLiteral("file"))), QByteArray("mine\n"));
 }
 
 void TestExportFailures::everyExportMakesItsFolder_data()

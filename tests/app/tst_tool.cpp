@@ -123,6 +123,10 @@ void TestTool::badInput_data()
                                        << "too few arguments for contacts export";
     QTest::newRow("unknown command") << kThreeContacts << QStringList{"contact", "export"}
                                      << "unknown command \"contact export\"";
+    QTest::newRow("an area alone") << kThreeContacts << QStringList{"contacts"}
+                                   << "contacts needs a command (it has: export, import); see pdexport help contacts";
+    QTest::newRow("an area's unknown command") << kThreeContacts << QStringList{"emoji", "text", "x"}
+                                               << "emoji has no command \"text\" (it has: html, pieces); see pdexport help emoji";
     QTest::newRow("a name a command does not write") << kThreeContacts << QStringList{"contacts", "export", "html", "{data}", "{out}"}
                                                      << "contacts export does not write html (it writes: csv 1, csv-aol 7, csv-hotmail 5, csv-outlook 6, vcard 2, vcard-gmail 9, vcard-yahoo 8)";
     QTest::newRow("messages in ics") << kThreeContacts << QStringList{"messages", "export", "ics", "{data}", "{out}"}

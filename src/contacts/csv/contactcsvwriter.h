@@ -109,10 +109,10 @@ public:
     {
         return TextAppender::escape<Dialects::fixedCell>(text);
     }
-    // Each line feed becomes the two characters \n; nothing else changes.
-    static QString escapeLineFeeds(const QString &text)
+    // Each line break (LF, CR LF or a lone CR) becomes the two characters \n; nothing else changes.
+    static QString escapeLineBreaks(const QString &text)
     {
-        return TextAppender::escape<Dialects::lineFeeds>(text);
+        return TextAppender::escape<Dialects::lineBreaks>(text);
     }
     // One RFC 4180 field: enclosed once in double quotes, inner double quotes doubled.
     static QString enclosedField(const QString &text)

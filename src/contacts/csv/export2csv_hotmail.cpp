@@ -114,12 +114,12 @@ QString address(const Cell &cell)
     constexpr int place = placeOf(kAddressLabels, label);
     static_assert(place >= 0, "an address column without a pick");
     const IosContactAddress *picked = cell.picks.addresses[place];
-    return picked ? ContactCsvWriter::escapeLineFeeds(picked->*member) : QString();
+    return picked ? ContactCsvWriter::escapeLineBreaks(picked->*member) : QString();
 }
 
 QString oneLineValue(const IosContactSimpleProperty *property)
 {
-    return ContactCsvWriter::escapeLineFeeds(valueOf(property));
+    return ContactCsvWriter::escapeLineBreaks(valueOf(property));
 }
 
 // A fax is a phone whose label is two words, the first naming the place ("work fax"):

@@ -62,21 +62,21 @@ const CsvColumn<NoPicks> kColumns[] = {
 template <QVector<IosContactSimpleProperty *> IosContact::*list, int k>
 QString value(const Cell &cell)
 {
-    return ContactCsvWriter::escapeLineFeeds(valueOf(entryAt(cell.contact.*list, k)));
+    return ContactCsvWriter::escapeLineBreaks(valueOf(entryAt(cell.contact.*list, k)));
 }
 
 template <int k>
 QString imAddress(const Cell &cell)
 {
     const IosContactIM *im = entryAt(cell.contact.ims, k);
-    return im ? ContactCsvWriter::escapeLineFeeds(im->userName) : QString();
+    return im ? ContactCsvWriter::escapeLineBreaks(im->userName) : QString();
 }
 
 template <int k, QString IosContactAddress::*member>
 QString address(const Cell &cell)
 {
     const IosContactAddress *picked = entryAt(cell.contact.addresses, k);
-    return picked ? ContactCsvWriter::escapeLineFeeds(picked->*member) : QString();
+    return picked ? ContactCsvWriter::escapeLineBreaks(picked->*member) : QString();
 }
 
 } // namespace

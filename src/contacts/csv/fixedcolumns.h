@@ -33,11 +33,11 @@ inline QString valueOf(const IosContactSimpleProperty *property)
     return property ? property->value : QString();
 }
 
-// The text on one line, each line feed written as the two characters \n.
+// The text on one line, each line break written as the two characters \n.
 template <QString IosContact::*member, class Picks>
 QString oneLineText(const CsvCell<Picks> &cell)
 {
-    return ContactCsvWriter::escapeLineFeeds(cell.contact.*member);
+    return ContactCsvWriter::escapeLineBreaks(cell.contact.*member);
 }
 
 template <class Picks>

@@ -290,8 +290,7 @@ private:
 };
 
 // Why a file gave no contact, as the tool tells it.
-QString nothingReadReason(const QByteArray &head, const QString &headerLine, bool layoutKnown,
-                          int rows)
+QString nothingReadReason(const QByteArray &head, bool vCardText, bool layoutKnown, int rows)
 {
     if (head.isEmpty())
         return QStringLiteral("the file is empty");
@@ -300,7 +299,7 @@ QString nothingReadReason(const QByteArray &head, const QString &headerLine, boo
     if (ContactFileEncoding::isBinary(head) && encoding != ContactFileEncoding::Utf16LE
         && encoding != ContactFileEncoding::Utf16BE)
         return QStringLiteral("no CSV text found (the file starts with \"%1\")").arg(start);
-    if (headerLine.trimmed().startsWith(QLatin1String("BEGIN:VCARD"), Qt::CaseInsensitive))
+    if (vCardText)
         return QStringLiteral("the file holds vCards, not CSV");
     if (!layoutKnown)
         return QStringLiteral("no column of the header is known (it starts with \"%1\")")
@@ -408,6 +407,9 @@ int importFromCsv::importContacts(QList<IosContact *> &contacts, const DATA_FT &
     bool complete = pieces.atEnd();
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
+    // vCard files may open with blank lines (the generic form does), so they are skipped here.
+    const bool vCardText = QStringView(text).trimmed().startsWith(QLatin1String("BEGIN:VCARD"),
+                                                                  Qt::CaseInsensitive);
 
     int headerEnd = text.indexOf(QLatin1Char('\n'));
     if (headerEnd < 0)
@@ -485,6 +487,6 @@ int importFromCsv::importContacts(QList<IosContact *> &contacts, const DATA_FT &
     Log("importFromCsv", 1, "lstlstAllInfo cnt:%d", rows);
     ContactDates::forgetDays();
     if (added == 0)
-        m_failureReason = nothingReadReason(head, headerLine, own || byNames || dialect, rows);
+        m_failureReason = nothingReadReason(head, vCardText, own || byNames || dialect, rows);
     return added;
 }

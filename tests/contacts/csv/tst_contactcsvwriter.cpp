@@ -22,7 +22,7 @@ QString firstName(const Cell &cell)
 
 QString notes(const Cell &cell)
 {
-    return ContactCsvWriter::escapeLineFeeds(cell.contact.notes);
+    return ContactCsvWriter::escapeLineBreaks(cell.contact.notes);
 }
 
 QString workPhone(const Cell &)

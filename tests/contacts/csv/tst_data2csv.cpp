@@ -592,6 +592,9 @@ void TestData2Csv::escapeCell_data()
                                                       << QStringLiteral("\"a\\n");
     QTest::newRow("line feeds") << QStringLiteral("a\nb\n") << QStringLiteral("a\\nb\\n")
                                 << QStringLiteral("a\\nb\\n");
+    // A carriage return would still break the line in a spreadsheet: CR LF is one \n, a lone CR too.
+    QTest::newRow("carriage returns") << QStringLiteral("a\r\nb\rc") << QStringLiteral("a\r\\nb\rc")
+                                      << QStringLiteral("a\\nb\\nc");
 }
 
 void TestData2Csv::escapeCell()
@@ -600,7 +603,7 @@ void TestData2Csv::escapeCell()
     QFETCH(QString, escaped);
     QFETCH(QString, lineFeedsOnly);
     QCOMPARE(ContactCsvWriter::escapeCell(text), escaped);
-    QCOMPARE(ContactCsvWriter::escapeLineFeeds(text), lineFeedsOnly);
+    QCOMPARE(ContactCsvWriter::escapeLineBreaks(text), lineFeedsOnly);
 }
 
 void TestData2Csv::enclosedField_data()

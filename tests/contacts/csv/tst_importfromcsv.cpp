@@ -320,6 +320,8 @@ void tst_ImportFromCsv::failureReason_data()
     QTest::newRow("empty") << QByteArray() << "the file is empty";
     QTest::newRow("header only") << QByteArray("First Name,Primary Email\n") << "no rows after the header";
     QTest::newRow("vCard") << QByteArray("BEGIN:VCARD\r\nEND:VCARD\r\n") << "the file holds vCards, not CSV";
+    QTest::newRow("vCard after a blank line") << QByteArray("\r\nBEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann\nEND:VCARD\r\n")
+                                              << "the file holds vCards, not CSV";
     QTest::newRow("zip archive") << QByteArray("PK\x03\x04\x14\x00\x08\x00")
                                  << "no CSV text found (the file starts with \"PK\\x03\\x04\")";
     QTest::newRow("no known column") << QByteArray("Colour,Size\nred,9\n")
