@@ -3,7 +3,7 @@
 #include "commandcontext.h"
 #include "conversationpages.h"
 #include "phonedatawriter.h"
-#include "tool.h"
+#include "toolstep.h"
 
 #include "backup/backupcontents.h"
 #include "backup/backupreader.h"
@@ -26,24 +26,10 @@
 
 namespace {
 
-// One export of backup export, run when the phone holds the record set or the kind. In the
-// command line {data} is the phone-data file, {dir} the export folder, {out} its folder for
-// the kind and {owner} the device name.
-struct ExportStep {
-    const char *kind;
-    const char *command;
-    const char *result;
-};
-
-const ExportStep kSteps[] = {
-    {"contacts", "contacts export csv {data} {out}/contacts.csv", "{out}/contacts.csv"},
-    {"contacts", "contacts export csv-aol {data} {out}/contacts-aol.csv", "{out}/contacts-aol.csv"},
-    {"contacts", "contacts export csv-hotmail {data} {out}/contacts-hotmail.csv", "{out}/contacts-hotmail.csv"},
-    {"contacts", "contacts export csv-outlook {data} {out}/contacts-outlook.csv", "{out}/contacts-outlook.csv"},
-    {"contacts", "contacts export vcard {data} {out}/contacts.vcf", "{out}/contacts.vcf"},
-    {"contacts", "contacts export vcard-gmail {data} {out}/contacts-gmail.vcf", "{out}/contacts-gmail.vcf"},
-    {"contacts", "contacts export vcard-yahoo {data} {out}/contacts-yahoo.vcf", "{out}/contacts-yahoo.vcf"},
-    {"contacts", "contacts export vcard {data} {out}/cards/ --per-contact", "{out}/cards"},
+// The exports of backup export besides the contact ones, each run when the phone holds the
+// record set. In the command line {data} is the phone-data file, {dir} the export folder,
+// {out} its folder for the kind and {owner} the device name.
+const ToolStep kSteps[] = {
     {"calls", "records export html {data} calls {dir} --owner {owner} --kind calls", "{out}/{owner}'s calls.html"},
     {"calls", "records export csv {data} calls {dir} --owner {owner} --kind calls", "{out}/{owner}'s calls.csv"},
     {"calendar", "records export ics {data} calendar {dir} --owner {owner} --kind calendar", "{out}/{owner}'s calendar.ics"},
@@ -55,6 +41,8 @@ const ExportStep kSteps[] = {
     {"notes", "records export html {data} notes {dir} --owner {owner} --kind notes", "{out}/{owner}'s notes.html"},
     {nullptr, nullptr, nullptr}
 };
+
+const ToolStep *const kTables[] = {ToolStep::kContactSteps, kSteps};
 
 // Conversations and chats are exported from the records just read, not from the phone-data
 // file again: a phone's millions of messages are then held once. {out} is the kind's folder.
@@ -68,13 +56,15 @@ struct DirectStep {
 const DirectStep kDirectSteps[] = {
     {"messages", FT_CSV, "messages export csv", "{out}/csv/messages.csv"},
     {"messages", FT_TXT, "messages export txt", "{out}/txt/messages.txt"},
-    {"messages", FT_HTML, "messages export html", "{out}/index.html"},
-    {"whatsapp", FT_HTML, "records export html", "{out}/{owner}'s whatsapp.html"},
+    {"messages", FT_HTML, "messages export html", "{out}/html"},
+    {"whatsapp", FT_HTML, "records export html", "{out}/html"},
     {"whatsapp", FT_CSV, "records export csv", "{out}/{owner}'s whatsapp.csv"},
     {"whatsapp", FT_TXT, "records export txt", "{out}/{owner}'s whatsapp.txt"},
     {nullptr, FT_CSV, nullptr, nullptr}
 };
 
+// The index of the conversation and chat pages stands in this kind's folder.
+const char kIndexKind[] = "messages";
 const char kPhoneFolder[] = "phone";
 const char kPhoneFile[] = "phone.json";
 
@@ -252,17 +242,6 @@ void printCounts(CommandContext &context, const BackupContents &contents)
         context.out() << it.key() << ": " << it.value()->count(PRData::AllRecords) << '\n';
 }
 
-QString expand(const QString &text, const QString &data, const QString &dir, const QString &out,
-               const QString &owner)
-{
-    QString result = text;
-    result.replace(QLatin1String("{data}"), data);
-    result.replace(QLatin1String("{dir}"), dir);
-    result.replace(QLatin1String("{out}"), out);
-    result.replace(QLatin1String("{owner}"), owner);
-    return result;
-}
-
 // The contact photos as the conversation pages take them, keyed by every number and address.
 QMap<QString, QImage> avatarPictures(const QList<IosContact *> &contacts)
 {
@@ -283,30 +262,54 @@ QMap<QString, QImage> avatarPictures(const QList<IosContact *> &contacts)
     return avatars;
 }
 
-// Runs one direct step; the exporters' own codes: 0 done, anything else failed.
+ToolStep::Values values(const QString &data, const QString &dir, const QString &out, const QString &owner)
+{
+    return {{QStringLiteral("data"), data}, {QStringLiteral("dir"), dir}, {QStringLiteral("out"), out},
+            {QStringLiteral("owner"), owner}};
+}
+
+// Prints the line of one result, with the status of a failed one, which it counts.
+void printLine(CommandContext &context, const QString &words, const QString &result, int failedStatus, int &failures)
+{
+    QString line = QStringLiteral("%1 -> %2").arg(words, result);
+    if (failedStatus != 0) {
+        ++failures;
+        line += QStringLiteral("  (failed, status %1)").arg(failedStatus);
+    }
+    context.out() << line << '\n';
+    context.out().flush();
+}
+
+// Runs one direct step; the exporters' own codes: 0 done, -2 stopped, anything else failed.
 int runDirect(CommandContext &context, const DirectStep &step, BackupContents &contents, const QString &dir,
-              const QString &out, const QString &owner, const QMap<QString, QImage> &avatars)
+              const QString &owner, const QMap<QString, QImage> &avatars, ConversationPages &pages)
 {
     const ProgressCallback callback = CommandContext::progressCallback();
-    if (qstrcmp(step.kind, "messages") == 0) {
-        const QList<const MsgSession *> sessions(contents.sessions.cbegin(), contents.sessions.cend());
-        if (step.format == FT_HTML) {
-            ConversationPages pages(contents.sessions, avatars);
-            pages.setProgressCallback(callback, context.progressContext());
-            return pages.write(out);
-        }
-        const QString file = expand(QLatin1String(step.result), QString(), dir, out, owner);
+    const QString out = dir + QLatin1Char('/') + QLatin1String(step.kind);
+    PRData *set = contents.recordSets.value(QLatin1String(step.kind));
+    if (step.format == FT_HTML) {
+        pages.setProgressCallback(callback, context.progressContext());
+        return set ? pages.writeChats(*set, out, owner, dir + QLatin1Char('/') + QLatin1String(kIndexKind))
+                   : pages.write(out);
+    }
+    if (!set) {
+        const QString file = ToolStep::expand(QLatin1String(step.result), values(QString(), dir, out, owner));
         if (!QDir().mkpath(QFileInfo(file).absolutePath()))
             return -1;
+        const QList<const MsgSession *> sessions(contents.sessions.cbegin(), contents.sessions.cend());
         SMSDataExporter exporter(sessions, avatars);
         exporter.setProgressCallback(callback, context.progressContext());
         return exporter.export2(file, step.format, 0);
     }
-    PRData *set = contents.recordSets.value(QLatin1String(step.kind));
     WhatsAppDataExporter exporter;
     exporter.setProgressCallback(callback, context.progressContext());
-    return exporter.export2(set, dir, step.format, owner, QLatin1String(step.kind),
-                            set->count(PRData::AllRecords), true);
+    return exporter.export2(set, dir, step.format, owner, QLatin1String(step.kind), set->count(PRData::AllRecords), true);
+}
+
+// The options and the device folder every command but info needs; false after the refusal.
+bool prepare(CommandContext &context, BackupReader::Options &options, IosBackup &backup)
+{
+    return parseOptions(context, options) && locate(context, backup);
 }
 
 } // namespace
@@ -361,10 +364,8 @@ int read(CommandContext &context)
     if (!context.isSet(QStringLiteral("-o")) || context.value(QStringLiteral("-o")).isEmpty())
         return context.fail(QStringLiteral("backup read needs -o OUT.json"));
     BackupReader::Options options;
-    if (!parseOptions(context, options))
-        return 2;
     IosBackup backup;
-    if (!locate(context, backup))
+    if (!prepare(context, options, backup))
         return 2;
     BackupContents contents;
     const QString dataFile = context.value(QStringLiteral("-o"));
@@ -379,10 +380,8 @@ int read(CommandContext &context)
 int exportAll(CommandContext &context)
 {
     BackupReader::Options options;
-    if (!parseOptions(context, options))
-        return 2;
     IosBackup backup;
-    if (!locate(context, backup))
+    if (!prepare(context, options, backup))
         return 2;
     const QString dir = QDir::cleanPath(context.argument(1));
     const QString data = dir + QLatin1Char('/') + QLatin1String(kPhoneFolder) + QLatin1Char('/')
@@ -398,35 +397,29 @@ int exportAll(CommandContext &context)
     settings.printStatus = false;
     settings.barOnlyOnTerminal = true;
     int failures = 0;
-    for (const ExportStep *step = kSteps; step->kind; ++step) {
-        const QString kind = QLatin1String(step->kind);
-        const bool present = kind == QLatin1String("contacts") ? !contents.contacts.isEmpty()
-                                                                : contents.recordSets.contains(kind);
-        if (!present)
-            continue;
-        const QString out = dir + QLatin1Char('/') + kind;
-        if (!QDir().mkpath(out))
-            return context.fail(QStringLiteral("cannot create %1").arg(out));
-        // Split first, then fill in the paths, so a name with spaces stays one argument.
-        QStringList arguments = QString::fromLatin1(step->command).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        for (QString &argument : arguments)
-            argument = expand(argument, data, dir, out, owner);
-        if (context.isSet(QStringLiteral("--quiet")))
-            arguments.append(QStringLiteral("--quiet"));
-        int stepStatus = 0;
-        const int exitStatus = Tool::execute(arguments, context.out(), context.err(), settings, &stepStatus);
-        QString line = QStringLiteral("%1 -> %2").arg(QString::fromLatin1(step->command).section(QLatin1Char(' '), 0, 2),
-                                                       expand(QLatin1String(step->result), data, dir, out, owner));
-        if (exitStatus != 0) {
-            ++failures;
-            line += QStringLiteral("  (failed, status %1)").arg(stepStatus);
+    const QStringList quiet = context.isSet(QStringLiteral("--quiet")) ? QStringList{QStringLiteral("--quiet")}
+                                                                        : QStringList();
+    for (const ToolStep *table : kTables) {
+        for (const ToolStep *step = table; step->kind; ++step) {
+            const QString kind = QLatin1String(step->kind);
+            const bool present = kind == QLatin1String("contacts") ? !contents.contacts.isEmpty()
+                                                                    : contents.recordSets.contains(kind);
+            if (!present)
+                continue;
+            const QString out = dir + QLatin1Char('/') + kind;
+            if (!QDir().mkpath(out))
+                return context.fail(QStringLiteral("cannot create %1").arg(out));
+            int stepStatus = 0;
+            const int exitStatus = step->run(context, settings, values(data, dir, out, owner), quiet, &stepStatus);
+            printLine(context, step->words(), step->resultPath(values(data, dir, out, owner)),
+                      exitStatus == 0 ? 0 : stepStatus, failures);
         }
-        context.out() << line << '\n';
-        context.out().flush();
     }
     QMap<QString, QImage> avatars;
     if (!contents.sessions.isEmpty())
         avatars = avatarPictures(contents.contacts);
+    ConversationPages pages(contents.sessions, avatars);
+    bool paged = false;
     for (const DirectStep *step = kDirectSteps; step->kind; ++step) {
         const QString kind = QLatin1String(step->kind);
         if (kind == QLatin1String("messages") ? contents.sessions.isEmpty() : !contents.recordSets.contains(kind))
@@ -434,17 +427,17 @@ int exportAll(CommandContext &context)
         const QString out = dir + QLatin1Char('/') + kind;
         if (!QDir().mkpath(out))
             return context.fail(QStringLiteral("cannot create %1").arg(out));
-        const int result = runDirect(context, *step, contents, dir, out, owner, avatars);
-        QString line = QStringLiteral("%1 -> %2").arg(QLatin1String(step->command),
-                                                       expand(QLatin1String(step->result), data, dir, out, owner));
+        const int result = runDirect(context, *step, contents, dir, owner, avatars, pages);
         if (result == -2)
             return context.reportStatus(1);
-        if (result != 0) {
-            ++failures;
-            line += QStringLiteral("  (failed, status %1)").arg(result);
-        }
-        context.out() << line << '\n';
-        context.out().flush();
+        paged = paged || step->format == FT_HTML;
+        printLine(context, QLatin1String(step->command),
+                  ToolStep::expand(QLatin1String(step->result), values(data, dir, out, owner)), result, failures);
+    }
+    if (paged) {
+        const QString index = dir + QLatin1Char('/') + QLatin1String(kIndexKind);
+        printLine(context, QStringLiteral("conversation index"), index + QLatin1Char('/') + ConversationPages::indexName(),
+                  pages.writeIndex(index) ? 0 : -1, failures);
     }
     return context.reportStatus(failures == 0 ? 0 : 1);
 }

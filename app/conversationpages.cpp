@@ -1,7 +1,10 @@
 #include "conversationpages.h"
 
 #include "frame/smsdataexporter.h"
+#include "frame/whatsappdataexporter.h"
 #include "host/msgsession.h"
+#include "host/prdata.h"
+#include "host/prwhatsappitem.h"
 #include "host/utils.h"
 
 #include <QDir>
@@ -10,6 +13,8 @@
 #include <QSaveFile>
 #include <QSet>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace {
 
@@ -67,6 +72,24 @@ QString link(const QString &folder, int page)
     return path + QLatin1String(kPageName);
 }
 
+// A relative path as a link: each step percent-encoded, the slashes kept.
+QString href(const QString &relative)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(relative, "/"));
+}
+
+// The links at the top of each page of a split conversation or chat.
+QString linkBar(const QString &index, const QString &previous, const QString &next, int page, int pages)
+{
+    QString links = QStringLiteral("<div class=\"pages\"><a href=\"%1\">All conversations</a>").arg(index);
+    if (!previous.isEmpty())
+        links += QStringLiteral(" | <a href=\"%1\">Previous page</a>").arg(previous);
+    links += QStringLiteral(" | Page %1 of %2").arg(page + 1).arg(pages);
+    if (!next.isEmpty())
+        links += QStringLiteral(" | <a href=\"%1\">Next page</a>").arg(next);
+    return links + QStringLiteral("</div>");
+}
+
 // Puts the links of a split conversation at the top of its page.
 bool addLinks(const QString &pageFile, const QString &links)
 {
@@ -81,6 +104,83 @@ bool addLinks(const QString &pageFile, const QString &links)
     page.insert(body + 6, links.toUtf8());
     QSaveFile out(pageFile);
     return out.open(QIODevice::WriteOnly) && out.write(page) == page.size() && out.commit();
+}
+
+// A name made safe as one folder: short, visible, never a path step or the picture folder.
+QString cleanFolder(const QString &name)
+{
+    QString folder = Utils::safeFileName(name.simplified()).left(kMaxFolderName).trimmed();
+    if (folder.isEmpty() || folder.startsWith(QLatin1Char('.')) || folder == QLatin1String("image"))
+        folder = QStringLiteral("Conversation ") + folder;
+    return folder;
+}
+
+// The first of base, "base (2)", ... whose folders are all free, taken from then on; a chat of
+// several pages needs its page folders free too.
+QString freeFolder(const QString &base, int pages, QSet<QString> &taken)
+{
+    const auto folders = [pages](const QString &first) {
+        QStringList names{first};
+        for (int page = 1; page < pages; ++page)
+            names.append(QStringLiteral("%1, page %2").arg(first).arg(page + 1));
+        return names;
+    };
+    QString folder = base;
+    for (int n = 2;; ++n) {
+        const QStringList names = folders(folder);
+        if (std::none_of(names.cbegin(), names.cend(), [&taken](const QString &name) { return taken.contains(name.toCaseFolded()); })) {
+            for (const QString &name : names)
+                taken.insert(name.toCaseFolded());
+            return folder;
+        }
+        folder = QStringLiteral("%1 (%2)").arg(base).arg(n);
+    }
+}
+
+// The page file an export added to its folder.
+QString addedPage(const QString &folder, const QStringList &before)
+{
+    for (const QString &name : QDir(folder).entryList({QStringLiteral("*.html")}, QDir::Files, QDir::Name)) {
+        if (!before.contains(name))
+            return folder + QLatin1Char('/') + name;
+    }
+    return QString();
+}
+
+QString chatDate(const PRWhatsappMsg *message)
+{
+    return message && message->msgDate().isValid()
+        ? QLocale::c().toString(message->msgDate(), QStringLiteral("yyyy-MM-dd hh:mm"))
+        : QString();
+}
+
+// The people of a chat: the senders named in it, else the chat's name, with the numbers.
+QString chatParticipants(const PRWhatsappItem &item)
+{
+    QStringList names;
+    for (const PRWhatsappMsg *message : item.detailContent()->messages()) {
+        if (!message->isFromMe() && !message->member().isEmpty() && !names.contains(message->member()))
+            names.append(message->member());
+    }
+    if (names.isEmpty() && !item.value(1).isEmpty())
+        names.append(item.value(1));
+    QString phones = item.value(2);
+    phones.replace(QLatin1Char(','), QLatin1String(", "));
+    if (names.isEmpty())
+        return phones;
+    return phones.isEmpty() ? names.join(QStringLiteral(", ")) : QStringLiteral("%1 (%2)").arg(names.join(QStringLiteral(", ")), phones);
+}
+
+QString indexTable(const QString &first, const QString &dir, const QList<ConversationPages::Row> &rows)
+{
+    QString table = QStringLiteral("<table><tr><th>%1</th><th>Participants</th><th>Messages</th><th>First</th>"
+                                   "<th>Last</th></tr>\n").arg(first);
+    for (const ConversationPages::Row &row : rows) {
+        table += QStringLiteral("<tr><td><a href=\"%1\">%2</a></td><td>%3</td><td>%4</td><td>%5</td><td>%6</td></tr>\n")
+                     .arg(href(QDir(QFileInfo(dir).absoluteFilePath()).relativeFilePath(row.page)).toHtmlEscaped(), row.name.toHtmlEscaped(),
+                          row.participants.toHtmlEscaped(), QString::number(row.count), row.first, row.last);
+    }
+    return table + QStringLiteral("</table>\n");
 }
 
 } // namespace
@@ -108,11 +208,7 @@ QString ConversationPages::folderName(const MsgSession &session)
         }
         name = names.join(QStringLiteral(", "));
     }
-    name = Utils::safeFileName(name.simplified()).left(kMaxFolderName).trimmed();
-    // A name the system would hide or treat as a path step gets a visible start.
-    if (name.isEmpty() || name.startsWith(QLatin1Char('.')) || name == QLatin1String("image"))
-        name = QStringLiteral("Conversation ") + name;
-    return name;
+    return cleanFolder(name);
 }
 
 int ConversationPages::write(const QString &dir)
@@ -121,29 +217,32 @@ int ConversationPages::write(const QString &dir)
     const QString pictures = html + QStringLiteral("/image");
     if (!QDir().mkpath(html))
         return -1;
-    QStringList folders;
     QSet<QString> taken;
     const int total = m_sessions.size();
     if (m_callback && m_callback(m_context, total, 0))
         return -2;
     for (int i = 0; i < total; ++i) {
         const MsgSession *session = m_sessions.at(i);
-        QString folder;
         if (session) {
-            const QString base = folderName(*session);
-            folder = base;
-            for (int n = 2; taken.contains(folder.toCaseFolded()); ++n)
-                folder = QStringLiteral("%1 (%2)").arg(base).arg(n);
-            taken.insert(folder.toCaseFolded());
+            const QString folder = freeFolder(folderName(*session), 1, taken);
             const int result = writeConversation(*session, html + QLatin1Char('/') + folder, pictures);
             if (result != 0)
                 return result;
+            Row row;
+            row.page = QFileInfo(html + QLatin1Char('/') + folder + QLatin1Char('/') + QLatin1String(kPageName)).absoluteFilePath();
+            row.participants = participants(*session);
+            row.name = session->name.isEmpty() ? row.participants : session->name;
+            if (row.name.isEmpty())
+                row.name = folder;
+            row.count = session->messages.size();
+            row.first = shownDate(session->messages.value(0));
+            row.last = shownDate(session->messages.value(session->messages.size() - 1));
+            m_conversationRows.append(row);
         }
-        folders.append(folder);
         if (m_callback && m_callback(m_context, total, i + 1))
             return -2;
     }
-    return writeIndex(dir, folders) ? 0 : -1;
+    return 0;
 }
 
 int ConversationPages::writeConversation(const MsgSession &session, const QString &folder, const QString &pictures)
@@ -164,39 +263,103 @@ int ConversationPages::writeConversation(const MsgSession &session, const QStrin
             continue;
         // Links from this page's folder: the first page is the conversation's folder itself.
         const QString up = page == 0 ? QStringLiteral("../") : QStringLiteral("../../");
-        QString links = QStringLiteral("<div class=\"pages\"><a href=\"%1index.html\">All conversations</a>")
-                            .arg(up + QStringLiteral("../"));
-        if (page > 0)
-            links += QStringLiteral(" | <a href=\"%1\">Previous page</a>").arg(up + link(name, page - 1));
-        links += QStringLiteral(" | Page %1 of %2").arg(page + 1).arg(pages);
-        if (page + 1 < pages)
-            links += QStringLiteral(" | <a href=\"%1\">Next page</a>").arg(up + link(name, page + 1));
-        links += QStringLiteral("</div>");
+        const QString links = linkBar(up + QStringLiteral("../index.html"), page > 0 ? up + link(name, page - 1) : QString(),
+                                      page + 1 < pages ? up + link(name, page + 1) : QString(), page, pages);
         if (!addLinks(pageFolder + QLatin1Char('/') + QLatin1String(kPageName), links))
             return -1;
     }
     return 0;
 }
 
-bool ConversationPages::writeIndex(const QString &dir, const QStringList &folders) const
+int ConversationPages::writeChats(const PRData &chats, const QString &dir, const QString &owner,
+                                  const QString &indexDir)
+{
+    const QString html = dir + QStringLiteral("/html");
+    if (!QDir().mkpath(html))
+        return -1;
+    QSet<QString> taken;
+    const int total = chats.count(PRData::AllRecords);
+    if (m_callback && m_callback(m_context, total, 0))
+        return -2;
+    for (int i = 0; i < total; ++i) {
+        const int result = writeChat(chats, i, html, owner, indexDir, taken);
+        if (result != 0)
+            return result;
+        if (m_callback && m_callback(m_context, total, i + 1))
+            return -2;
+    }
+    return 0;
+}
+
+int ConversationPages::writeChat(const PRData &chats, int index, const QString &html, const QString &owner,
+                                 const QString &indexDir, QSet<QString> &taken)
+{
+    const auto *item = dynamic_cast<const PRWhatsappItem *>(chats.at(index));
+    if (!item)
+        return 0;
+    const QList<PRWhatsappMsg *> &messages = item->detailContent()->messages();
+    const int pages = qMax(1, (int(messages.size()) + kPageSize - 1) / kPageSize);
+    const QString shown = item->value(1).isEmpty() ? item->value(0) : item->value(1);
+    const QString folder = freeFolder(cleanFolder(shown), pages, taken);
+    QStringList columns;
+    for (int column = 0; column < chats.dataColumn(); ++column)
+        columns.append(chats.columnName(column));
+    QStringList files;
+    for (int page = 0; page < pages; ++page) {
+        // The chat page export takes a record set: one holding this page's messages, copied.
+        const QString kind = page == 0 ? folder : QStringLiteral("%1, page %2").arg(folder).arg(page + 1);
+        PRData one(chats.dataType(), columns);
+        auto *slice = new PRWhatsappItem(item->values());
+        slice->setFlags(PRAbstractItem::Marked | (item->flags() & PRAbstractItem::Deleted));
+        one.addItem(slice);
+        for (const PRWhatsappMsg *message : messages.mid(page * kPageSize, kPageSize))
+            slice->chat()->addMessage(new PRWhatsappMsg(*message));
+        const QString pageFolder = html + QLatin1Char('/') + kind;
+        const QStringList before = QDir(pageFolder).entryList({QStringLiteral("*.html")}, QDir::Files);
+        WhatsAppDataExporter exporter;
+        if (exporter.export2(&one, html, FT_HTML, owner, kind, 1, true) != 0)
+            return -1;
+        const QString file = addedPage(pageFolder, before);
+        if (file.isEmpty())
+            return -1;
+        files.append(QFileInfo(file).absoluteFilePath());
+    }
+    if (pages > 1) {
+        // Every page stands in a folder of its own beside the others.
+        const QString indexFile = QFileInfo(indexDir + QLatin1Char('/') + indexName()).absoluteFilePath();
+        for (int page = 0; page < pages; ++page) {
+            const QDir from(QFileInfo(files.at(page)).absolutePath());
+            const auto to = [&from](const QString &file) { return href(from.relativeFilePath(file)); };
+            const QString links = linkBar(to(indexFile), page > 0 ? to(files.at(page - 1)) : QString(),
+                                          page + 1 < pages ? to(files.at(page + 1)) : QString(), page, pages);
+            if (!addLinks(files.at(page), links))
+                return -1;
+        }
+    }
+    Row row;
+    row.page = files.first();
+    row.name = shown.isEmpty() ? folder : shown;
+    row.participants = chatParticipants(*item);
+    row.count = messages.size();
+    row.first = chatDate(messages.value(0));
+    row.last = chatDate(messages.value(messages.size() - 1));
+    m_chatRows.append(row);
+    return 0;
+}
+
+bool ConversationPages::writeIndex(const QString &dir) const
 {
     QString page = QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Conversations</title>"
                                   "<style>body{font-family:sans-serif}table{border-collapse:collapse}"
                                   "td,th{border:1px solid #ccc;padding:4px 8px;text-align:left}</style></head>"
-                                  "<body><h1>Conversations</h1><table><tr><th>Conversation</th><th>Participants</th>"
-                                  "<th>Messages</th><th>First</th><th>Last</th></tr>\n");
-    for (int i = 0; i < m_sessions.size(); ++i) {
-        const MsgSession *session = m_sessions.at(i);
-        if (!session)
-            continue;
-        const QString shown = session->name.isEmpty() ? participants(*session) : session->name;
-        page += QStringLiteral("<tr><td><a href=\"html/%1\">%2</a></td><td>%3</td><td>%4</td><td>%5</td><td>%6</td></tr>\n")
-                    .arg(link(folders.at(i), 0).toHtmlEscaped(),
-                         (shown.isEmpty() ? folders.at(i) : shown).toHtmlEscaped(),
-                         participants(*session).toHtmlEscaped(), QString::number(session->messages.size()),
-                         shownDate(session->messages.value(0)), shownDate(session->messages.value(session->messages.size() - 1)));
-    }
-    page += QStringLiteral("</table></body></html>\n");
+                                  "<body><h1>Conversations</h1>");
+    if (!m_conversationRows.isEmpty() || m_chatRows.isEmpty())
+        page += indexTable(QStringLiteral("Conversation"), dir, m_conversationRows);
+    if (!m_chatRows.isEmpty())
+        page += QStringLiteral("<h2>WhatsApp chats</h2>") + indexTable(QStringLiteral("Chat"), dir, m_chatRows);
+    page += QStringLiteral("</body></html>\n");
+    if (!QDir().mkpath(dir))
+        return false;
     QSaveFile file(dir + QLatin1Char('/') + indexName());
     const QByteArray bytes = page.toUtf8();
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();

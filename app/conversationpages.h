@@ -5,14 +5,16 @@
 #include <QImage>
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
 struct MsgSession;
+class PRData;
 
-// The conversation pages of a backup export: one page folder per conversation (a long one split
-// into pages of a fixed size, linked to each other), one shared picture folder, and an index
-// page listing every conversation with its page.
+// The conversation pages of a backup export: one page folder per conversation and per chat (a
+// long one split into pages of a fixed size, linked to each other), one shared picture folder
+// for the conversations, and an index page listing every conversation and chat with its page.
 class ConversationPages
 {
 public:
@@ -21,21 +23,38 @@ public:
     ConversationPages(const QList<MsgSession *> &sessions, const QMap<QString, QImage> &avatars);
     void setProgressCallback(ProgressCallback callback, void *context);
 
-    // Writes DIR/html/<conversation>/Messages.html and DIR/index.html. 0 done, -1 not
-    // writable, -2 stopped.
+    // Writes DIR/html/<conversation>/Messages.html. 0 done, -1 not writable, -2 stopped.
     int write(const QString &dir);
-    // The index page's path once written.
+    // Writes DIR/html/<chat>/<owner>'s <chat>.html through the chat page export, one chat at a
+    // time; the pages of a long chat are DIR/html/<chat>, page N/, linked to the index that
+    // writeIndex writes into INDEXDIR. The same codes.
+    int writeChats(const PRData &chats, const QString &dir, const QString &owner, const QString &indexDir);
+    // Writes DIR/index.html with a row for each conversation and chat written before.
+    bool writeIndex(const QString &dir) const;
     static QString indexName() { return QStringLiteral("index.html"); }
 
     // The folder name of a conversation: its name, else its participants, made safe for a path.
     static QString folderName(const MsgSession &session);
 
+    // One row of the index; the page is its absolute path.
+    struct Row {
+        QString page;
+        QString name;
+        QString participants;
+        int count = 0;
+        QString first;
+        QString last;
+    };
+
 private:
     int writeConversation(const MsgSession &session, const QString &folder, const QString &pictures);
-    bool writeIndex(const QString &dir, const QStringList &folders) const;
+    int writeChat(const PRData &chats, int index, const QString &html, const QString &owner, const QString &indexDir,
+                  QSet<QString> &taken);
 
     const QList<MsgSession *> &m_sessions;
     QMap<QString, QImage> m_avatars;
     ProgressCallback m_callback = nullptr;
     void *m_context = nullptr;
+    QList<Row> m_conversationRows;
+    QList<Row> m_chatRows;
 };

@@ -3,6 +3,7 @@
 #include "commandcontext.h"
 #include "outputfolder.h"
 #include "tool.h"
+#include "toolstep.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -14,23 +15,9 @@
 
 namespace {
 
-// One export of the demo. In the command line {data} is the sample phone-data file, {dir}
-// the demo folder and {out} its folder for the kind; the result says where the output lands.
-struct DemoStep {
-    const char *kind;
-    const char *command;
-    const char *result;
-};
-
-const DemoStep kSteps[] = {
-    {"contacts", "contacts export csv {data} {out}/contacts.csv", "{out}/contacts.csv"},
-    {"contacts", "contacts export csv-aol {data} {out}/contacts-aol.csv", "{out}/contacts-aol.csv"},
-    {"contacts", "contacts export csv-hotmail {data} {out}/contacts-hotmail.csv", "{out}/contacts-hotmail.csv"},
-    {"contacts", "contacts export csv-outlook {data} {out}/contacts-outlook.csv", "{out}/contacts-outlook.csv"},
-    {"contacts", "contacts export vcard {data} {out}/contacts.vcf", "{out}/contacts.vcf"},
-    {"contacts", "contacts export vcard-gmail {data} {out}/contacts-gmail.vcf", "{out}/contacts-gmail.vcf"},
-    {"contacts", "contacts export vcard-yahoo {data} {out}/contacts-yahoo.vcf", "{out}/contacts-yahoo.vcf"},
-    {"contacts", "contacts export vcard {data} {out}/cards --per-contact", "{out}/cards"},
+// The demo's exports besides the contact ones. In the command line {data} is the sample
+// phone-data file, {dir} the demo folder and {out} its folder for the kind.
+const ToolStep kSteps[] = {
     {"messages", "messages export csv {data} {out}/csv/messages.csv", "{out}/csv/messages.csv"},
     {"messages", "messages export txt {data} {out}/txt/messages.txt", "{out}/txt/messages.txt"},
     {"messages", "messages export html {data} {out}/html", "{out}/html/Messages.html"},
@@ -45,6 +32,8 @@ const DemoStep kSteps[] = {
     {"calls", "records export html {data} calls {dir} --owner Ann --kind calls", "{out}/Ann's calls.html"},
     {nullptr, nullptr, nullptr}
 };
+
+const ToolStep *const kTables[] = {ToolStep::kContactSteps, kSteps};
 
 const char kSampleFolder[] = "sample";
 const char kSampleFile[] = "phone.json";
@@ -110,20 +99,6 @@ bool writeMarker(const QString &dir, const QStringList &written, QString &proble
     return true;
 }
 
-QString commandWords(const char *command)
-{
-    return QString::fromLatin1(command).section(QLatin1Char(' '), 0, 2);
-}
-
-QString expand(const QString &text, const QString &data, const QString &dir, const QString &out)
-{
-    QString result = text;
-    result.replace(QLatin1String("{data}"), data);
-    result.replace(QLatin1String("{dir}"), dir);
-    result.replace(QLatin1String("{out}"), out);
-    return result;
-}
-
 // Copies the compiled-in sample phone into a real folder, where the library can read the
 // attachments and the user can try the commands on it.
 bool extractSample(const QString &target, QStringList &written, QString &problem)
@@ -171,8 +146,10 @@ int run(CommandContext &context)
     // The command words, "contacts export csv", name each result; one column for the arrows.
     const QString sampleLabel = QStringLiteral("sample phone");
     int width = sampleLabel.size();
-    for (const DemoStep *step = kSteps; step->kind; ++step)
-        width = qMax(width, commandWords(step->command).size());
+    for (const ToolStep *table : kTables) {
+        for (const ToolStep *step = table; step->kind; ++step)
+            width = qMax(width, step->words().size());
+    }
     context.out() << sampleLabel.leftJustified(width) << " -> " << data << '\n';
     context.out().flush();
 
@@ -181,30 +158,27 @@ int run(CommandContext &context)
     settings.barOnlyOnTerminal = true;
     settings.written = &written;
     int failures = 0;
-    for (const DemoStep *step = kSteps; step->kind; ++step) {
-        const QString out = dir + QLatin1Char('/') + QLatin1String(step->kind);
-        if (!OutputFolder::make(out, problem))
-            return failed(problem);
-        // Split first, then fill in the paths, so a folder name with spaces stays one argument.
-        QStringList arguments = QString::fromLatin1(step->command).split(QLatin1Char(' '),
-                                                                           Qt::SkipEmptyParts);
-        for (QString &argument : arguments)
-            argument = expand(argument, data, dir, out);
-        int status = 0;
-        const int exitStatus = Tool::execute(arguments, context.out(), context.err(), settings,
-                                             &status);
-        QString line = QStringLiteral("%1 -> %2").arg(commandWords(step->command).leftJustified(width),
-                                                       expand(QLatin1String(step->result), data, dir, out));
-        if (exitStatus != 0) {
-            ++failures;
-            line += QStringLiteral("  (failed, status %1)").arg(status);
+    for (const ToolStep *table : kTables) {
+        for (const ToolStep *step = table; step->kind; ++step) {
+            const QString out = dir + QLatin1Char('/') + QLatin1String(step->kind);
+            if (!OutputFolder::make(out, problem))
+                return failed(problem);
+            const ToolStep::Values values{{QStringLiteral("data"), data}, {QStringLiteral("dir"), dir},
+                                          {QStringLiteral("out"), out}};
+            int status = 0;
+            const int exitStatus = step->run(context, settings, values, QStringList(), &status);
+            QString line = QStringLiteral("%1 -> %2").arg(step->words().leftJustified(width), step->resultPath(values));
+            if (exitStatus != 0) {
+                ++failures;
+                line += QStringLiteral("  (failed, status %1)").arg(status);
+            }
+            context.out() << line << '\n';
+            context.out().flush();
+            if (!writeMarker(dir, written, problem))
+                return failed(problem);
+            if (ProgressReporter::interrupted())
+                return exitStatus;
         }
-        context.out() << line << '\n';
-        context.out().flush();
-        if (!writeMarker(dir, written, problem))
-            return failed(problem);
-        if (ProgressReporter::interrupted())
-            return exitStatus;
     }
     return failures == 0 ? 0 : 1;
 }

@@ -1,88 +1,10 @@
 #include "notebody.h"
 
+#include "protobuffields.h"
+
 #include <zlib.h>
 
 namespace {
-
-// A protobuf stream read field by field; every length is checked against what is left.
-class Fields
-{
-public:
-    Fields(const char *begin, const char *end) : m_at(begin), m_end(end) {}
-
-    // The next field; false at the end or at bytes that do not form one.
-    bool next(quint64 &field, int &wireType, const char *&data, qint64 &size, quint64 &value)
-    {
-        if (m_at >= m_end)
-            return false;
-        quint64 key = 0;
-        if (!varint(key))
-            return false;
-        field = key >> 3;
-        wireType = int(key & 7);
-        data = nullptr;
-        size = 0;
-        value = 0;
-        switch (wireType) {
-        case 0:
-            return varint(value);
-        case 1:
-            return skip(8);
-        case 5:
-            return skip(4);
-        case 2: {
-            quint64 length = 0;
-            if (!varint(length) || length > quint64(m_end - m_at))
-                return false;
-            data = m_at;
-            size = qint64(length);
-            m_at += length;
-            return true;
-        }
-        default:
-            return false;
-        }
-    }
-
-    // The first field of that number carrying bytes.
-    bool find(quint64 wanted, const char *&data, qint64 &size)
-    {
-        quint64 field = 0;
-        int wireType = 0;
-        quint64 value = 0;
-        while (next(field, wireType, data, size, value)) {
-            if (field == wanted && wireType == 2)
-                return true;
-        }
-        return false;
-    }
-
-private:
-    bool varint(quint64 &value)
-    {
-        value = 0;
-        for (int shift = 0; shift < 64; shift += 7) {
-            if (m_at >= m_end)
-                return false;
-            const quint8 byte = quint8(*m_at++);
-            value |= quint64(byte & 0x7f) << shift;
-            if (!(byte & 0x80))
-                return true;
-        }
-        return false;
-    }
-
-    bool skip(qint64 count)
-    {
-        if (m_end - m_at < count)
-            return false;
-        m_at += count;
-        return true;
-    }
-
-    const char *m_at;
-    const char *m_end;
-};
 
 QString utf8(const char *data, qint64 size)
 {
@@ -138,10 +60,10 @@ NoteBody NoteBody::decode(const QByteArray &data)
     const char *note = nullptr;
     qint64 documentSize = 0;
     qint64 noteSize = 0;
-    if (!Fields(inflated.constData(), inflated.constData() + inflated.size()).find(2, document, documentSize)
-        || !Fields(document, document + documentSize).find(3, note, noteSize))
+    if (!ProtobufFields(inflated.constData(), inflated.constData() + inflated.size()).find(2, document, documentSize)
+        || !ProtobufFields(document, document + documentSize).find(3, note, noteSize))
         return body;
-    Fields fields(note, note + noteSize);
+    ProtobufFields fields(note, note + noteSize);
     quint64 field = 0;
     int wireType = 0;
     const char *bytes = nullptr;
@@ -157,10 +79,10 @@ NoteBody NoteBody::decode(const QByteArray &data)
         } else if (field == 5) {
             const char *info = nullptr;
             qint64 infoSize = 0;
-            if (!Fields(bytes, bytes + size).find(12, info, infoSize))
+            if (!ProtobufFields(bytes, bytes + size).find(12, info, infoSize))
                 continue;
             Attachment attachment;
-            Fields infoFields(info, info + infoSize);
+            ProtobufFields infoFields(info, info + infoSize);
             while (infoFields.next(field, wireType, bytes, size, value)) {
                 if (wireType == 2 && field == 1)
                     attachment.identifier = utf8(bytes, size);

@@ -5,6 +5,7 @@
 #include "backupdates.h"
 #include "backupquery.h"
 #include "backupreader.h"
+#include "protobuffields.h"
 
 #include "host/prdata.h"
 #include "host/prwhatsappitem.h"
@@ -89,6 +90,59 @@ QString jidNumber(const QString &jid)
     return digits.isEmpty() ? QString() : QLatin1Char('+') + digits;
 }
 
+// One reaction of a message's receipt record: its sender's JID (empty: the phone's owner),
+// the emoji (empty: taken back) and its time.
+struct Reaction {
+    QString sender;
+    QString emoji;
+    quint64 time = 0;
+};
+
+QString protobufText(const char *data, qint64 size)
+{
+    return BackupReader::withoutNul(QString::fromUtf8(data, int(size)));
+}
+
+// The reactions standing in a receipt record, oldest first: field 7 holds one each, its field 1
+// the sender (2), the emoji (3) and the time in milliseconds (4). The latest of each sender
+// counts; one taken back is gone. Bytes of another layout give none.
+QList<Reaction> receiptReactions(const QByteArray &receipt)
+{
+    QList<Reaction> latest;
+    ProtobufFields fields(receipt.constData(), receipt.constData() + receipt.size());
+    quint64 field = 0;
+    int wireType = 0;
+    const char *data = nullptr;
+    qint64 size = 0;
+    quint64 value = 0;
+    while (fields.next(field, wireType, data, size, value)) {
+        const char *entry = nullptr;
+        qint64 entrySize = 0;
+        if (field != 7 || wireType != 2 || !ProtobufFields(data, data + size).find(1, entry, entrySize))
+            continue;
+        Reaction reaction;
+        ProtobufFields parts(entry, entry + entrySize);
+        while (parts.next(field, wireType, data, size, value)) {
+            if (field == 2 && wireType == 2)
+                reaction.sender = protobufText(data, size);
+            else if (field == 3 && wireType == 2)
+                reaction.emoji = protobufText(data, size);
+            else if (field == 4 && wireType == 0)
+                reaction.time = value;
+        }
+        const auto same = std::find_if(latest.begin(), latest.end(),
+                                       [&reaction](const Reaction &other) { return other.sender == reaction.sender; });
+        if (same == latest.end())
+            latest.append(reaction);
+        else if (reaction.time >= same->time)
+            *same = reaction;
+    }
+    latest.erase(std::remove_if(latest.begin(), latest.end(), [](const Reaction &each) { return each.emoji.isEmpty(); }),
+                 latest.end());
+    std::stable_sort(latest.begin(), latest.end(), [](const Reaction &a, const Reaction &b) { return a.time < b.time; });
+    return latest;
+}
+
 struct Member {
     QString jid;
     QString name;
@@ -117,6 +171,8 @@ public:
 private:
     void readNames(const BackupDatabase &db);
     void readMembers(const BackupDatabase &db);
+    void readReactions(const BackupDatabase &db);
+    QString reactorName(const QString &jid) const;
     bool readChats(const BackupDatabase &db);
     bool readMessages(const BackupDatabase &db);
     QString memberName(qint64 member, const QString &pushName) const;
@@ -130,6 +186,8 @@ private:
     QHash<QString, QString> m_pushNames;     // by JID
     QHash<QString, QString> m_bookNames;     // the app's address book, by JID
     QHash<qint64, Member> m_members;
+    QHash<QString, QString> m_memberNames;   // by JID
+    QHash<qint64, QString> m_reactionLines;  // by message
     QHash<qint64, QStringList> m_sessionMembers;
     QHash<qint64, Chat> m_chats;
     QList<qint64> m_order;
@@ -187,11 +245,52 @@ void Reading::readMembers(const BackupDatabase &db)
         if (member.name.isEmpty())
             member.name = number;
         m_members.insert(query.integer(0), member);
+        if (!member.name.isEmpty())
+            m_memberNames.insert(member.jid, member.name);
         if (!query.isNull(1)) {
             QStringList &list = m_sessionMembers[query.integer(1)];
             list << member.name << number;
         }
     }
+}
+
+void Reading::readReactions(const BackupDatabase &db)
+{
+    // Where the app keeps reactions is not established: each message's receipt record, linked
+    // from either side. Without one of the two links there are none to show.
+    const QString info = QStringLiteral("ZWAMESSAGEINFO");
+    if (!db.hasTable(info) || db.pickColumn(info, {QStringLiteral("ZRECEIPTINFO")}).isEmpty())
+        return;
+    QString sql;
+    if (!db.pickColumn(info, {QStringLiteral("ZMESSAGE")}).isEmpty())
+        sql = QStringLiteral("SELECT i.ZMESSAGE, i.ZRECEIPTINFO FROM ZWAMESSAGEINFO i WHERE i.ZRECEIPTINFO IS NOT NULL");
+    else if (!db.pickColumn(QStringLiteral("ZWAMESSAGE"), {QStringLiteral("ZMESSAGEINFO")}).isEmpty()
+             && !db.pickColumn(info, {QStringLiteral("Z_PK")}).isEmpty())
+        sql = QStringLiteral("SELECT m.Z_PK, i.ZRECEIPTINFO FROM ZWAMESSAGE m JOIN ZWAMESSAGEINFO i ON i.Z_PK = m.ZMESSAGEINFO "
+                             "WHERE i.ZRECEIPTINFO IS NOT NULL");
+    else
+        return;
+    BackupQuery query(db, sql);
+    while (query.next()) {
+        QStringList lines;
+        for (const Reaction &reaction : receiptReactions(query.blob(1)))
+            lines.append(QStringLiteral("%1 by %2").arg(reaction.emoji, reactorName(reaction.sender)));
+        if (!lines.isEmpty())
+            m_reactionLines.insert(query.integer(0), lines.join(QLatin1Char('\n')));
+    }
+}
+
+QString Reading::reactorName(const QString &jid) const
+{
+    if (jid.isEmpty())
+        return QStringLiteral("You");
+    const QString number = jidNumber(jid);
+    for (const QString &candidate : {m_memberNames.value(jid), m_reader.matcher().nameFor(number), m_pushNames.value(jid),
+                                     m_bookNames.value(jid), number}) {
+        if (!candidate.isEmpty())
+            return candidate;
+    }
+    return jid;
 }
 
 QString Reading::memberName(qint64 member, const QString &pushName) const
@@ -293,7 +392,7 @@ bool Reading::readMessages(const BackupDatabase &db)
         return false;
     const QString alias = QStringLiteral("m");
     BackupQuery query(db, QStringLiteral("SELECT m.ZCHATSESSION, m.ZMESSAGEDATE, m.ZMESSAGETYPE, %1, %2, %3, %4, %5, "
-                                         "%6, %7, %8, %9, %10, %11, %12, %13 FROM ZWAMESSAGE m %14 "
+                                         "%6, %7, %8, %9, %10, %11, %12, %13, m.Z_PK FROM ZWAMESSAGE m %14 "
                                          "ORDER BY m.Z_PK")
                               .arg(column(db, table, alias, "ZISFROMME"), column(db, table, alias, "ZTEXT"),
                                    column(db, table, alias, "ZGROUPMEMBER"), column(db, table, alias, "ZPUSHNAME"),
@@ -386,6 +485,11 @@ bool Reading::readMessages(const BackupDatabase &db)
             message->setContent(text.isEmpty() ? QStringLiteral("Call") : text);
             break;
         }
+        if (!m_reactionLines.isEmpty()) {
+            const auto lines = m_reactionLines.constFind(query.integer(16));
+            if (lines != m_reactionLines.constEnd())
+                message->setContent(message->content().isEmpty() ? *lines : message->content() + QLatin1Char('\n') + *lines);
+        }
         if (query.isNull(15))
             continue;
         bool refused = false;
@@ -443,6 +547,7 @@ bool Reading::run(const BackupDatabase &db)
 {
     readNames(db);
     readMembers(db);
+    readReactions(db);
     if (!readChats(db))
         return true;
     const bool complete = readMessages(db);

@@ -33,6 +33,8 @@ const StyleSheet::Rule kStyle[] = {
     {".main-left",                 "float:left; padding-top:10px; padding-bottom:20px; vertical-align:center; clear:both;"},
     {".main-right",                "float:right; padding-top:10px; padding-bottom:20px; clear:both;"},
     {".main-right-imsg",           "float:right; padding-top:10px; padding-bottom:20px; clear:both;"},
+    // Bubbles off screen are laid out only once scrolled to, so a page of thousands opens at once.
+    {".main-left, .main-right, .main-right-imsg", "content-visibility:auto; contain-intrinsic-size:auto 80px;"},
     {".msg-box .mid-c",            "max-width:270px;"},
     {".user",                      "width: 75px; position: relative; font-size: 11px; text-align: center; text-overflow: ellipsis; overflow: hidden; overflow-x: hidden; overflow-y: hidden; white-space: nowrap;"},
     {".main-left .user",           "float:left;"},

@@ -33,6 +33,8 @@ static const StyleSheet::Rule PAGE_STYLE[] = {
     {".main .cid", "color:#2F85D0; padding-left:20px; text-align:left; font-size:14px;"},
     {".main-left", "float:left; padding-top:10px; padding-bottom:20px; vertical-align:center; clear:both;"},
     {".main-right", "float:right; padding-top:10px; padding-bottom:20px; clear:both;"},
+    // Bubbles off screen are laid out only once scrolled to, so a page of thousands opens at once.
+    {".main-left, .main-right", "content-visibility:auto; contain-intrinsic-size:auto 80px;"},
     {".main-left img", "vertical-align:middle;"},
     {".main-right img", "vertical-align:middle;"},
     {".user", "width: 75px; position: relative; font-size: 11px; text-align: center; text-overflow: ellipsis; overflow: hidden; overflow-x: hidden; overflow-y: hidden; white-space: nowrap;"},

@@ -79,9 +79,13 @@ void fill(SyntheticBackup &made, int longConversation)
     made.addDatabase(QStringLiteral("AppDomainGroup-group.net.whatsapp.WhatsApp.shared"), QStringLiteral("ChatStorage.sqlite"),
                      MessageStores::kWhatsapp + QStringList{
         QStringLiteral("INSERT INTO ZWACHATSESSION (Z_PK, ZCONTACTJID, ZPARTNERNAME, ZLASTMESSAGEDATE) VALUES "
-                       "(1, '15550100100@s.whatsapp.net', '%1', 700000000)").arg(kScript),
+                       "(1, '15550100100@s.whatsapp.net', '%1', 700000000), (2, '15550100200@s.whatsapp.net', 'Long chat', 0)")
+            .arg(kScript),
         QStringLiteral("INSERT INTO ZWAMESSAGE (Z_PK, ZCHATSESSION, ZISFROMME, ZMESSAGETYPE, ZMESSAGEDATE, ZTEXT) VALUES "
-                       "(1, 1, 0, 0, 700000000, '%1 chat')").arg(kScript)});
+                       "(1, 1, 0, 0, 700000000, '%1 chat')").arg(kScript),
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                       "INSERT INTO ZWAMESSAGE (Z_PK, ZCHATSESSION, ZISFROMME, ZMESSAGETYPE, ZMESSAGEDATE, ZTEXT) "
+                       "SELECT 100 + i, 2, i % 2, 0, 700000000 + i, 'chat line ' || i FROM n").arg(longConversation)});
     made.addDatabase(QStringLiteral("AppDomainGroup-group.com.apple.notes"), QStringLiteral("NoteStore.sqlite"),
                      MessageStores::kNotes + QStringList{
         QStringLiteral("INSERT INTO ZICCLOUDSYNCINGOBJECT (Z_PK, Z_ENT, ZTITLE1, ZCREATIONDATE3, ZMODIFICATIONDATE1) VALUES "
@@ -139,6 +143,29 @@ void TestBackupMessages::exportPages()
     QVERIFY(page2.contains(QStringLiteral("line 10001")));
     QVERIFY(page2.contains(QStringLiteral("url(../../image/message-top-l.png)")));
 
+    // Chats likewise: a page each through the chat page export, the long one on two, all in the index.
+    const QString chats = out + QStringLiteral("/whatsapp/html/");
+    const QString chat = chats + QStringLiteral("scriptalert(1)script/Ann's iPhone's scriptalert(1)script.html");
+    const QString chat1 = chats + QStringLiteral("Long chat/Ann's iPhone's Long chat.html");
+    const QString chat2 = chats + QStringLiteral("Long chat, page 2/Ann's iPhone's Long chat, page 2.html");
+    for (const QString &page : {chat, chat1, chat2})
+        QVERIFY2(QFileInfo(page).isFile(), qPrintable(page));
+    QVERIFY(!QFileInfo::exists(out + QStringLiteral("/whatsapp/Ann's iPhone's whatsapp.html")));
+    QVERIFY(index.contains(QStringLiteral("<h2>WhatsApp chats</h2>")));
+    QVERIFY(index.contains(QStringLiteral("<a href=\"../whatsapp/html/Long%20chat/Ann%27s%20iPhone%27s%20Long%20chat.html\">"
+                                          "Long chat</a></td><td>Long chat (+15550100200)</td><td>10001</td>")));
+    QVERIFY(index.contains(QStringLiteral(">&lt;script&gt;alert(1)&lt;/script&gt;</a>")));
+    const QString chatPage1 = readText(chat1);
+    QVERIFY(chatPage1.contains(QStringLiteral("<a href=\"../../../messages/index.html\">All conversations</a> | Page 1 of 2 | "
+                                              "<a href=\"../Long%20chat%2C%20page%202/Ann%27s%20iPhone%27s%20Long%20chat%2C%20page%202.html\">"
+                                              "Next page</a>")));
+    QVERIFY(chatPage1.contains(QStringLiteral("chat line 10000&nbsp;")));
+    QVERIFY(!chatPage1.contains(QStringLiteral("chat line 10001&nbsp;")));
+    const QString chatPage2 = readText(chat2);
+    QVERIFY(chatPage2.contains(QStringLiteral("<a href=\"../Long%20chat/Ann%27s%20iPhone%27s%20Long%20chat.html\">Previous page</a>")));
+    QVERIFY(chatPage2.contains(QStringLiteral("chat line 10001&nbsp;")));
+    QVERIFY(!readText(chat).contains(QStringLiteral("Page 1 of")));
+
     // The hostile texts reach every document as text: escaped in pages, never markup.
     int documents = 0;
     QDirIterator it(out, QDir::Files, QDirIterator::Subdirectories);
@@ -146,7 +173,7 @@ void TestBackupMessages::exportPages()
         const QString path = it.next();
         if (!path.endsWith(QLatin1String(".html")) && !path.endsWith(QLatin1String(".csv")) && !path.endsWith(QLatin1String(".txt")))
             continue;
-        if (path.contains(QLatin1String("/Long/")) || path.contains(QLatin1String("/image/")))
+        if (path.contains(QLatin1String("/Long")) || path.contains(QLatin1String("/image/")))
             continue;
         const QString text = readText(path);
         QVERIFY2(!text.contains(QChar(0)), qPrintable(path));

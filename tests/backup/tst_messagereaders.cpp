@@ -93,6 +93,8 @@ private slots:
     void conversationFilter();
     void whatsapp_data();
     void whatsapp();
+    void whatsappReactions_data();
+    void whatsappReactions();
     void notes_data();
     void notes();
     void legacyNotes();
@@ -483,6 +485,71 @@ void TestMessageReaders::whatsapp()
     QCOMPARE(groupMessages.at(2)->member(), QStringLiteral("Dee"));
     QCOMPARE(groupMessages.at(3)->member(), QString());
     QCOMPARE(filesUnder(media), (QStringList{QStringLiteral("Eve.vcf"), QStringLiteral("gone.thumb"), QStringLiteral("pic.jpg")}));
+}
+
+// A protobuf field carrying bytes: its key (number, wire type 2), a one-byte length, the bytes.
+QByteArray field(int number, const QByteArray &bytes)
+{
+    return QByteArray(1, char(number << 3 | 2)) + char(bytes.size()) + bytes;
+}
+
+// A reaction of a receipt record: field 7 around field 1 around sender, emoji and time.
+QByteArray reaction(const QByteArray &sender, const QByteArray &emoji, char time)
+{
+    const QByteArray who = sender.isEmpty() ? QByteArray() : field(2, sender);
+    return field(7, field(1, who + field(3, emoji) + QByteArray(1, char(4 << 3)) + time));
+}
+
+void TestMessageReaders::whatsappReactions_data()
+{
+    QTest::addColumn<QStringList>("schema");
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<bool>("shown");
+    const QString info = QStringLiteral("CREATE TABLE ZWAMESSAGEINFO (Z_PK INTEGER PRIMARY KEY, Z_ENT INTEGER, %1ZRECEIPTINFO BLOB)");
+    QTest::newRow("record names its message")
+        << QStringList{info.arg(QStringLiteral("ZMESSAGE INTEGER, "))}
+        << QStringLiteral("INSERT INTO ZWAMESSAGEINFO (Z_PK, ZMESSAGE, ZRECEIPTINFO) VALUES (20, 2, %1), (21, 3, %2)") << true;
+    QTest::newRow("message names its record")
+        << QStringList{info.arg(QString()), QStringLiteral("ALTER TABLE ZWAMESSAGE ADD COLUMN ZMESSAGEINFO INTEGER")}
+        << QStringLiteral("INSERT INTO ZWAMESSAGEINFO (Z_PK, ZRECEIPTINFO) VALUES (20, %1), (21, %2); "
+                          "UPDATE ZWAMESSAGE SET ZMESSAGEINFO = Z_PK + 18") << true;
+    QTest::newRow("no link") << QStringList{info.arg(QString())}
+        << QStringLiteral("INSERT INTO ZWAMESSAGEINFO (Z_PK, ZRECEIPTINFO) VALUES (20, %1), (21, %2)") << false;
+    QTest::newRow("no receipt records") << QStringList() << QString() << false;
+}
+
+void TestMessageReaders::whatsappReactions()
+{
+    QFETCH(QStringList, schema);
+    QFETCH(QString, link);
+    QFETCH(bool, shown);
+    // Ann (a contact) changes her mind, the owner laughs, Dee takes hers back; a damaged record.
+    const QByteArray reactions = reaction("447700900123@s.whatsapp.net", "\xe2\x9d\xa4", 1)
+        + reaction(QByteArray(), "\xf0\x9f\x98\x82", 2) + reaction("447700900123@s.whatsapp.net", "\xf0\x9f\x91\x8d", 3)
+        + reaction("15550122@s.whatsapp.net", "\xf0\x9f\x99\x8f", 4) + reaction("15550122@s.whatsapp.net", QByteArray(), 5);
+    QStringList rows = MessageStores::kWhatsapp + schema + QStringList{
+        QStringLiteral("INSERT INTO ZWACHATSESSION (Z_PK, ZCONTACTJID, ZPARTNERNAME) VALUES (1, '123-456@g.us', 'Hikers')"),
+        QStringLiteral("INSERT INTO ZWAPROFILEPUSHNAME (ZJID, ZPUSHNAME) VALUES ('15550122@s.whatsapp.net', 'Dee')"),
+        QStringLiteral("INSERT INTO ZWAMESSAGE (Z_PK, ZCHATSESSION, ZISFROMME, ZMESSAGETYPE, ZMESSAGEDATE, ZTEXT) VALUES "
+                       "(2, 1, 1, 0, 700000000, 'Summit!'), (3, 1, 1, 0, 700000010, 'Down again')")};
+    if (!link.isEmpty())
+        rows += link.arg(hex(reactions), hex(QByteArray("\x3a\x05\x0a\x09", 4))).split(QStringLiteral("; "));
+    QTemporaryDir dir;
+    SyntheticBackup made(dir.path());
+    made.addDatabase(kHome, QStringLiteral("Library/AddressBook/AddressBook.sqlitedb"), contactRows());
+    made.addDatabase(kWhatsapp, QStringLiteral("ChatStorage.sqlite"), rows);
+    QVERIFY2(made.ok(), qPrintable(made.error()));
+
+    BackupContents contents;
+    QVERIFY(readBackup(made.folder(), {QStringLiteral("whatsapp")}, contents, dir.filePath(QStringLiteral("media"))));
+    QCOMPARE(contents.warnings, QStringList());
+    const auto *chat = dynamic_cast<const PRWhatsappItem *>(contents.recordSets.value(QStringLiteral("whatsapp"))->at(0));
+    QVERIFY(chat);
+    const QList<PRWhatsappMsg *> &messages = chat->detailContent()->messages();
+    QCOMPARE(messages.size(), 2);
+    QCOMPARE(messages.at(0)->content(), shown ? QStringLiteral("Summit!\n\U0001F602 by You\n\U0001F44D by Ann Lee")
+                                              : QStringLiteral("Summit!"));
+    QCOMPARE(messages.at(1)->content(), QStringLiteral("Down again"));
 }
 
 void TestMessageReaders::notes_data()

@@ -6,8 +6,9 @@ usage: pagecheck.py SCREENSHOT_DIR PAGE.html [PAGE.html ...]
 Chromium is driven over its DevTools pipe (file descriptors 3 and 4), so nothing but the
 browser itself is needed. For each page one JSON object is printed on its own line: the page,
 every image with its natural width, the boxes of sent and received bubbles, the text left in
-the bubbles (emoji shown as pictures are not text), how many scripts the page compiled, and the
-screenshot written.
+the bubbles (emoji shown as pictures are not text), how many scripts the page compiled, the
+milliseconds from navigating to the page until it had loaded and laid out, and the screenshot
+written.
 """
 import base64
 import json
@@ -114,6 +115,7 @@ def check_page(browser, page, screenshot_dir):
                  {'width': 800, 'height': 600, 'deviceScaleFactor': 1, 'mobile': False},
                  session=session)
     url = 'file://' + os.path.abspath(page)
+    started = time.monotonic()
     browser.send('Page.navigate', {'url': url}, session=session)
     browser.wait(lambda m: m.get('method') == 'Page.loadEventFired'
                  and m.get('sessionId') == session)
@@ -121,6 +123,8 @@ def check_page(browser, page, screenshot_dir):
                if e.get('method') == 'Debugger.scriptParsed' and e.get('sessionId') == session]
     result = browser.send('Runtime.evaluate', {'expression': CHECK, 'returnByValue': True},
                           session=session)['result']['result']['value']
+    # The check asks for boxes, so the page is laid out by the time it answers.
+    opened = (time.monotonic() - started) * 1000
     height = max(600, min(int(result['height']), 8000))
     browser.send('Emulation.setDeviceMetricsOverride',
                  {'width': 800, 'height': height, 'deviceScaleFactor': 1, 'mobile': False},
@@ -132,7 +136,7 @@ def check_page(browser, page, screenshot_dir):
     with open(screenshot, 'wb') as out:
         out.write(base64.b64decode(shot['result']['data']))
     browser.send('Target.closeTarget', {'targetId': target})
-    result.update({'page': page, 'scriptsCompiled': len(scripts), 'scriptUrls': scripts,
+    result.update({'page': page, 'openMs': round(opened), 'scriptsCompiled': len(scripts), 'scriptUrls': scripts,
                    'screenshot': screenshot})
     return result
 

@@ -1,6 +1,8 @@
 #include "emoji/emojihelper.h"
 #include "frame/smsdataexporter.h"
 #include "messages/smspagefixture.h"
+#include "support/messagestores.h"
+#include "support/syntheticbackup.h"
 #include "support/testsupport.h"
 
 #include <QDir>
@@ -49,6 +51,37 @@ class TestPages : public QObject
         return page;
     }
 
+    // The first pages of a conversation and of a chat of more than one page each, as backup
+    // export writes them: 10,000 messages a page.
+    QStringList longPages()
+    {
+        const QString rows = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10001) ");
+        SyntheticBackup made(m_dir.path() + QStringLiteral("/backups"));
+        made.addDatabase(QStringLiteral("HomeDomain"), QStringLiteral("Library/SMS/sms.db"), MessageStores::kSms + QStringList{
+            QStringLiteral("INSERT INTO handle (ROWID, id, service) VALUES (1, '+15550100100', 'iMessage')"),
+            QStringLiteral("INSERT INTO chat (ROWID, guid, display_name) VALUES (1, 'c1', 'Long')"),
+            QStringLiteral("INSERT INTO chat_handle_join VALUES (1, 1)"),
+            rows + QStringLiteral("INSERT INTO message (ROWID, guid, text, handle_id, service, date, is_from_me) "
+                                  "SELECT i, 'm' || i, 'Message number ' || i || ' of a long conversation', 1, 'iMessage', "
+                                  "700000000 + 60 * i, i % 3 = 0 FROM n"),
+            QStringLiteral("INSERT INTO chat_message_join (chat_id, message_id) SELECT 1, ROWID FROM message")});
+        made.addDatabase(QStringLiteral("AppDomainGroup-group.net.whatsapp.WhatsApp.shared"), QStringLiteral("ChatStorage.sqlite"),
+                         MessageStores::kWhatsapp + QStringList{
+            QStringLiteral("INSERT INTO ZWACHATSESSION (Z_PK, ZCONTACTJID, ZPARTNERNAME) VALUES (1, '15550100100@s.whatsapp.net', 'Long')"),
+            rows + QStringLiteral("INSERT INTO ZWAMESSAGE (Z_PK, ZCHATSESSION, ZISFROMME, ZMESSAGETYPE, ZMESSAGEDATE, ZTEXT) "
+                                  "SELECT i, 1, i % 3 = 0, 0, 700000000 + 60 * i, 'Chat message ' || i FROM n")});
+        if (!made.ok())
+            return {};
+        const QString out = m_dir.path() + QStringLiteral("/long");
+        QProcess tool;
+        tool.start(QStringLiteral(PDEXPORT_BIN_DIR "/pdexport"), {QStringLiteral("backup"), QStringLiteral("export"), made.folder(),
+                                                                   out, QStringLiteral("--quiet")});
+        if (!tool.waitForFinished(120000) || tool.exitCode() != 0)
+            return {};
+        return {out + QStringLiteral("/messages/html/Long/Messages.html"),
+                out + QStringLiteral("/whatsapp/html/Long/Ann's iPhone's Long.html")};
+    }
+
     QStringList demoPages()
     {
         const QString dir = m_dir.path() + QStringLiteral("/demo");
@@ -75,7 +108,9 @@ private slots:
         const QStringList demo = demoPages();
         QVERIFY2(demo.contains(m_dir.path() + QStringLiteral("/demo/messages/html/Messages.html")),
                  qPrintable(demo.join(QLatin1Char(' '))));
-        const QStringList pages = QStringList{hostileSmsPage()} + demo;
+        const QStringList long10000 = longPages();
+        QCOMPARE(long10000.size(), 2);
+        const QStringList pages = QStringList{hostileSmsPage()} + demo + long10000;
         QString errors;
         const QByteArray out = testsupport::runPython(
             QString::fromUtf8(testsupport::readAll(
@@ -114,6 +149,28 @@ private slots:
         QCOMPARE(seen(page).value(QStringLiteral("scriptsCompiled")).toInt(), 0);
         QCOMPARE(seen(page).value(QStringLiteral("scriptElements")).toInt(), 0);
         QVERIFY(QFileInfo(seen(page).value(QStringLiteral("screenshot")).toString()).size() > 0);
+    }
+
+    // A page of 10,000 messages opens, laid out, in under 2 s on an idle machine (1.3 to 1.7 s
+    // beside other builds); the bound leaves room for a busy one and still fails a page laid out
+    // whole, which took 4 to 8 s.
+    void longPageOpensQuickly_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::newRow("conversation") << QStringLiteral("long/messages/html/Long/Messages.html");
+        QTest::newRow("chat") << QStringLiteral("long/whatsapp/html/Long/Ann's iPhone's Long.html");
+    }
+
+    void longPageOpensQuickly()
+    {
+        QFETCH(QString, page);
+        QVERIFY2(m_seen.contains(page), qPrintable(page));
+        QCOMPARE(seen(page).value(QStringLiteral("received")).toArray().size()
+                     + seen(page).value(QStringLiteral("sent")).toArray().size(),
+                 10000);
+        const int opened = seen(page).value(QStringLiteral("openMs")).toInt();
+        qInfo("%s opened in %d ms", qPrintable(page), opened);
+        QVERIFY2(opened < 3000, qPrintable(QString::number(opened)));
     }
 
     void sentRightOfReceived_data()
