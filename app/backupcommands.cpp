@@ -7,6 +7,7 @@
 
 #include "backup/backupcontents.h"
 #include "backup/backupreader.h"
+#include "backup/contactmatcher.h"
 #include "backup/iosbackup.h"
 
 #include "frame/smsdataexporter.h"
@@ -17,6 +18,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QHash>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QJsonDocument>
@@ -160,39 +162,70 @@ QString picturePath(const QString &dataFile)
     return base + QStringLiteral(".media");
 }
 
+// Each contact with a photo under every number and address it is known by: its own, and the
+// conversations' handles that the matching rule gives to it, which the pages look pictures up by.
+QMap<QString, const IosContact *> photoAddresses(const QList<IosContact *> &contacts,
+                                                 const QList<MsgSession *> &sessions)
+{
+    QMap<QString, const IosContact *> owners;
+    ContactMatcher matcher;
+    for (int i = 0; i < contacts.size(); ++i) {
+        const IosContact *contact = contacts.at(i);
+        if (contact->photo.isEmpty())
+            continue;
+        for (const auto *list : {&contact->phones, &contact->emails}) {
+            for (const IosContactSimpleProperty *property : *list) {
+                if (property->value.isEmpty())
+                    continue;
+                if (!owners.contains(property->value))
+                    owners.insert(property->value, contact);
+                matcher.addAddress(property->value, QString::number(i));
+            }
+        }
+    }
+    for (const MsgSession *session : sessions) {
+        for (const MsgHandle *handle : session->handles) {
+            if (!handle || handle->address.isEmpty() || owners.contains(handle->address))
+                continue;
+            bool found = false;
+            const int index = matcher.nameFor(handle->address).toInt(&found);
+            if (found)
+                owners.insert(handle->address, contacts.at(index));
+        }
+    }
+    return owners;
+}
+
 // Writes each contact's photo into the media folder once, keyed by every number and address
 // of the contact; only pictures Qt reads, since the loader opens each one.
-bool writeAvatars(const QList<IosContact *> &contacts, const QString &mediaDir,
+bool writeAvatars(const BackupContents &contents, const QString &mediaDir,
                   const QString &dataFile, QMap<QString, QString> &avatars)
 {
     const QDir base = QFileInfo(dataFile).absoluteDir();
-    bool madeFolder = false;
-    for (const IosContact *contact : contacts) {
-        if (contact->photo.isEmpty() || (contact->phones.isEmpty() && contact->emails.isEmpty()))
-            continue;
-        QBuffer buffer;
-        buffer.setData(contact->photo);
-        QImageReader reader(&buffer);
-        if (!reader.canRead())
-            continue;
-        if (!madeFolder && !QDir().mkpath(mediaDir))
-            return false;
-        madeFolder = true;
-        const QString path = QDir(mediaDir).filePath(QStringLiteral("contact-%1.%2")
-                                                         .arg(contact->id)
-                                                         .arg(QString::fromLatin1(reader.format())));
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(contact->photo) != contact->photo.size())
-            return false;
-        const QString relative = base.relativeFilePath(path);
-        for (const IosContactSimpleProperty *phone : contact->phones) {
-            if (!phone->value.isEmpty() && !avatars.contains(phone->value))
-                avatars.insert(phone->value, relative);
+    QHash<const IosContact *, QString> written;
+    const QMap<QString, const IosContact *> owners = photoAddresses(contents.contacts, contents.sessions);
+    for (auto it = owners.constBegin(); it != owners.constEnd(); ++it) {
+        const IosContact *contact = it.value();
+        if (!written.contains(contact)) {
+            QBuffer buffer;
+            buffer.setData(contact->photo);
+            QImageReader reader(&buffer);
+            QString relative;
+            if (reader.canRead()) {
+                if (!QDir().mkpath(mediaDir))
+                    return false;
+                const QString path = QDir(mediaDir).filePath(
+                    QStringLiteral("contact-%1.%2").arg(contact->id).arg(QString::fromLatin1(reader.format())));
+                QFile file(path);
+                if (!file.open(QIODevice::WriteOnly) || file.write(contact->photo) != contact->photo.size())
+                    return false;
+                relative = base.relativeFilePath(path);
+            }
+            written.insert(contact, relative);
         }
-        for (const IosContactSimpleProperty *email : contact->emails) {
-            if (!email->value.isEmpty() && !avatars.contains(email->value))
-                avatars.insert(email->value, relative);
-        }
+        const QString &relative = written.value(contact);
+        if (!relative.isEmpty())
+            avatars.insert(it.key(), relative);
     }
     return true;
 }
@@ -203,7 +236,9 @@ int readInto(CommandContext &context, const IosBackup &backup, const BackupReade
              const QString &dataFile, BackupContents &contents)
 {
     BackupReader::Options options = given;
-    const QString mediaDir = picturePath(dataFile);
+    // The file names what it refers to from its own folder, whatever folder the tool runs in.
+    const QString dataPath = QFileInfo(dataFile).absoluteFilePath();
+    const QString mediaDir = picturePath(dataPath);
     options.mediaFolder = mediaDir;
     const bool mediaExisted = QFileInfo::exists(mediaDir);
     BackupReader reader(backup);
@@ -222,9 +257,9 @@ int readInto(CommandContext &context, const IosBackup &backup, const BackupReade
         return context.reportStatus(1);
     }
     QMap<QString, QString> avatars;
-    QSaveFile file(dataFile);
-    if (!QDir().mkpath(QFileInfo(dataFile).absolutePath())
-        || !writeAvatars(contents.contacts, mediaDir, dataFile, avatars)
+    QSaveFile file(dataPath);
+    if (!QDir().mkpath(QFileInfo(dataPath).absolutePath())
+        || !writeAvatars(contents, mediaDir, dataPath, avatars)
         || !file.open(QIODevice::WriteOnly)
         || !PhoneDataWriter::write(file, contents.groups, contents.contacts, avatars, contents.recordSets,
                                    contents.sessions)
@@ -243,21 +278,17 @@ void printCounts(CommandContext &context, const BackupContents &contents)
 }
 
 // The contact photos as the conversation pages take them, keyed by every number and address.
-QMap<QString, QImage> avatarPictures(const QList<IosContact *> &contacts)
+QMap<QString, QImage> avatarPictures(const BackupContents &contents)
 {
     QMap<QString, QImage> avatars;
-    for (const IosContact *contact : contacts) {
-        if (contact->photo.isEmpty() || (contact->phones.isEmpty() && contact->emails.isEmpty()))
-            continue;
-        const QImage picture = QImage::fromData(contact->photo);
-        if (picture.isNull())
-            continue;
-        for (const auto *list : {&contact->phones, &contact->emails}) {
-            for (const IosContactSimpleProperty *property : *list) {
-                if (!property->value.isEmpty() && !avatars.contains(property->value))
-                    avatars.insert(property->value, picture);
-            }
-        }
+    QHash<const IosContact *, QImage> pictures;
+    const QMap<QString, const IosContact *> owners = photoAddresses(contents.contacts, contents.sessions);
+    for (auto it = owners.constBegin(); it != owners.constEnd(); ++it) {
+        if (!pictures.contains(it.value()))
+            pictures.insert(it.value(), QImage::fromData(it.value()->photo));
+        const QImage &picture = pictures.value(it.value());
+        if (!picture.isNull())
+            avatars.insert(it.key(), picture);
     }
     return avatars;
 }
@@ -269,12 +300,14 @@ ToolStep::Values values(const QString &data, const QString &dir, const QString &
 }
 
 // Prints the line of one result, with the status of a failed one, which it counts.
-void printLine(CommandContext &context, const QString &words, const QString &result, int failedStatus, int &failures)
+void printLine(CommandContext &context, const QString &words, const QString &result, bool failed, int status,
+               int &failures)
 {
     QString line = QStringLiteral("%1 -> %2").arg(words, result);
-    if (failedStatus != 0) {
+    if (failed) {
         ++failures;
-        line += QStringLiteral("  (failed, status %1)").arg(failedStatus);
+        // A step the library never ran (its input could not be read) has no status to show.
+        line += status != 0 ? QStringLiteral("  (failed, status %1)").arg(status) : QStringLiteral("  (failed)");
     }
     context.out() << line << '\n';
     context.out().flush();
@@ -411,13 +444,13 @@ int exportAll(CommandContext &context)
                 return context.fail(QStringLiteral("cannot create %1").arg(out));
             int stepStatus = 0;
             const int exitStatus = step->run(context, settings, values(data, dir, out, owner), quiet, &stepStatus);
-            printLine(context, step->words(), step->resultPath(values(data, dir, out, owner)),
-                      exitStatus == 0 ? 0 : stepStatus, failures);
+            printLine(context, step->words(), step->resultPath(values(data, dir, out, owner)), exitStatus != 0,
+                      stepStatus, failures);
         }
     }
     QMap<QString, QImage> avatars;
     if (!contents.sessions.isEmpty())
-        avatars = avatarPictures(contents.contacts);
+        avatars = avatarPictures(contents);
     ConversationPages pages(contents.sessions, avatars);
     bool paged = false;
     for (const DirectStep *step = kDirectSteps; step->kind; ++step) {
@@ -432,12 +465,13 @@ int exportAll(CommandContext &context)
             return context.reportStatus(1);
         paged = paged || step->format == FT_HTML;
         printLine(context, QLatin1String(step->command),
-                  ToolStep::expand(QLatin1String(step->result), values(data, dir, out, owner)), result, failures);
+                  ToolStep::expand(QLatin1String(step->result), values(data, dir, out, owner)), result != 0, result,
+                  failures);
     }
     if (paged) {
         const QString index = dir + QLatin1Char('/') + QLatin1String(kIndexKind);
         printLine(context, QStringLiteral("conversation index"), index + QLatin1Char('/') + ConversationPages::indexName(),
-                  pages.writeIndex(index) ? 0 : -1, failures);
+                  !pages.writeIndex(index), 0, failures);
     }
     return context.reportStatus(failures == 0 ? 0 : 1);
 }

@@ -170,7 +170,7 @@ int run(CommandContext &context)
             QString line = QStringLiteral("%1 -> %2").arg(step->words().leftJustified(width), step->resultPath(values));
             if (exitStatus != 0) {
                 ++failures;
-                line += QStringLiteral("  (failed, status %1)").arg(status);
+                line += status != 0 ? QStringLiteral("  (failed, status %1)").arg(status) : QStringLiteral("  (failed)");
             }
             context.out() << line << '\n';
             context.out().flush();

@@ -1,5 +1,6 @@
 #include "phonedata.h"
 #include "phonedataloader.h"
+#include "support/messagestores.h"
 #include "support/syntheticbackup.h"
 
 #include <QBuffer>
@@ -21,9 +22,11 @@ struct Run {
     QByteArray err;
 };
 
-Run runTool(const QStringList &arguments)
+Run runTool(const QStringList &arguments, const QString &workingDirectory = QString())
 {
     QProcess process;
+    if (!workingDirectory.isEmpty())
+        process.setWorkingDirectory(workingDirectory);
     process.start(QStringLiteral(PDEXPORT_BIN_DIR "/pdexport"), arguments);
     Run run;
     if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
@@ -67,6 +70,14 @@ void fill(SyntheticBackup &made)
                        "(1, 'Stand-up', 700000000, 'UTC', 700003600, 0)"),
         QStringLiteral("INSERT INTO Recurrence (frequency, interval, end_date, specifier, owner_id) VALUES "
                        "(2, 1, 700600000, 'D=0WE', 1)")});
+    // John's number as the messages database writes it, not as his card does.
+    made.addDatabase(kHome, QStringLiteral("Library/SMS/sms.db"), MessageStores::kSms + QStringList{
+        QStringLiteral("INSERT INTO handle (ROWID, id, service) VALUES (1, '+15550100100', 'iMessage')"),
+        QStringLiteral("INSERT INTO chat (ROWID, guid) VALUES (1, 'c1')"),
+        QStringLiteral("INSERT INTO chat_handle_join VALUES (1, 1)"),
+        QStringLiteral("INSERT INTO message (ROWID, guid, text, handle_id, service, date, is_from_me) VALUES "
+                       "(1, 'm1', 'hi', 1, 'iMessage', 700000000000000000, 0)"),
+        QStringLiteral("INSERT INTO chat_message_join (chat_id, message_id) VALUES (1, 1)")});
     made.addDatabase(kHome, QStringLiteral("Library/Safari/Bookmarks.db"), BackupSchemas::kBookmarks + QStringList{
         QStringLiteral("INSERT INTO bookmarks (id, parent, title, url) VALUES (0, NULL, '', NULL), (1, 0, 'Example', 'https://example.com/')")});
 }
@@ -80,6 +91,7 @@ class TestBackupCommands : public QObject
 private slots:
     void info();
     void readWritesPhoneData();
+    void exportWritesEveryKind_data();
     void exportWritesEveryKind();
     void backupUntouched_data();
     void backupUntouched();
@@ -101,7 +113,7 @@ void TestBackupCommands::info()
     QVERIFY(text.out.contains("iOS        17.2\n"));
     QVERIFY(text.out.contains("date       2024-03-14 09:26\n"));
     QVERIFY(text.out.contains("calls      2\n"));
-    QVERIFY(text.out.contains("messages   not in this backup\n"));
+    QVERIFY(text.out.contains("notes      not in this backup\n"));
     const Run json = runTool({QStringLiteral("backup"), QStringLiteral("info"), made.folder(), QStringLiteral("--json")});
     QCOMPARE(json.exitCode, 0);
     const QJsonObject object = QJsonDocument::fromJson(json.out).object();
@@ -110,7 +122,8 @@ void TestBackupCommands::info()
     QCOMPARE(object.value(QStringLiteral("encrypted")).toBool(true), false);
     QCOMPARE(object.value(QStringLiteral("counts")).toObject().toVariantMap(),
              (QVariantMap{{QStringLiteral("contacts"), 2}, {QStringLiteral("calls"), 2},
-                          {QStringLiteral("calendar"), 1}, {QStringLiteral("bookmarks"), 1}}));
+                          {QStringLiteral("calendar"), 1}, {QStringLiteral("bookmarks"), 1},
+                          {QStringLiteral("messages"), 1}}));
 }
 
 void TestBackupCommands::readWritesPhoneData()
@@ -130,7 +143,10 @@ void TestBackupCommands::readWritesPhoneData()
     QCOMPARE(data.contacts.at(0)->phones.at(0)->label, QStringLiteral("mobile"));
     QCOMPARE(data.contacts.at(0)->photo, png());
     QCOMPARE(data.groups.value(QStringLiteral("Family")), 3);
-    QCOMPARE(data.avatars.keys(), (QStringList{QStringLiteral("(555) 010-0100"), QStringLiteral("john@example.org")}));
+    // The photo stands under the card's number and address, and under the conversation's
+    // handle that the matching rule gives to John, which is where the pages look it up.
+    QCOMPARE(data.avatars.keys(), (QStringList{QStringLiteral("(555) 010-0100"), QStringLiteral("+15550100100"),
+                                               QStringLiteral("john@example.org")}));
     QVERIFY(QFile::exists(dir.filePath(QStringLiteral("out/phone.media/contact-1.png"))));
     QCOMPARE(data.recordSets.keys(), (QStringList{"bookmarks", "calendar", "calls"}));
     const PRData *calls = data.recordSets.value(QStringLiteral("calls"));
@@ -139,14 +155,26 @@ void TestBackupCommands::readWritesPhoneData()
     QCOMPARE(data.recordSets.value(QStringLiteral("calendar"))->at(0)->sortValue(2).toString(), QStringLiteral("1*2*D=0WE"));
 }
 
+void TestBackupCommands::exportWritesEveryKind_data()
+{
+    QTest::addColumn<bool>("relative");
+    QTest::newRow("folder given whole") << false;
+    // The phone-data file in it names its pictures from its own folder, not the tool's.
+    QTest::newRow("folder given from the working folder") << true;
+}
+
 void TestBackupCommands::exportWritesEveryKind()
 {
+    QFETCH(bool, relative);
     QTemporaryDir dir;
     SyntheticBackup made(dir.path());
     fill(made);
     const QString out = dir.filePath(QStringLiteral("export"));
-    const Run run = runTool({QStringLiteral("backup"), QStringLiteral("export"), made.folder(), out, QStringLiteral("--quiet")});
+    const Run run = runTool({QStringLiteral("backup"), QStringLiteral("export"), made.folder(),
+                             relative ? QStringLiteral("export") : out, QStringLiteral("--quiet")},
+                            relative ? dir.path() : QString());
     QCOMPARE(run.exitCode, 0);
+    QVERIFY2(!run.out.contains("failed") && !run.err.contains("cannot"), run.out + run.err);
     for (const char *file : {"phone/phone.json", "contacts/contacts.csv", "contacts/contacts.vcf", "calls/Ann's iPhone's calls.html",
                              "calendar/Ann's iPhone's calendar.ics", "bookmarks/Ann's iPhone's bookmarks.html"})
         QVERIFY2(QFile::exists(QDir(out).filePath(QLatin1String(file))), file);
