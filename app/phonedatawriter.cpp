@@ -425,7 +425,7 @@ QJsonObject PhoneDataWriter::recordToJson(const PRAbstractItem &record)
         object.insert(QStringLiteral("flags"), flags);
     object.insert(QStringLiteral("values"), QJsonArray::fromStringList(record.values()));
     QJsonObject sortValues;
-    for (int column = 0; column < record.values().size(); ++column) {
+    for (const int column : record.sortColumns()) {
         const QVariant value = record.sortValue(column);
         const QString key = QString::number(column);
         switch (value.userType()) {

@@ -124,6 +124,12 @@ bool generate(const QString &kind, int size, SyntheticBackup &made)
                         sqlite3_bind_double(s, 1, 700000000.0 + i);
                         sqlite3_bind_int64(s, 2, i * 5 + 1);
                     });
+    // Every second series has lost one occurrence, a week after its start.
+    ok = ok && fill(path, {}, "INSERT INTO ExceptionDate (owner_id, date) VALUES (?1, ?2)", size / 10,
+                    [](sqlite3_stmt *s, int i) {
+                        sqlite3_bind_int64(s, 1, i * 10 + 1);
+                        sqlite3_bind_double(s, 2, 600000000.0 + i * 10 * 3600.0 + 7 * 86400.0);
+                    });
     return ok && fill(path, {}, "INSERT INTO Alarm (trigger_interval, calendaritem_owner_id) VALUES (-900, ?1)", size / 2,
                       [](sqlite3_stmt *s, int i) { sqlite3_bind_int64(s, 1, i * 2 + 1); });
 }

@@ -128,7 +128,8 @@ bool BackupReader::read(BackupContents &contents)
             m_stopped = true;
             break;
         }
-        if (isContacts) {
+        // The matcher is only worth its hash tables when a later kind names numbers.
+        if (isContacts && namesNeeded) {
             for (const IosContact *contact : qAsConst(contents.contacts))
                 m_matcher.add(*contact);
         }

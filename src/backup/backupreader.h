@@ -50,6 +50,7 @@ public:
     // For the kind readers.
     const IosBackup &backup() const { return m_backup; }
     const Options &options() const { return m_options; }
+    // The contacts' numbers and addresses, filled only when a kind that shows names is read.
     const ContactMatcher &matcher() const { return m_matcher; }
     bool inDateRange(const QDateTime &utc) const;
     // Whether a conversation with these names, numbers and addresses is asked for: one of them

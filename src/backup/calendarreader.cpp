@@ -10,8 +10,11 @@
 #include "host/prdata.h"
 
 #include <QHash>
+#include <QLocale>
 #include <QStringList>
+#include <QVector>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -37,6 +40,8 @@ const QString kItems = QStringLiteral("CalendarItem");
 
 enum Cell { Title, Start, Repeat, RepeatEnd, End, Location, CalendarName, Attendees, Alarm,
             Availability, Notes, CellCount };
+// The removed occurrences: a sort value past the cells, so the tables and the UIDs stay as they are.
+constexpr int kExceptions = CellCount;
 
 struct Rule {
     QString text;
@@ -110,6 +115,45 @@ QMultiHash<qint64, QPair<double, double>> readAlarms(const BackupDatabase &datab
     return alarms;
 }
 
+// The starts a series no longer has, by series: the removed occurrences, and the ones an
+// edited occurrence replaces (that one is read as an event of its own).
+QHash<qint64, QVector<double>> readExceptions(const BackupDatabase &database)
+{
+    QHash<qint64, QVector<double>> exceptions;
+    const QString table = QStringLiteral("ExceptionDate");
+    if (database.hasTable(table) && !database.pickColumn(table, {QStringLiteral("owner_id")}).isEmpty()
+        && !database.pickColumn(table, {QStringLiteral("date")}).isEmpty()) {
+        BackupQuery query(database, QStringLiteral("SELECT e.owner_id, e.date FROM ExceptionDate e "
+                                                   "WHERE e.owner_id IS NOT NULL AND e.date IS NOT NULL"));
+        while (query.next())
+            exceptions[query.integer(0)].append(query.real(1));
+    }
+    if (!database.pickColumn(kItems, {QStringLiteral("orig_item_id")}).isEmpty()
+        && !database.pickColumn(kItems, {QStringLiteral("orig_date")}).isEmpty()) {
+        BackupQuery query(database, QStringLiteral("SELECT c.orig_item_id, c.orig_date FROM CalendarItem c "
+                                                   "WHERE c.orig_item_id > 0 AND c.orig_date IS NOT NULL"));
+        while (query.next())
+            exceptions[query.integer(0)].append(query.real(1));
+    }
+    return exceptions;
+}
+
+// The sort value of a series' exceptions: its date-times in the phone-data file's form, ascending,
+// joined by commas; empty when none is a valid time.
+QString exceptionText(QVector<double> seconds, bool wallClock)
+{
+    std::sort(seconds.begin(), seconds.end());
+    QStringList times;
+    for (const double value : qAsConst(seconds)) {
+        const QDateTime time = eventTime(value, wallClock);
+        const QString text = time.isValid()
+            ? QLocale::c().toString(time, QStringLiteral("yyyy-MM-ddThh:mm:ss")) : QString();
+        if (!text.isEmpty() && (times.isEmpty() || times.constLast() != text))
+            times.append(text);
+    }
+    return times.join(QLatin1Char(','));
+}
+
 } // namespace
 
 namespace CalendarRules {
@@ -170,6 +214,7 @@ bool CalendarReader::read(BackupReader &reader, BackupContents &contents)
     const BackupDatabase &db = *database;
     const QHash<qint64, Rule> rules = readRules(db);
     const auto alarms = readAlarms(db);
+    const QHash<qint64, QVector<double>> exceptions = readExceptions(db);
 
     const bool locations = db.hasTable(QStringLiteral("Location"))
         && !db.pickColumn(kItems, {QStringLiteral("location_id")}).isEmpty();
@@ -258,6 +303,12 @@ bool CalendarReader::read(BackupReader &reader, BackupContents &contents)
             if (ruleEnd.isValid()) {
                 values[RepeatEnd] = BackupDates::cellText(ruleEnd, true);
                 item->setSortValue(RepeatEnd, ruleEnd);
+            }
+            const auto removed = exceptions.constFind(id);
+            if (removed != exceptions.constEnd()) {
+                const QString text = exceptionText(removed.value(), wallClock);
+                if (!text.isEmpty())
+                    item->setSortValue(kExceptions, text);
             }
         }
         bool haveAlarm = false;

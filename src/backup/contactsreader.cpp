@@ -94,9 +94,12 @@ struct Oddities {
     int notPictures = 0;
 };
 
+// Local midnights already made, by day: making one asks the zone, which rereads its file.
+using Midnights = QHash<qint64, QDateTime>;
+
 // A date the address book keeps as seconds since 2001 in a text cell; its UTC day, as a
 // local midnight. Year 1604 means "no year given" and is kept as it is.
-QDateTime storedDate(const BackupQuery &query, int column, Oddities &odd)
+QDateTime storedDate(const BackupQuery &query, int column, Oddities &odd, Midnights &midnights)
 {
     if (query.isNull(column))
         return QDateTime();
@@ -107,7 +110,11 @@ QDateTime storedDate(const BackupQuery &query, int column, Oddities &odd)
         ++odd.badDates;
         return QDateTime();
     }
-    return QDateTime(utc.date(), QTime(0, 0), Qt::LocalTime);
+    const QDate day = utc.date();
+    auto found = midnights.constFind(day.toJulianDay());
+    if (found == midnights.constEnd())
+        found = midnights.insert(day.toJulianDay(), QDateTime(day, QTime(0, 0), Qt::LocalTime));
+    return found.value();
 }
 
 QString column(const BackupDatabase &database, const QString &table, const char *name)
@@ -265,6 +272,7 @@ bool ContactsReader::read(BackupReader &reader, BackupContents &contents)
         return true;
 
     Oddities odd;
+    Midnights midnights;
     const qint64 people = personCount(*database);
     BackupQuery valueCount(*database, QStringLiteral("SELECT count(*) FROM ABMultiValue"));
     const qint64 total = people + (valueCount.next() ? valueCount.integer(0) : 0);
@@ -288,7 +296,7 @@ bool ContactsReader::read(BackupReader &reader, BackupContents &contents)
             contact->id = query.integer(0);
             for (int i = 0; i < int(std::size(kPersonColumns)); ++i)
                 contact->*kPersonColumns[i].member = query.text(i + 1);
-            contact->birthday = storedDate(query, birthday, odd);
+            contact->birthday = storedDate(query, birthday, odd, midnights);
             byId.insert(contact->id, contact);
             if (reader.progress(++done, total))
                 return false;
@@ -351,7 +359,7 @@ bool ContactsReader::read(BackupReader &reader, BackupContents &contents)
             simple(IosContactProperty::CategoryRelatedName, contact->relatedNames);
             break;
         case IosContactProperty::CategoryDate: {
-            const QDateTime date = storedDate(query, 4, odd);
+            const QDateTime date = storedDate(query, 4, odd, midnights);
             if (!date.isValid())
                 break;
             auto *property = new IosContactDate;

@@ -33,6 +33,8 @@ public:
 
     QVariant sortValue(int column) const { return m_sortValues.value(column); }
     void setSortValue(int column, const QVariant &value) { m_sortValues.insert(column, value); }
+    // The columns with a sort value, ascending; a kind may keep one past its cells.
+    QList<int> sortColumns() const { return m_sortValues.keys(); }
 
     virtual QString attachmentPath();
     void setAttachmentPath(const QString &path) { m_attachmentPath = path; }

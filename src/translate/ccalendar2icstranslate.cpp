@@ -34,6 +34,7 @@ const PropertyRow kProperties[] = {
     {1,  "DTSTART:"},      // start date-time
     {4,  "DTEND:"},        // end date-time
     {2,  "RRULE:"},        // recurrence rule text
+    {11, "EXDATE:"},       // removed occurrences of the series, a sort value past the cells
     {8,  "TRIGGER:"},      // alarm offset in seconds
     {-1, nullptr}
 };
@@ -43,9 +44,10 @@ const QString EVENT_BEGIN = QStringLiteral("BEGIN:VEVENT\r\n");
 const QString EVENT_END = QStringLiteral("END:VEVENT\r\n");
 const QString UID_PREFIX = QStringLiteral("UID:");
 const QString STAMP_PREFIX = QStringLiteral("DTSTAMP:");
-// An all-day event's start and its exclusive end are dates.
+// An all-day event's start and its exclusive end are dates, and so are the starts it removes.
 const QString ALL_DAY_START = QStringLiteral("DTSTART;VALUE=DATE:");
 const QString ALL_DAY_END = QStringLiteral("DTEND;VALUE=DATE:");
+const QString ALL_DAY_EXCEPTIONS = QStringLiteral("EXDATE;VALUE=DATE:");
 
 const char *const kHeader[] = {"BEGIN:VCALENDAR", "PRODID:-//lumetrix//Corvanta//EN",
                                "VERSION:2.0"};
@@ -53,7 +55,7 @@ const char *const kAlarm[] = {"BEGIN:VALARM", "TRIGGER:-PT%1M", "ACTION:DISPLAY"
                               "DESCRIPTION:Reminder", "END:VALARM"};
 
 enum Column { Title = 0, Start = 1, Rule = 2, RuleEnd = 3, End = 4, Location = 5, Alarm = 8,
-              Notes = 10 };
+              Notes = 10, Exceptions = 11 };
 
 QString joinLines(const char *const *lines, int count)
 {
@@ -419,6 +421,13 @@ bool CCalendar2iCSTranslate::getDataTypeValue(PRCalendarItem *item, int column, 
         break;
     case Rule:
         value = translateRepeate(item);
+        m_repeats = !value.isEmpty();
+        break;
+    case Exceptions:
+        // Only a series has occurrences to remove; the rule's line comes first.
+        if (item->getAllDay() != 0)
+            prefix = ALL_DAY_EXCEPTIONS;
+        value = m_repeats ? exceptionDates(item) : QString();
         break;
     case Alarm: {
         prefix.clear();
@@ -438,6 +447,42 @@ bool CCalendar2iCSTranslate::getDataTypeValue(PRCalendarItem *item, int column, 
         break;
     }
     return true;
+}
+
+// EXDATE takes the value type of DTSTART: dates for an all-day event, else local date-times.
+QString CCalendar2iCSTranslate::exceptionDates(PRCalendarItem *item)
+{
+    const QVariant cell = item->sortValue(Exceptions);
+    if (!cell.isValid())
+        return QString();
+    // A host may give a list; a phone-data file gives a date-time, or a text of several.
+    const QVariantList parts = cell.userType() == QMetaType::QVariantList
+            || cell.userType() == QMetaType::QStringList
+        ? cell.toList() : QVariantList{cell};
+    QVector<QDateTime> times;
+    for (const QVariant &part : parts) {
+        if (part.userType() == QMetaType::QDateTime) {
+            times << part.toDateTime();
+            continue;
+        }
+        for (const QString &text : part.toString().split(QLatin1Char(',')))
+            times << QDateTime::fromString(text.trimmed(), Qt::ISODate);
+    }
+    const bool allDay = item->getAllDay() != 0;
+    QStringList values;
+    for (const QDateTime &time : qAsConst(times)) {
+        if (!time.isValid())
+            continue;
+        QString text;
+        if (allDay)
+            text = dateText(time.date());
+        else
+            stamp(time.toLocalTime(), m_day, text);
+        values << text;
+    }
+    std::sort(values.begin(), values.end());
+    values.erase(std::unique(values.begin(), values.end()), values.end());
+    return values.join(QLatin1Char(','));
 }
 
 QString CCalendar2iCSTranslate::translateAlarm(int minutes)

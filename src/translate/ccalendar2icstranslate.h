@@ -15,7 +15,8 @@
 class PRCalendarItem;
 
 // Calendar events to one iCalendar document: a VEVENT per event with its UID and stamp, summary,
-// location, description, start, end, a recurrence rule and the alarm it has. Lines end with
+// location, description, start, end, a recurrence rule and its removed occurrences, and the
+// alarm it has. Lines end with
 // CR LF and are folded at 75 octets.
 class PDEXPORT_EXPORT CCalendar2iCSTranslate : public CNoteTranslate
 {
@@ -53,6 +54,9 @@ private:
     QString eventUid(const PRCalendarItem *item);
     bool getDataTypeValue(PRCalendarItem *item, int column, QString &prefix, QString &value);
     QString translateRepeate(PRCalendarItem *item);
+    // The removed occurrences (sort value 11: date-times, or a text of them joined by commas)
+    // as EXDATE's value list, ascending; empty when there are none.
+    QString exceptionDates(PRCalendarItem *item);
     QString translateAlarm(int minutes);
     QString getRepeateInfoByDay(int days, int interval);
     QString getRepeateInfoByWeek(const QDateTime &start, const QDateTime &end, int weekday,
@@ -85,6 +89,8 @@ private:
     QString m_event;
     QString m_scratch;
     StampDay m_day;
+    // Whether the event being written has a rule line.
+    bool m_repeats = false;
     // The alarm block last written and its minutes.
     QString m_alarm;
     int m_alarmMinutes = 0;

@@ -2,6 +2,8 @@
 
 #include "support/testsupport.h"
 
+#include "host/prcalendaritem.h"
+
 #include <QBuffer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -126,6 +128,7 @@ private slots:
     void sameBytesAsTheDocument_data();
     void sameBytesAsTheDocument();
     void deviceThatRefuses();
+    void sortValuesPastTheCells();
 };
 
 void TestPhoneDataWriter::handWorked_data()
@@ -232,6 +235,17 @@ void TestPhoneDataWriter::deviceThatRefuses()
     contacts.push_back(std::make_unique<IosContact>());
     contacts.back()->firstName = QStringLiteral("Ann");
     QVERIFY(!PhoneDataWriter::write(full, {}, pointers(contacts)));
+}
+
+void TestPhoneDataWriter::sortValuesPastTheCells()
+{
+    // A calendar series keeps its removed starts as sort value 11, after its eleven cells.
+    PRCalendarItem event(QStringList{QStringLiteral("Team call")}, 0);
+    event.setSortValue(1, QDateTime(QDate(2026, 1, 6), QTime(9, 30)));
+    event.setSortValue(11, QStringLiteral("2026-01-13T09:30:00,2026-01-20T09:30:00"));
+    QCOMPARE(QJsonDocument(PhoneDataWriter::recordToJson(event)).toJson(QJsonDocument::Compact),
+             QByteArray("{\"allDay\":0,\"kind\":\"calendar\",\"sortValues\":{\"1\":\"2026-01-06T09:30:00\","
+                        "\"11\":\"2026-01-13T09:30:00,2026-01-20T09:30:00\"},\"values\":[\"Team call\"]}"));
 }
 
 QTEST_MAIN(TestPhoneDataWriter)

@@ -56,6 +56,8 @@ private slots:
     void calendar();
     void ruleText_data();
     void ruleText();
+    void calendarExceptions_data();
+    void calendarExceptions();
     void bookmarks();
     void walOnlyRows();
     void corruptDatabase();
@@ -216,6 +218,69 @@ void TestKindReaders::ruleText()
     QFETCH(QString, specifier);
     QFETCH(QString, text);
     QCOMPARE(CalendarRules::ruleText(frequency, interval, specifier), text);
+}
+
+void TestKindReaders::calendarExceptions_data()
+{
+    QTest::addColumn<bool>("allDay");
+    QTest::addColumn<bool>("repeats");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QString>("exceptions");
+    // The series starts 2023-03-08 20:26:40 UTC (700000000), weekly; the tests run in UTC.
+    const QString removed = QStringLiteral("INSERT INTO ExceptionDate (owner_id, date) VALUES %1");
+    const QString edited = QStringLiteral("INSERT INTO CalendarItem (ROWID, summary, start_date, start_tz, calendar_id, "
+                                          "orig_item_id, orig_date) VALUES (2, 'Moved', 700608400, 'UTC', 1, 1, %1)");
+    QTest::newRow("removed occurrences, ascending")
+        << false << true << QStringList{removed.arg("(1, 701209600), (1, 700604800)")}
+        << "2023-03-15T20:26:40,2023-03-22T20:26:40";
+    QTest::newRow("an edited occurrence replaces its start") << false << true
+        << QStringList{edited.arg(700604800)} << "2023-03-15T20:26:40";
+    QTest::newRow("removed and edited alike count once") << false << true
+        << QStringList{removed.arg("(1, 700604800)"), edited.arg(700604800)} << "2023-03-15T20:26:40";
+    QTest::newRow("all-day series: the stored wall clock") << true << true
+        << QStringList{removed.arg("(1, 700531200)")} << "2023-03-15T00:00:00";
+    QTest::newRow("out of range and NULL left out") << false << true
+        << QStringList{removed.arg("(1, 1e15), (1, NULL), (1, 700604800)")} << "2023-03-15T20:26:40";
+    QTest::newRow("another series' exceptions") << false << true
+        << QStringList{removed.arg("(9, 700604800), (NULL, 700604800)")} << "";
+    QTest::newRow("no rule: nothing to remove") << false << false
+        << QStringList{removed.arg("(1, 700604800)")} << "";
+}
+
+void TestKindReaders::calendarExceptions()
+{
+    QFETCH(bool, allDay);
+    QFETCH(bool, repeats);
+    QFETCH(QStringList, rows);
+    QFETCH(QString, exceptions);
+    QStringList statements = BackupSchemas::kCalendar + QStringList{
+        QStringLiteral("INSERT INTO Calendar (ROWID, store_id, title) VALUES (1, 1, 'Home')"),
+        QStringLiteral("INSERT INTO CalendarItem (ROWID, summary, start_date, start_tz, end_date, all_day, calendar_id) "
+                       "VALUES (1, 'Series', %1, 'UTC', %2, %3, 1)")
+            .arg(allDay ? 699926400 : 700000000).arg(allDay ? 700012799 : 700003600).arg(allDay ? 1 : 0)};
+    if (repeats)
+        statements << QStringLiteral("INSERT INTO Recurrence (frequency, interval, count, end_date, owner_id) "
+                                     "VALUES (2, 1, 0, 702000000, 1)");
+    QTemporaryDir dir;
+    SyntheticBackup made(dir.path());
+    made.addDatabase(kHome, QStringLiteral("Library/Calendar/Calendar.sqlitedb"), statements + rows);
+    QVERIFY2(made.ok(), qPrintable(made.error()));
+    BackupContents contents;
+    QVERIFY(readBackup(made.folder(), {QStringLiteral("calendar")}, contents));
+    QVERIFY2(contents.warnings.isEmpty(), qPrintable(contents.warnings.join(QLatin1Char('\n'))));
+    const PRData *set = contents.recordSets.value(QStringLiteral("calendar"));
+    QVERIFY(set);
+    const PRCalendarItem *series = nullptr;
+    for (int i = 0; i < set->count(PRData::AllRecords); ++i) {
+        const auto *item = dynamic_cast<PRCalendarItem *>(set->at(i));
+        if (item && item->value(0) == QLatin1String("Series"))
+            series = item;
+    }
+    QVERIFY(series);
+    QCOMPARE(series->sortValue(11).toString(), exceptions);
+    QCOMPARE(series->sortValue(11).isValid(), !exceptions.isEmpty());
+    // The exceptions are no cell: the tables show the eleven columns as before.
+    QCOMPARE(series->values().size(), 11);
 }
 
 void TestKindReaders::bookmarks()

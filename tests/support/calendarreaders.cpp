@@ -56,6 +56,14 @@ for event in cal.walk('VEVENT'):
             if len(occurrences) >= count:
                 break
         occurrences = occurrences[:count]
+        # EXDATE removes starts from what COUNT gave (RFC 5545, 3.8.5.1).
+        removed = set()
+        exdates = event.get('EXDATE')
+        for group in (exdates if isinstance(exdates, list) else [exdates] if exdates else []):
+            for value in group.dts:
+                removed.add(value.dt if isinstance(value.dt, datetime.datetime)
+                            else datetime.datetime.combine(value.dt, datetime.time()))
+        occurrences = [o for o in occurrences if o not in removed]
     events.append(event_of(
         str(event['UID']), str(event.get('SUMMARY', '')), str(event.get('LOCATION', '')),
         str(event.get('DESCRIPTION', '')), start,

@@ -36,6 +36,7 @@ struct Event {
     QVariant alarm;
     QString rule;
     QDateTime ruleEnd;
+    QVariant exceptions;
     int allDay = 0;
     int flags = 0;
 };
@@ -63,6 +64,8 @@ void addEvent(PRData &data, const Event &event)
         item->setSortValue(2, event.rule);
     if (event.ruleEnd.isValid())
         item->setSortValue(3, event.ruleEnd);
+    if (event.exceptions.isValid())
+        item->setSortValue(11, event.exceptions);
     item->setFlags(event.flags);
     data.addItem(item);
 }
@@ -283,6 +286,8 @@ private slots:
     void stopLeavesNoDocument();
     void rules_data();
     void rules();
+    void exceptions_data();
+    void exceptions();
 };
 
 void TestCalendar2Ics::init()
@@ -788,6 +793,63 @@ void TestCalendar2Ics::rules()
     const int count = rrule.mid(rrule.indexOf("COUNT=") + 6).split(';').first().toInt();
     QCOMPARE(occurrences.size(), count);
     QCOMPARE(occurrences.last().toString().left(10), QString::fromLatin1(dates[0]));
+}
+
+void TestCalendar2Ics::exceptions_data()
+{
+    QTest::addColumn<int>("allDay");
+    QTest::addColumn<QString>("rule");
+    QTest::addColumn<QVariant>("exceptions");
+    QTest::addColumn<QByteArray>("exdate");
+    QTest::addColumn<QStringList>("occurrences");
+    // Weekly on Tuesdays from 6 January 2026 to the 27th: COUNT=4, the 6th, 13th, 20th and 27th.
+    const QString weekly = QStringLiteral("1*2*D=TU");
+    const auto at = [](int day) { return QStringLiteral("2026-01-%1T09:30:00").arg(day, 2, 10, QLatin1Char('0')); };
+    QTest::newRow("two removed, as the text a phone-data file holds") << 0 << weekly
+        << QVariant(at(13) + ',' + at(20)) << QByteArray("EXDATE:20260113T093000,20260120T093000\r\n")
+        << QStringList{at(6), at(27)};
+    QTest::newRow("one removed, a date-time") << 0 << weekly
+        << QVariant(QDateTime(QDate(2026, 1, 20), QTime(9, 30))) << QByteArray("EXDATE:20260120T093000\r\n")
+        << QStringList{at(6), at(13), at(27)};
+    QTest::newRow("a list of date-times") << 0 << weekly
+        << QVariant(QVariantList{QDateTime(QDate(2026, 1, 27), QTime(9, 30))})
+        << QByteArray("EXDATE:20260127T093000\r\n") << QStringList{at(6), at(13), at(20)};
+    QTest::newRow("unsorted and repeated; a part that is no time left out") << 0 << weekly
+        << QVariant(at(20) + QStringLiteral(", ") + at(13) + ',' + at(20) + QStringLiteral(",soon"))
+        << QByteArray("EXDATE:20260113T093000,20260120T093000\r\n") << QStringList{at(6), at(27)};
+    QTest::newRow("nothing valid: no line") << 0 << weekly << QVariant(QStringLiteral("soon"))
+        << QByteArray() << QStringList{at(6), at(13), at(20), at(27)};
+    QTest::newRow("all-day: dates") << 1 << weekly << QVariant(QStringLiteral("2026-01-13T00:00:00"))
+        << QByteArray("EXDATE;VALUE=DATE:20260113\r\n")
+        << QStringList{"2026-01-06", "2026-01-20", "2026-01-27"};
+    QTest::newRow("no rule: nothing to remove") << 0 << QString() << QVariant(at(13)) << QByteArray()
+        << QStringList{at(6)};
+}
+
+void TestCalendar2Ics::exceptions()
+{
+    QFETCH(int, allDay);
+    QFETCH(QString, rule);
+    QFETCH(QVariant, exceptions);
+    QFETCH(QByteArray, exdate);
+    QFETCH(QStringList, occurrences);
+    PRData data(PRData::Calendar, kColumns);
+    Event event;
+    event.allDay = allDay;
+    event.start = allDay ? QDate(2026, 1, 6).startOfDay() : QDateTime(QDate(2026, 1, 6), QTime(9, 30));
+    event.end = allDay ? QDate(2026, 1, 7).startOfDay() : QDateTime(QDate(2026, 1, 6), QTime(10, 0));
+    event.rule = rule;
+    event.ruleEnd = QDate(2026, 1, 27).startOfDay();
+    event.exceptions = exceptions;
+    addEvent(data, event);
+    Output out;
+    translate(data, out, 1, true);
+    const QByteArray times = allDay ? QByteArray("DTSTART;VALUE=DATE:20260106\r\nDTEND;VALUE=DATE:20260107\r\n")
+                                    : QByteArray("DTSTART:20260106T093000\r\nDTEND:20260106T100000\r\n");
+    const QByteArray rrule = rule.isEmpty() ? QByteArray() : QByteArray("RRULE:FREQ=WEEKLY;COUNT=4;BYDAY=TU\r\n");
+    QCOMPARE(out.bytes, onlyEvent(event, "SUMMARY:Event\r\n" + times + rrule + exdate));
+    // Every reader expands the series without the removed starts.
+    QCOMPARE(readBack(out), QJsonArray{readEvent(event, occurrences, QStringLiteral("2026-01-07"))});
 }
 
 QTEST_GUILESS_MAIN(TestCalendar2Ics)
