@@ -2,6 +2,7 @@
 #include "phonedataloader.h"
 #include "support/messagestores.h"
 #include "support/syntheticbackup.h"
+#include "support/testsupport.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -16,26 +17,8 @@ namespace {
 
 const QString kHome = QStringLiteral("HomeDomain");
 
-struct Run {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-Run runTool(const QStringList &arguments, const QString &workingDirectory = QString())
-{
-    QProcess process;
-    if (!workingDirectory.isEmpty())
-        process.setWorkingDirectory(workingDirectory);
-    process.start(QStringLiteral(PDEXPORT_BIN_DIR "/pdexport"), arguments);
-    Run run;
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.exitCode = process.exitCode();
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
-}
+using Run = testsupport::ToolRun;
+using testsupport::runTool;
 
 QByteArray png()
 {

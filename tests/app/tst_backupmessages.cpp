@@ -1,5 +1,6 @@
 #include "support/messagestores.h"
 #include "support/syntheticbackup.h"
+#include "support/testsupport.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -17,24 +18,8 @@ const QString kHome = QStringLiteral("HomeDomain");
 const QString kMedia = QStringLiteral("MediaDomain");
 const QString kScript = QStringLiteral("<script>alert(1)</script>");
 
-struct Run {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-Run runTool(const QStringList &arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral(PDEXPORT_BIN_DIR "/pdexport"), arguments);
-    Run run;
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.exitCode = process.exitCode();
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
-}
+using Run = testsupport::ToolRun;
+using testsupport::runTool;
 
 QString readText(const QString &path)
 {

@@ -8,28 +8,8 @@
 
 namespace {
 
-struct Run {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-Run runTool(const QStringList &arguments, const QString &workingDir = QString())
-{
-    QProcess process;
-    process.setProgram(QStringLiteral(PDEXPORT_BIN_DIR "/pdexport"));
-    process.setArguments(arguments);
-    if (!workingDir.isEmpty())
-        process.setWorkingDirectory(workingDir);
-    process.start();
-    Run run;
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.exitCode = process.exitCode();
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
-}
+using Run = testsupport::ToolRun;
+using testsupport::runTool;
 
 QByteArray lastLine(const QByteArray &text)
 {

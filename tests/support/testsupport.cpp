@@ -61,4 +61,19 @@ ScopedTimeZone::~ScopedTimeZone()
     tzset();
 }
 
+ToolRun runTool(const QStringList &arguments, const QString &workingDirectory)
+{
+    QProcess process;
+    if (!workingDirectory.isEmpty())
+        process.setWorkingDirectory(workingDirectory);
+    process.start(QStringLiteral(PDEXPORT_BIN_DIR "/pdexport"), arguments);
+    ToolRun run;
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
+        return run;
+    run.exitCode = process.exitCode();
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
 } // namespace testsupport

@@ -16,6 +16,15 @@ bool writeAll(const QString &path, const QByteArray &bytes);
 QByteArray runPython(const QString &script, const QStringList &arguments = QStringList(),
                      QString *errorOutput = nullptr);
 
+// What one run of the pdexport tool gave; exitCode stays -1 when it did not finish normally.
+struct ToolRun {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+// Runs the built tool with the arguments, in workingDirectory when one is given.
+ToolRun runTool(const QStringList &arguments, const QString &workingDirectory = QString());
+
 // Runs the enclosing scope in another local time zone (a TZ value), then restores the old one.
 class ScopedTimeZone
 {
