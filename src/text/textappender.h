@@ -63,6 +63,9 @@ public:
     template <const Dialect &D>
     static QString escape(const QString &text)
     {
+        // Most cells of a wide layout are empty: only an always-quoted dialect changes those.
+        if (text.isEmpty() && D.quoting != Dialect::Quoted)
+            return text;
         if (!DialectScan::changes<D>(reinterpret_cast<const char16_t *>(text.constData()),
                                      text.size()))
             return text;
