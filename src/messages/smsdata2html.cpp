@@ -187,7 +187,10 @@ int SmsData2HTML::exportSessions(const QString &path)
     // Pages of one export may share the pictures every page shows; their own pictures stay beside them.
     const bool shared = !sharedPictureFolder().isEmpty();
     m_pictureDir = shared ? sharedPictureFolder() + QLatin1Char('/') : imageDir;
-    m_pictureReference = shared ? QDir(path).relativeFilePath(sharedPictureFolder()) : QStringLiteral("image");
+    // Both ends made whole first: Qt gives a relative path back unchanged, whatever folder it is from.
+    m_pictureReference = shared ? QDir(QFileInfo(path).absoluteFilePath())
+                                      .relativeFilePath(QFileInfo(sharedPictureFolder()).absoluteFilePath())
+                                : QStringLiteral("image");
     if (!QDir(m_pictureDir).exists() && QDir().mkpath(m_pictureDir))
         fillImageFolder(m_pictureDir);
     if (shared)

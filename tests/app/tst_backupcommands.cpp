@@ -10,6 +10,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QUrl>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -165,6 +167,21 @@ void TestBackupCommands::exportWritesEveryKind()
     QVERIFY(ics.open(QIODevice::ReadOnly));
     // Weekly on Wednesdays from 2023-03-08 up to 2023-03-15: two occurrences.
     QVERIFY(ics.readAll().contains("RRULE:FREQ=WEEKLY;COUNT=2;BYDAY=WE\r\n"));
+
+    // Every picture the conversation page shows (bubbles, avatars) is where the page names it.
+    const QString pageFolder = QDir(out).filePath(QStringLiteral("messages/html/John Smith"));
+    QFile page(pageFolder + QStringLiteral("/Messages.html"));
+    QVERIFY(page.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(page.readAll());
+    QRegularExpressionMatchIterator pictures =
+        QRegularExpression(QStringLiteral("(?:src=\"|url\\()([^\")]+)")).globalMatch(html);
+    int named = 0;
+    while (pictures.hasNext()) {
+        const QString picture = QUrl::fromPercentEncoding(pictures.next().captured(1).toUtf8());
+        QVERIFY2(QFileInfo::exists(QDir(pageFolder).filePath(picture)), qPrintable(picture));
+        ++named;
+    }
+    QVERIFY(named > 0);
 }
 
 void TestBackupCommands::backupUntouched_data()
