@@ -203,6 +203,7 @@ bool writeAvatars(const BackupContents &contents, const QString &mediaDir,
 {
     const QDir base = QFileInfo(dataFile).absoluteDir();
     QHash<const IosContact *, QString> written;
+    bool madeFolder = false;
     const QMap<QString, const IosContact *> owners = photoAddresses(contents.contacts, contents.sessions);
     for (auto it = owners.constBegin(); it != owners.constEnd(); ++it) {
         const IosContact *contact = it.value();
@@ -212,8 +213,9 @@ bool writeAvatars(const BackupContents &contents, const QString &mediaDir,
             QImageReader reader(&buffer);
             QString relative;
             if (reader.canRead()) {
-                if (!QDir().mkpath(mediaDir))
+                if (!madeFolder && !QDir().mkpath(mediaDir))
                     return false;
+                madeFolder = true;
                 const QString path = QDir(mediaDir).filePath(
                     QStringLiteral("contact-%1.%2").arg(contact->id).arg(QString::fromLatin1(reader.format())));
                 QFile file(path);
