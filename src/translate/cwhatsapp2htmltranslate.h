@@ -7,7 +7,7 @@ class PRWhatsappMsg;
 // Chats as one conversation page: a block per chat, a speech bubble per message with the
 // sender's round avatar, pictures or media icons, likes and the deleted, broadcast and failure
 // marks.
-class PDEXPORT_EXPORT CWhatsapp2HtmlTranslate : public CWhatsappTranslate
+class PDEXPORT_EXPORT CWhatsapp2HtmlTranslate final : public CWhatsappTranslate
 {
 public:
     explicit CWhatsapp2HtmlTranslate(PRData *data);

@@ -238,8 +238,8 @@ void TestMessageReaders::conversation()
     QTemporaryDir dir;
     SyntheticBackup made(dir.path());
     made.addDatabase(kHome, QStringLiteral("Library/AddressBook/AddressBook.sqlitedb"), contactRows());
-    const qint64 ns = 1000000000;
-    const auto at = [ns](int minute) { return QString::number((700000000 + minute * 60) * ns); };
+    constexpr qint64 ns = 1000000000;
+    const auto at = [](int minute) { return QString::number((700000000 + minute * 60) * ns); };
     made.addDatabase(kHome, kSmsPath, MessageStores::kSms + QStringList{
         QStringLiteral("INSERT INTO handle (ROWID, id, service) VALUES (1, '+15550100100', 'iMessage'), "
                        "(2, 'bo@example.org', 'iMessage'), (3, '+15550199999', 'iMessage')"),

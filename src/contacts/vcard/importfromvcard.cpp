@@ -43,9 +43,8 @@ void readCategories(const QString &, IosContact *, QStringList, importFromVcard 
 void readAnniversary(const QString &, IosContact *, QStringList, importFromVcard *);
 void readGroupLabel(const QString &, IosContact *, QStringList, importFromVcard *);
 
-} // namespace
-
-const VCardImportEntry importFromVcard::vcardImportTable[] = {
+// The property names read, each with its parser; an empty name ends the table.
+const VCardImportEntry kImportTable[] = {
     {QStringLiteral("FN"), readFormattedName},
     {QStringLiteral("N"), readName},
     {QStringLiteral("NICKNAME"), readNickName},
@@ -76,12 +75,10 @@ const VCardImportEntry importFromVcard::vcardImportTable[] = {
     {QString(), nullptr},
 };
 
-namespace {
-
 // Names are matched whatever their case.
 const QHash<QString, PropertyParser> &vcardParserMap()
 {
-    return tableMap<QHash<QString, PropertyParser>, importFromVcard::vcardImportTable>(
+    return tableMap<QHash<QString, PropertyParser>, kImportTable>(
         [](const VCardImportEntry &row) { return std::make_pair(row.name.toUpper(), row.parser); });
 }
 
