@@ -65,6 +65,8 @@ void readSimpleProperties(const PhoneDataFields &contact, const char *key,
 
 constexpr qint64 kReadPiece = 4 * 1024 * 1024;
 constexpr size_t kPoolPiece = 8 * 1024 * 1024;
+// NUL bytes after the text for the in-place parse (loadInPlace says why).
+constexpr int kCutSequencePadding = 2;
 // Progress every so many items; a check of the clock each item would cost more than it shows.
 constexpr int kReportEvery = 512;
 
@@ -164,6 +166,8 @@ bool PhoneDataLoader::readFile(const QString &path, QByteArray &bytes)
     if (m_sequential || m_size <= 0 || m_size > std::numeric_limits<int>::max() / 2) {
         bytes = file.readAll();
     } else {
+        // Room for the in-place parse's padding, so that adding it copies nothing.
+        bytes.reserve(int(m_size) + kCutSequencePadding);
         bytes.resize(int(m_size));
         qint64 done = 0;
         while (done < m_size) {
@@ -189,7 +193,11 @@ bool PhoneDataLoader::loadInPlace(const QString &path, QByteArray &bytes, PhoneD
     // Large pieces: every small piece asked of malloc would make it sweep its free lists.
     rapidjson::MemoryPoolAllocator<> pool(kPoolPiece);
     rapidjson::Document document(&pool);
-    InPlaceParse parse(bytes.data(), size_t(bytes.size()));
+    // RapidJSON's UTF-8 check takes every byte a lead byte announces before judging them, so a
+    // sequence cut short by the end reads up to two bytes past the text's own NUL: NULs for those.
+    const int size = bytes.size();
+    bytes.append(kCutSequencePadding, '\0');
+    InPlaceParse parse(bytes.data(), size_t(size));
     document.Populate(parse);
     if (!parse.ok() || !document.IsObject())
         return false;
