@@ -1,4 +1,5 @@
 #include "safety/safetysupport.h"
+#include "support/syntheticbackup.h"
 
 #include <QJsonArray>
 #include <QProcess>
@@ -89,6 +90,8 @@ private slots:
     void demoFolderCannotBeMade();
     void everyExportMakesItsFolder_data();
     void everyExportMakesItsFolder();
+    void blankOutputPath_data();
+    void blankOutputPath();
 
 private:
     QTemporaryDir m_input;
@@ -360,6 +363,74 @@ void TestExportFailures::everyExportMakesItsFolder()
     QCOMPARE(run.exitCode, 0);
     QVERIFY(run.errors.isEmpty());
     QVERIFY(QFileInfo::exists(dir.filePath(result)));
+}
+
+void TestExportFailures::blankOutputPath_data()
+{
+    QTest::addColumn<QStringList>("command");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QByteArray>("output");
+
+    const struct {
+        const char *name;
+        QString path;
+    } blanks[] = {{"empty", QString()}, {"blank", QStringLiteral(" ")},
+                  {"whitespace", QStringLiteral(" \t  ")}};
+    for (const auto &blank : blanks) {
+        for (const Export &e : allExports()) {
+            // The path as the person gave it, also where a folder prefix is asked for.
+            QStringList words = arguments(e, QStringLiteral("{data}"), QStringLiteral("{out}"));
+            for (QString &word : words) {
+                if (word.startsWith(QLatin1String("{out}")))
+                    word = blank.path;
+            }
+            QTest::addRow("%s, %s", qPrintable(exportName(e)), blank.name)
+                << words << "the output path is empty" << QByteArray("status: -1\n");
+        }
+        QTest::addRow("backup export, %s", blank.name)
+            << QStringList{"backup", "export", "{backup}", blank.path, "--quiet"}
+            << "the output path is empty" << QByteArray("status: -1\n");
+        QTest::addRow("backup read -o, %s", blank.name)
+            << QStringList{"backup", "read", "{backup}", "-o", blank.path, "--quiet"}
+            << "the output path after -o is empty" << QByteArray("status: -1\n");
+        QTest::addRow("contacts import -o, %s", blank.name)
+            << QStringList{"contacts", "import", "vcard", "{cards}", "-o", blank.path}
+            << "the output path after -o is empty" << QByteArray();
+        QTest::addRow("demo, %s", blank.name)
+            << QStringList{"demo", blank.path} << "the output path is empty" << QByteArray();
+    }
+}
+
+// A blank output path is refused as it was given: one line, exit status 1, and nothing made in
+// the working folder, beside the input or at the root (where "" joined with a name points).
+void TestExportFailures::blankOutputPath()
+{
+    QFETCH(QStringList, command);
+    QFETCH(QString, reason);
+    QFETCH(QByteArray, output);
+    QTemporaryDir input;
+    QTemporaryDir working;
+    const SyntheticBackup backup(input.path());
+    QVERIFY(backup.ok());
+    const QString cards = input.filePath(QStringLiteral("cards.vcf"));
+    QVERIFY(testsupport::writeAll(cards, "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann\r\nEND:VCARD\r\n"));
+    QVERIFY(copyDemoPictures(input.path()));
+    QVERIFY(QFile::copy(m_data, input.filePath(QStringLiteral("phone.json"))));
+    for (QString &word : command) {
+        word.replace(QLatin1String("{data}"), input.filePath(QStringLiteral("phone.json")))
+            .replace(QLatin1String("{backup}"), backup.folder())
+            .replace(QLatin1String("{cards}"), cards);
+    }
+    const QStringList inputBefore = listing(input.path());
+    const QStringList rootBefore = QDir(QStringLiteral("/")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+
+    const testsupport::ToolRun run = testsupport::runTool(command, working.path());
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(QString::fromUtf8(run.err), "pdexport: " + reason + '\n');
+    QCOMPARE(run.out, output);
+    QCOMPARE(listing(working.path()), QStringList());
+    QCOMPARE(listing(input.path()), inputBefore);
+    QCOMPARE(QDir(QStringLiteral("/")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), rootBefore);
 }
 
 QTEST_GUILESS_MAIN(TestExportFailures)
