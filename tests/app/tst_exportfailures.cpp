@@ -86,6 +86,8 @@ private slots:
     void stopWithKeepPartial();
     void perContactFolder();
     void demoKeepsUserFiles();
+    void demoRefusesAnotherFolder_data();
+    void demoRefusesAnotherFolder();
     void demoFolderCannotBeMade_data();
     void demoFolderCannotBeMade();
     void everyExportMakesItsFolder_data();
@@ -318,6 +320,53 @@ void TestExportFailures::demoKeepsUserFiles()
         QCOMPARE(testsupport::readAll(dir.filePath(name)), name.toUtf8());
     // The second run wrote the same files as the first, and numbered no attachment anew.
     QCOMPARE(listing(dir.path()), first);
+}
+
+void TestExportFailures::demoRefusesAnotherFolder_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::newRow("a person's files") << QStringList{"letter.txt", "photos/cat.jpg"};
+    QTest::newRow("only a hidden file") << QStringList{".profile"};
+    QTest::newRow("a list the demo did not write") << QStringList{".pdexport-demo"};
+    QTest::newRow("an export of a backup") << QStringList();
+}
+
+// Into a folder that is neither empty nor its own the demo writes nothing: one line, exit 1.
+void TestExportFailures::demoRefusesAnotherFolder()
+{
+    QFETCH(QStringList, files);
+    QTemporaryDir root;
+    const QString dir = root.filePath(QStringLiteral("mine"));
+    if (files.isEmpty()) {
+        SyntheticBackup made(root.filePath(QStringLiteral("backups")));
+        made.addDatabase(QStringLiteral("HomeDomain"), QStringLiteral("Library/AddressBook/AddressBook.sqlitedb"),
+                         BackupSchemas::kAddressBook + QStringList{
+                             QStringLiteral("INSERT INTO ABPerson (ROWID, First, Last) VALUES (1, 'Ann', 'Lee')")});
+        QVERIFY2(made.ok(), qPrintable(made.error()));
+        const Run exported = runTool({"backup", "export", made.folder(), dir, "--quiet"});
+        QCOMPARE(exported.exitCode, 0);
+        QVERIFY(QFileInfo(dir + QStringLiteral("/contacts/contacts.csv")).isFile());
+    }
+    for (const QString &name : files) {
+        QVERIFY(QDir().mkpath(QFileInfo(dir + QLatin1Char('/') + name).path()));
+        QVERIFY(testsupport::writeAll(dir + QLatin1Char('/') + name, "mine: " + name.toUtf8() + '\n'));
+    }
+    const QStringList before = listing(dir);
+    QMap<QString, QByteArray> bytes;
+    QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        bytes.insert(path, testsupport::readAll(path));
+    }
+
+    const Run run = runTool({"demo", dir});
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(QString::fromUtf8(run.errors),
+             "pdexport: " + dir + " holds files the demo did not write; give it an empty or new folder\n");
+    QCOMPARE(run.output, QByteArray());
+    QCOMPARE(listing(dir), before);
+    for (auto file = bytes.constBegin(); file != bytes.constEnd(); ++file)
+        QCOMPARE(testsupport::readAll(file.key()), file.value());
 }
 
 void TestExportFailures::demoFolderCannotBeMade_data()
