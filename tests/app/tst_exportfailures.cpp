@@ -85,6 +85,8 @@ private slots:
     void interruptKeepsTheEarlierFile();
     void stopWithKeepPartial();
     void perContactFolder();
+    void longNames_data();
+    void longNames();
     void demoKeepsUserFiles();
     void demoRefusesAnotherFolder_data();
     void demoRefusesAnotherFolder();
@@ -301,6 +303,55 @@ void TestExportFailures::perContactFolder()
              QStringList{"cards"});
     QVERIFY(testsupport::readAll(cards + QStringLiteral("/Unnamed 1.vcf")).contains("ORG:No Name Ltd"));
     QVERIFY(testsupport::readAll(cards + QStringLiteral("/Unnamed 2.vcf")).contains("NOTE:nothing else"));
+}
+
+void TestExportFailures::longNames_data()
+{
+    QTest::addColumn<QStringList>("command");
+    QTest::addColumn<QString>("folder");     // where the names are looked at, under the root
+    QTest::addColumn<QStringList>("names");  // the names there that end in the suffix
+    QTest::addColumn<QString>("suffix");
+    const QString a(300, QLatin1Char('a'));
+    const QString k(300, QLatin1Char('k'));
+    QTest::newRow("cards") << QStringList{"contacts", "export", "vcard", "{contacts}", "{root}/cards/", "--per-contact"}
+        << "cards" << QStringList{"Ann Lee.vcf", "Bo.vcf", a.left(251) + ".vcf", a.left(249) + "_1.vcf"} << ".vcf";
+    QTest::newRow("cards by id") << QStringList{"contacts", "export", "vcard-gmail", "{contacts}", "{root}/cards/", "--per-contact"}
+        << "cards" << QStringList{"1_Ann Lee.vcf", "2_Bo .vcf", "3_" + a.left(249) + ".vcf", "4_" + a.left(249) + ".vcf"} << ".vcf";
+    QTest::newRow("owner of a page") << QStringList{"records", "export", "html", "{data}", "chats", "{root}", "--owner", a, "--kind", "chats"}
+        << "chats" << QStringList{a.left(250) + ".html"} << ".html";
+    QTest::newRow("kind of a document") << QStringList{"records", "export", "txt", "{data}", "notes", "{root}", "--owner", "Ann", "--kind", k}
+        << k.left(255) << QStringList{"Ann's " + k.left(245) + ".txt"} << ".txt";
+}
+
+// A name too long for a file name is shortened by whole characters to 255 bytes with its
+// suffix, still unique, and the others are written as ever.
+void TestExportFailures::longNames()
+{
+    QFETCH(QStringList, command);
+    QFETCH(QString, folder);
+    QFETCH(QStringList, names);
+    QFETCH(QString, suffix);
+    QTemporaryDir dir;
+    const QString a(300, QLatin1Char('a'));
+    const QString contacts = dir.filePath(QStringLiteral("contacts.json"));
+    QVERIFY(writeJson(contacts, QJsonObject{{"contacts", QJsonArray{
+        QJsonObject{{"id", 1}, {"firstName", "Ann"}, {"lastName", "Lee"}},
+        QJsonObject{{"id", 2}, {"firstName", "Bo"}},
+        QJsonObject{{"id", 3}, {"firstName", a}},
+        QJsonObject{{"id", 4}, {"firstName", a}, {"lastName", "b"}}}}}));
+    const QString root = dir.filePath(QStringLiteral("out"));
+    for (QString &word : command)
+        word.replace(QLatin1String("{contacts}"), contacts).replace(QLatin1String("{data}"), m_data)
+            .replace(QLatin1String("{root}"), root);
+    const Run run = runTool(command << QStringLiteral("--quiet"));
+    QCOMPARE(run.errors, QByteArray());
+    QCOMPARE(run.exitCode, 0);
+    QStringList found = QDir(root + QLatin1Char('/') + folder).entryList({QLatin1Char('*') + suffix}, QDir::Files);
+    found.sort();
+    names.sort();
+    QCOMPARE(found, names);
+    for (const QString &name : qAsConst(found))
+        QVERIFY(QFileInfo(root + QLatin1Char('/') + folder + QLatin1Char('/') + name).size() > 0);
 }
 
 void TestExportFailures::demoKeepsUserFiles()
