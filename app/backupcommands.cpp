@@ -396,7 +396,7 @@ int info(CommandContext &context)
 
 int read(CommandContext &context)
 {
-    if (!context.isSet(QStringLiteral("-o")) || context.value(QStringLiteral("-o")).isEmpty())
+    if (!context.isSet(QStringLiteral("-o")))
         return context.fail(QStringLiteral("backup read needs -o OUT.json"));
     BackupReader::Options options;
     IosBackup backup;

@@ -20,8 +20,8 @@ namespace {
 
 // The message store counts from 2001; its values read as if from 1970.
 constexpr qint64 kDateShift = 978307200;
-// Folder names stay short enough for every file system.
-constexpr int kMaxFolderName = 80;
+// Folder names stay short, with room for " (2)" and ", page 12" in a name's 255 bytes.
+constexpr int kMaxFolderBytes = 160;
 
 const char kPageName[] = "Messages.html";
 
@@ -109,7 +109,7 @@ bool addLinks(const QString &pageFile, const QString &links)
 // A name made safe as one folder: short, visible, never a path step or the picture folder.
 QString cleanFolder(const QString &name)
 {
-    QString folder = Utils::safeFileName(name.simplified()).left(kMaxFolderName).trimmed();
+    QString folder = Utils::fittedFileName(Utils::safeFileName(name.simplified()), QString(), kMaxFolderBytes).trimmed();
     if (folder.isEmpty() || folder.startsWith(QLatin1Char('.')) || folder == QLatin1String("image"))
         folder = QStringLiteral("Conversation ") + folder;
     return folder;

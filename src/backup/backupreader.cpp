@@ -49,7 +49,7 @@ const KindRow kKinds[] = {
 constexpr qint64 kProgressStep = 4096;
 
 // Copies keep names a file system takes everywhere.
-constexpr int kMaxNameLength = 100;
+constexpr int kMaxNameBytes = 100;
 
 } // namespace
 
@@ -284,7 +284,7 @@ QString BackupReader::freeMediaPath(const QString &name, const QString &fallback
     QString suffix = QFileInfo(base).suffix();
     if (suffix.size() > 10)
         suffix.clear();
-    stem.truncate(kMaxNameLength);
+    stem = Utils::fittedFileName(stem, QString(), kMaxNameBytes);
     const QString dot = suffix.isEmpty() ? QString() : QStringLiteral(".");
     const QDir dir(m_options.mediaFolder);
     QString target = dir.filePath(stem + dot + suffix);

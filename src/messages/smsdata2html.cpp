@@ -10,6 +10,7 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -144,8 +145,15 @@ SmsData2HTML::~SmsData2HTML() = default;
 
 QString SmsData2HTML::avatarFileName(const QString &address)
 {
-    // An address (an e-mail address may hold "/" or "..") never leaves the image folder.
-    return Utils::safeFileName(address) + QLatin1String(".png");
+    // An address (an e-mail address may hold "/" or "..") never leaves the image folder; one too
+    // long for a file name is shortened, with a digest of the whole keeping it apart from others.
+    const QString safe = Utils::safeFileName(address);
+    const QString name = Utils::fittedFileName(safe, QStringLiteral(".png"));
+    if (name.size() == safe.size() + 4)
+        return name;
+    const QString digest = QString::fromLatin1(
+        QCryptographicHash::hash(address.toUtf8(), QCryptographicHash::Sha1).toHex().left(12));
+    return Utils::fittedFileName(safe, QLatin1Char('-') + digest + QStringLiteral(".png"));
 }
 
 QString SmsData2HTML::sizeText(qint64 bytes)

@@ -89,6 +89,7 @@ class TestBackupMessages : public QObject
 private slots:
     void exportPages();
     void readConversation();
+    void chatSendersByName();
 };
 
 void TestBackupMessages::exportPages()
@@ -218,6 +219,49 @@ void TestBackupMessages::readConversation()
         QVERIFY2(text.contains(set == QLatin1String("notes") ? QStringLiteral("Note body") : QStringLiteral("chat")),
                  qPrintable(text.left(300)));
     }
+}
+
+// A chat store whose message records stand where names were: every file the export writes
+// (pages, TXT, CSV, the phone-data file) names the people, and none holds a record.
+void TestBackupMessages::chatSendersByName()
+{
+    QTemporaryDir dir;
+    SyntheticBackup made(dir.filePath(QStringLiteral("backups")));
+    const QString domain = QStringLiteral("AppDomainGroup-group.net.whatsapp.WhatsApp.shared");
+    made.addDatabase(kHome, QStringLiteral("Library/AddressBook/AddressBook.sqlitedb"), BackupSchemas::kAddressBook + QStringList{
+        QStringLiteral("INSERT INTO ABPerson (ROWID, First, Last) VALUES (1, 'Ann', 'Lee')"),
+        QStringLiteral("INSERT INTO ABMultiValue (UID, record_id, property, value) VALUES (1, 1, 3, '+44 7700 900123')")});
+    made.addDatabase(domain, QStringLiteral("ChatStorage.sqlite"), MessageStores::whatsappSenderRows());
+    made.addDatabase(domain, QStringLiteral("ContactsV2.sqlite"), MessageStores::kWhatsappSenderBook);
+    QVERIFY2(made.ok(), qPrintable(made.error()));
+    const QString out = dir.filePath(QStringLiteral("out"));
+    const Run run = runTool({QStringLiteral("backup"), QStringLiteral("export"), made.folder(), out, QStringLiteral("--quiet")});
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+
+    QStringList forbidden;
+    for (const QByteArray &record : MessageStores::whatsappSenderRecords())
+        forbidden << QString::fromLatin1(record.toBase64()) << QString::fromLatin1(record.toBase64()).left(8)
+                  << QString::fromLatin1(record);
+    QStringList kinds;
+    QDirIterator it(out, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (!path.endsWith(QLatin1String(".html")) && !path.endsWith(QLatin1String(".txt"))
+            && !path.endsWith(QLatin1String(".csv")) && !path.endsWith(QLatin1String(".json")))
+            continue;
+        const QString text = readText(path);
+        for (const QString &record : forbidden)
+            QVERIFY2(!text.contains(record), qPrintable(path));
+        if (text.contains(QLatin1String("A member joined")) && text.contains(QLatin1String("The group was created")))
+            kinds << QFileInfo(path).suffix();
+    }
+    kinds.removeDuplicates();
+    kinds.sort();
+    QCOMPARE(kinds, (QStringList{QStringLiteral("csv"), QStringLiteral("html"), QStringLiteral("json"), QStringLiteral("txt")}));
+    const QString phone = readText(out + QStringLiteral("/phone/phone.json"));
+    for (const char *name : {"\"member\": \"Ann Lee\"", "\"member\": \"Dan\"", "\"member\": \"Fay Book\"",
+                             "\"member\": \"+15550177\""})
+        QVERIFY2(phone.contains(QLatin1String(name)), name);
 }
 
 QTEST_MAIN(TestBackupMessages)

@@ -93,6 +93,7 @@ private slots:
     void conversationFilter();
     void whatsapp_data();
     void whatsapp();
+    void whatsappSenders();
     void whatsappReactions_data();
     void whatsappReactions();
     void notes_data();
@@ -485,6 +486,53 @@ void TestMessageReaders::whatsapp()
     QCOMPARE(groupMessages.at(2)->member(), QStringLiteral("Dee"));
     QCOMPARE(groupMessages.at(3)->member(), QString());
     QCOMPARE(filesUnder(media), (QStringList{QStringLiteral("Eve.vcf"), QStringLiteral("gone.thumb"), QStringLiteral("pic.jpg")}));
+}
+
+// Every incoming message is named after a person, never after the record its own push name
+// column holds: the one-to-one partner as the phone shows them, a group's members by their
+// names; a notice whose actor is unknown has none.
+void TestMessageReaders::whatsappSenders()
+{
+    QTemporaryDir dir;
+    SyntheticBackup made(dir.path());
+    made.addDatabase(kHome, QStringLiteral("Library/AddressBook/AddressBook.sqlitedb"), contactRows());
+    made.addDatabase(kWhatsapp, QStringLiteral("ChatStorage.sqlite"), MessageStores::whatsappSenderRows());
+    made.addDatabase(kWhatsapp, QStringLiteral("ContactsV2.sqlite"), MessageStores::kWhatsappSenderBook);
+    QVERIFY2(made.ok(), qPrintable(made.error()));
+    QCOMPARE(MessageStores::whatsappSenderRecords().at(0).toBase64(), QByteArray("COah/ZEGIAA="));
+
+    BackupContents contents;
+    QVERIFY(readBackup(made.folder(), {QStringLiteral("whatsapp")}, contents, dir.filePath(QStringLiteral("media"))));
+    QCOMPARE(contents.warnings, QStringList());
+    const PRData *set = contents.recordSets.value(QStringLiteral("whatsapp"));
+    QVERIFY(set);
+    QStringList names;
+    QStringList lines;
+    for (int i = 0; i < set->count(PRData::AllRecords); ++i) {
+        const auto *chat = dynamic_cast<const PRWhatsappItem *>(set->at(i));
+        QVERIFY(chat);
+        names << chat->values().value(1);
+        for (const PRWhatsappMsg *message : chat->detailContent()->messages())
+            lines << message->member() + QStringLiteral(": ") + message->content();
+    }
+    QCOMPARE(names, (QStringList{QStringLiteral("Ann Lee"), QStringLiteral("Cat"), QString(), QString(), QString(),
+                                 QStringLiteral("Hikers")}));
+    QCOMPARE(lines, (QStringList{
+        QStringLiteral("Ann Lee: hi from Ann"),
+        QStringLiteral("Cat: hi from Cat"),
+        QStringLiteral("Dan: hi from Dan"),
+        QStringLiteral("+15550155: hi from a number"),
+        QStringLiteral("Gil: hi from Gil"),
+        QStringLiteral("Carl: from Carl"),
+        QStringLiteral("Dee: from Dee"),
+        QStringLiteral("Fay Book: from Fay"),
+        QStringLiteral("+15550177: from a number"),
+        QStringLiteral("Dee: named by its record"),
+        QStringLiteral("Carl: named by its raw record"),
+        QStringLiteral(": The group was created"),
+        QStringLiteral(": A member joined"),
+        QStringLiteral(": You left"),
+        QStringLiteral("+15550177: +15550177 joined")}));
 }
 
 // A protobuf field carrying bytes: its key (number, wire type 2), a one-byte length, the bytes.

@@ -5,6 +5,7 @@
 #include "contacts/contactfilenames.h"
 
 #include "host/ccommonutils.h"
+#include "host/utils.h"
 #include "text/textfile.h"
 
 #include <QFileInfo>
@@ -144,7 +145,7 @@ QString VCardExporter::perContactFileName(const IosContact &contact, const QStri
         QString name = QStringLiteral("%1_%2 %3.vcf")
                            .arg(QString::number(contact.id), contact.firstName, contact.lastName);
         ContactFileNames::removeForbidden(name);
-        return path + name;
+        return path + Utils::fittedFileName(name.chopped(4), QStringLiteral(".vcf"));
     }
     QString base = contact.firstName;
     if (!contact.firstName.isEmpty() && !contact.lastName.isEmpty())
@@ -161,10 +162,10 @@ QString VCardExporter::perContactFileName(const IosContact &contact, const QStri
             name = path + QStringLiteral("Unnamed %1.vcf").arg(++m_unnamed);
         while (taken(name));
     } else {
-        const QString prefix = path + base;
-        name = prefix + QLatin1String(".vcf");
+        // A name too long for the file system is shortened before it is tested, so it stays unique.
+        name = path + Utils::fittedFileName(base, QStringLiteral(".vcf"));
         for (int number = 1; taken(name); ++number)
-            name = prefix + QLatin1Char('_') + QString::number(number) + QLatin1String(".vcf");
+            name = path + Utils::fittedFileName(base, QStringLiteral("_%1.vcf").arg(number));
     }
     m_givenNames.insert(name);
     return name;
