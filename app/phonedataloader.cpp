@@ -73,13 +73,29 @@ constexpr int kReportEvery = 512;
 constexpr unsigned kInPlaceFlags = rapidjson::kParseInsituFlag | rapidjson::kParseValidateEncodingFlag
     | rapidjson::kParseFullPrecisionFlag | rapidjson::kParseIterativeFlag;
 
+// Whether the number that starts at text has no digit but zeros ("0e76", "-0.00E5").
+bool writtenAsZero(const char *text)
+{
+    const char *at = *text == '-' ? text + 1 : text;
+    bool digits = false;
+    for (; (*at >= '0' && *at <= '9') || *at == '.'; ++at) {
+        if (*at != '0' && *at != '.')
+            return false;
+        digits = digits || *at == '0';
+    }
+    return digits;
+}
+
 // Hands the parse events to the document, but stops at a number with a fraction or an
 // exponent that comes out zero, subnormal or infinite: Qt's parser refuses some of those, and
 // the checked path words it.
 class InPlaceHandler
 {
 public:
-    explicit InPlaceHandler(rapidjson::Document &document) : m_document(document) {}
+    InPlaceHandler(rapidjson::Document &document, const rapidjson::InsituStringStream &stream)
+        : m_document(document), m_stream(stream)
+    {
+    }
 
     bool Null() { return m_document.Null(); }
     bool Bool(bool value) { return m_document.Bool(value); }
@@ -87,7 +103,12 @@ public:
     bool Uint(unsigned value) { return m_document.Uint(value); }
     bool Int64(int64_t value) { return m_document.Int64(value); }
     bool Uint64(uint64_t value) { return m_document.Uint64(value); }
-    bool Double(double value) { return std::isnormal(value) && m_document.Double(value); }
+    // RapidJSON 1.1.0 makes any number at all of a zero written with an exponent (it normalises
+    // a zero significand); the text, where the stream still stands during the event, says zero.
+    bool Double(double value)
+    {
+        return std::isnormal(value) && !writtenAsZero(m_stream.src_) && m_document.Double(value);
+    }
     bool RawNumber(const char *, rapidjson::SizeType, bool) { return false; }
     bool String(const char *text, rapidjson::SizeType length, bool copy)
     {
@@ -104,6 +125,7 @@ public:
 
 private:
     rapidjson::Document &m_document;
+    const rapidjson::InsituStringStream &m_stream;
 };
 
 // Parses the whole text in place; the parse must reach its end (a NUL byte inside would stop it).
@@ -114,7 +136,7 @@ public:
 
     bool operator()(rapidjson::Document &document)
     {
-        InPlaceHandler handler(document);
+        InPlaceHandler handler(document, m_stream);
         rapidjson::Reader reader;
         m_ok = !reader.Parse<kInPlaceFlags>(m_stream, handler).IsError()
             && m_stream.Tell() == m_size;
