@@ -65,6 +65,8 @@ const NamedColumn kOutlookColumns[] = {
     {"Name", Target::WholeName, "", 0, false},
     {"Given Yomi", Target::Field, "FirstNameYomi", 0, true},
     {"Surname Yomi", Target::Field, "LastNameYomi", 0, true},
+    {"Given Name Yomi", Target::Field, "FirstNameYomi", 0, false},
+    {"Family Name Yomi", Target::Field, "LastNameYomi", 0, false},
     {"Company", Target::Field, "Company", 0, false},
     {"Department", Target::Field, "Department", 0, false},
     {"Job Title", Target::Field, "Job", 0, false},
@@ -74,7 +76,7 @@ const NamedColumn kOutlookColumns[] = {
     {"Business City", Target::Address, "work", City, false},
     {"Business State", Target::Address, "work", State, false},
     {"Business Postal Code", Target::Address, "work", PostalCode, false},
-    {"Business Country/Region", Target::Address, "work", Country, false},
+    {"Business Country/Region", Target::Address, "work", Country, true},
     {"Business Country", Target::Address, "work", Country, false},
     {"Business Address", Target::Address, "work", Formatted, false},
     {"Home Street", Target::Address, "home", Street, false},
@@ -83,7 +85,7 @@ const NamedColumn kOutlookColumns[] = {
     {"Home City", Target::Address, "home", City, false},
     {"Home State", Target::Address, "home", State, false},
     {"Home Postal Code", Target::Address, "home", PostalCode, false},
-    {"Home Country/Region", Target::Address, "home", Country, false},
+    {"Home Country/Region", Target::Address, "home", Country, true},
     {"Home Country", Target::Address, "home", Country, false},
     {"Home Address", Target::Address, "home", Formatted, false},
     {"Other Street", Target::Address, "other", Street, false},
@@ -92,7 +94,7 @@ const NamedColumn kOutlookColumns[] = {
     {"Other City", Target::Address, "other", City, false},
     {"Other State", Target::Address, "other", State, false},
     {"Other Postal Code", Target::Address, "other", PostalCode, false},
-    {"Other Country/Region", Target::Address, "other", Country, false},
+    {"Other Country/Region", Target::Address, "other", Country, true},
     {"Other Country", Target::Address, "other", Country, false},
     {"Other Address", Target::Address, "other", Formatted, false},
     {"Assistant's Phone", Target::Phone, "assistant", 0, true},
@@ -118,6 +120,9 @@ const NamedColumn kOutlookColumns[] = {
     {"E-mail Address", Target::Email, "", 0, false},
     {"E-mail 2 Address", Target::Email, "", 0, false},
     {"E-mail 3 Address", Target::Email, "", 0, false},
+    {"E-mail Type", Target::Ignore, "", 0, true},
+    {"E-mail 2 Type", Target::Ignore, "", 0, true},
+    {"E-mail 3 Type", Target::Ignore, "", 0, true},
     {"E-mail Display Name", Target::Ignore, "", 0, true},
     {"E-mail 2 Display Name", Target::Ignore, "", 0, true},
     {"E-mail 3 Display Name", Target::Ignore, "", 0, true},
@@ -684,6 +689,11 @@ IosContact *CsvNamedColumns::readRow(const QStringList &cells, const QMap<QStrin
             wholeName = cell;
             break;
         case Target::Birthday: {
+            // A second birthday column (a layout read by position) is a dated entry.
+            if (contact->birthday.isValid()) {
+                addDate(*contact, QStringLiteral("birthday"), cell, m_dayOrder);
+                break;
+            }
             const QDateTime birthday = ContactDates::startOfDay(dateOf(cell, m_dayOrder));
             if (birthday.isValid())
                 contact->birthday = birthday;

@@ -467,6 +467,11 @@ int importFromCsv::importContacts(QList<IosContact *> &contacts, const DATA_FT &
                 while (cells.size() > headers.size())
                     cells.removeLast();
                 contact = byNames ? named.readRow(cells, m_groups) : dialect(headers, cells, m_groups);
+                // A row of the header's width that holds nothing to read (empty cells, or only
+                // the layout's fixed ones such as "SMTP") stands for a contact without data,
+                // as the address books write one.
+                if (!contact && splitter.cellCount() == headers.size())
+                    contact = new IosContact();
             }
             if (contact) {
                 contacts.append(contact);

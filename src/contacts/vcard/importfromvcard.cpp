@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QTextCodec>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -138,13 +139,26 @@ QDateTime readDateText(const QString &value)
     return ContactDates::startOfDay(date);
 }
 
+// Words the way the Gmail and Yahoo forms (and other producers) spell types: upper case.
+bool isUpperCase(const QStringList &words)
+{
+    return std::all_of(words.cbegin(), words.cend(),
+                       [](const QString &word) { return word == word.toUpper(); });
+}
+
 void labelFromType(IosContactProperty &property, const QString &name, const QString &type,
                    const importFromVcard *importer)
 {
-    if (importer->readsOwnForm())
+    const QStringList words = importer->currentLine().typeWords();
+    // The generic form's own spellings ("pref" for main) are read as such with any line ends;
+    // its other words are labels as written, custom ones too. Several or upper-case words are
+    // the Gmail or Yahoo form's, or another producer's: read by what they mean.
+    if (words.size() == 1 && !vcardLabelOfTypeWord(name, words.first()).isNull())
+        setPropertyLabel(property, vcardLabelOfTypeWord(name, words.first()));
+    else if (importer->readsOwnForm() && (words.isEmpty() || (words.size() == 1 && !isUpperCase(words))))
         setPropertyLabel(property, vcardLabelFor(name, vcardUnescape(type)));
     else
-        ContactLabelWords::apply(property, importer->currentLine().typeWords());
+        ContactLabelWords::apply(property, words);
 }
 
 IosContactSimpleProperty *addSimple(QVector<IosContactSimpleProperty *> &list,

@@ -142,10 +142,10 @@ int VCardExporter::exportToOneFile(const QString &path)
 QString VCardExporter::perContactFileName(const IosContact &contact, const QString &path)
 {
     if (m_form.idFileNames) {
-        QString name = QStringLiteral("%1_%2 %3.vcf")
+        QString name = QStringLiteral("%1_%2 %3")
                            .arg(QString::number(contact.id), contact.firstName, contact.lastName);
         ContactFileNames::removeForbidden(name);
-        return path + Utils::fittedFileName(name.chopped(4), QStringLiteral(".vcf"));
+        return path + Utils::fittedFileName(name, QStringLiteral(".vcf"));
     }
     QString base = contact.firstName;
     if (!contact.firstName.isEmpty() && !contact.lastName.isEmpty())

@@ -159,18 +159,18 @@ void tst_ImportFromCsv::dialects_data()
     QTest::newRow("AOL: phones with their type columns")
         << QByteArray("FirstName,Phone1,Phone1Type,Phone2,Phone2Type,Phone9\n"
                       "Ann,555 1,Home,,Fax,555 9\n")
-        << QStringList{"firstName=Ann; phone=other|Home|555 1"};
+        << QStringList{"firstName=Ann; phone=home||555 1"};
     QTest::newRow("AOL: addresses from their five columns")
         << QByteArray("FirstName,BusinessStreet,BusinessCity,BusinessState,BusinessPostalCode,"
                       "\"BusinessCountry \",HomeStreet,HomeCity,HomeState,HomePostalCode,"
                       "HomeCountry,Notes\n"
                       "Ann,1 Work Rd,Dayton,OH,45402,USA,2 Home Ln,Xenia,OH,45385,USA,hi\n")
-        << QStringList{"firstName=Ann; notes=hi; address=other|Business|1 Work Rd|Dayton|OH|"
-                       "45402|USA; address=other|Home|2 Home Ln|Xenia|OH|45385|USA"};
+        << QStringList{"firstName=Ann; notes=hi; address=work||1 Work Rd|Dayton|OH|"
+                       "45402|USA; address=home||2 Home Ln|Xenia|OH|45385|USA"};
     QTest::newRow("AOL: address columns in any order, street empty")
         << QByteArray("FirstName,HomeCity,HomeStreet,Notes,HomeCountry,HomePostalCode,HomeState\n"
                       "Ann,Xenia,,hi,USA,45385,OH\n")
-        << QStringList{"firstName=Ann; notes=hi; address=other|Home||Xenia|OH|45385|USA"};
+        << QStringList{"firstName=Ann; notes=hi; address=home|||Xenia|OH|45385|USA"};
     QTest::newRow("AOL: street column alone at the end of the row")
         << QByteArray("FirstName,Street\nAnn,1 Main St\n")
         << QStringList{"firstName=Ann; address=other||1 Main St||||"};
@@ -188,12 +188,12 @@ void tst_ImportFromCsv::dialects_data()
                       "Anniversary,E-mail Address,E-mail Type,Personal Web Page,IMAddress\n"
                       "Dr.,Ann,B,Lee,Chief,Yomi,555 1,555 2,1 Work Rd,Dayton,OH,45402,USA,"
                       "03/07/1980,04/08/1981,02/03/2001,a@x.org,SMTP,https://x.org,ann.im\n")
-        << QStringList{"firstName=Ann; middleName=B; lastName=Lee; jobTitle=Chief; "
-                       "birthday=1980-03-07; phone=other|Home|555 1; phone=other|Company|555 2; "
-                       "email=home||a@x.org; email=home||SMTP; "
-                       "address=other|Business|1 Work Rd|Dayton|OH|45402|USA; "
+        << QStringList{"prefix=Dr.; firstName=Ann; middleName=B; lastName=Lee; jobTitle=Chief; "
+                       "birthday=1980-03-07; phone=home||555 1; phone=main||555 2; "
+                       "email=other||a@x.org; "
+                       "address=work||1 Work Rd|Dayton|OH|45402|USA; "
                        "date=other|birthday|1981-04-08; date=anniversary||2001-02-03; "
-                       "im=other||outlock|ann.im; url=other||https://x.org"};
+                       "im=other||outlock|ann.im; url=home||https://x.org"};
     QTest::newRow("Outlook: street too near the end")
         << QByteArray("First Name,Home Street,Home City\nAnn,1 Main St,Xenia\n")
         << QStringList{"firstName=Ann"};
@@ -379,9 +379,9 @@ void tst_ImportFromCsv::fixtures_data()
         << QStringList{
                "firstName=John; middleName=Q; lastName=Public; company=Acme, Inc.; "
                "department=Sales; jobTitle=Manager; birthday=1980-03-07; "
-               "notes=Met at the fair\r\nCall in spring; phone=other|Business|+1 555 0100; "
-               "phone=other|Mobile|+1 555 0101; email=home||john@example.org; "
-               "address=other|Business|1 Main St|Springfield|IL|62701|USA",
+               "notes=Met at the fair\r\nCall in spring; phone=work||+1 555 0100; "
+               "phone=mobile||+1 555 0101; email=other||john@example.org; "
+               "address=work||1 Main St|Springfield|IL|62701|USA",
                "firstName=Mary; lastName=Major; notes=Quoted \"word\""};
     // A web address book's export: numbered groups like the own layout's, under its own names.
     QTest::newRow("google-export.csv")

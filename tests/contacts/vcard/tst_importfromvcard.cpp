@@ -103,7 +103,8 @@ void tst_importFromVcard::property_data()
 
     // Labels from the TYPE word.
     QTest::newRow("cell") << QByteArray("TEL;TYPE=cell:+1 555 0100") << "phone mobile: +1 555 0100";
-    QTest::newRow("pref says no kind") << QByteArray("TEL;TYPE=pref:123") << "phone other: 123";
+    QTest::newRow("PREF says no kind") << QByteArray("TEL;TYPE=PREF:123") << "phone other: 123";
+    QTest::newRow("the generic form's pref") << QByteArray("TEL;TYPE=pref:123") << "phone main: 123";
     QTest::newRow("upper-case word") << QByteArray("TEL;TYPE=CELL:123") << "phone mobile: 123";
     QTest::newRow("no TYPE") << QByteArray("TEL:123") << "phone other: 123";
     QTest::newRow("lower-case names") << QByteArray("tel;type=cell:1") << "phone mobile: 1";
@@ -122,8 +123,10 @@ void tst_importFromVcard::property_data()
     QTest::newRow("quote left open") << QByteArray("TEL;TYPE=\"ab:9") << "phone other/\"ab: 9";
     QTest::newRow("encoding word is no type") << QByteArray("TEL;QUOTED-PRINTABLE;WORK:=31")
                                               << "phone work: 1";
-    QTest::newRow("internet says no kind") << QByteArray("EMAIL;TYPE=internet:a@x")
+    QTest::newRow("INTERNET says no kind") << QByteArray("EMAIL;TYPE=INTERNET:a@x")
                                            << "email other: a@x";
+    QTest::newRow("the generic form's internet") << QByteArray("EMAIL;TYPE=internet:a@x")
+                                                 << "email home: a@x";
     QTest::newRow("iCloud") << QByteArray("EMAIL;TYPE=iCloud:a@x") << "email other/iCloud: a@x";
     QTest::newRow("item label after") << QByteArray("item1.EMAIL;TYPE=INTERNET:a@x\n"
                                                     "item1.X-ABLabel:_$!<Work>!$_")
@@ -182,7 +185,7 @@ void tst_importFromVcard::property_data()
                                             "X-skype-ID;CHARSET=utf-8:bob")
                               << "im other: skype|bob";
     QTest::newRow("service properties") << QByteArray("X-GTALK:g\\;t\nX-AIM;type=HOME:a\nX-FOO:f\nX-:x")
-                                        << "im other: googletalk|g;t\nim other/HOME: aim|a";
+                                        << "im other: googletalk|g;t\nim home: aim|a";
     QTest::newRow("date") << QByteArray("X-DT;TYPE=anniversary:2001-02-03")
                           << "date anniversary: 2001-02-03 00:00";
     QTest::newRow("unreadable date dropped") << QByteArray("X-DT;TYPE=other:") << "";
@@ -292,11 +295,15 @@ void tst_importFromVcard::ownForm_data()
     QTest::newRow("pref is main") << QByteArray("TEL;TYPE=pref:1") << "phone main: 1";
     QTest::newRow("cell is mobile") << QByteArray("TEL;TYPE=cell:1") << "phone mobile: 1";
     QTest::newRow("internet is home") << QByteArray("EMAIL;TYPE=internet:a@x") << "email home: a@x";
-    QTest::newRow("an own label that looks like a word") << QByteArray("TEL;TYPE=CELL:1")
-                                                        << "phone other/CELL: 1";
+    // The Gmail and Yahoo forms share the line ends; their capital words are read for what
+    // they mean, so a label of its own in capitals that spells a standard word is that word.
+    QTest::newRow("the Gmail form's word") << QByteArray("TEL;TYPE=CELL:1") << "phone mobile: 1";
+    QTest::newRow("an own label in capitals, no word") << QByteArray("TEL;TYPE=BOAT:1")
+                                                       << "phone other/BOAT: 1";
     QTest::newRow("an own label in capitals") << QByteArray("TEL;TYPE=Home:1")
                                               << "phone other/Home: 1";
-    QTest::newRow("the first word") << QByteArray("TEL;TYPE=HOME;TYPE=FAX:1") << "phone other/HOME: 1";
+    QTest::newRow("the Gmail form's two words") << QByteArray("TEL;TYPE=HOME;TYPE=FAX:1") << "phone home fax: 1";
+    QTest::newRow("the Yahoo form's bare words") << QByteArray("TEL;CELL;PREF;CHARSET=utf-8:1") << "phone mobile: 1";
     QTest::newRow("a standard word") << QByteArray("TEL;TYPE=home fax:1") << "phone home fax: 1";
     QTest::newRow("the Yahoo date") << QByteArray("X-ANNIVERSARY;CHARSET=utf-8:2001-02-03")
                                     << "date other/anniversary: 2001-02-03 00:00";
