@@ -115,11 +115,17 @@ void readBirthday(const QString &, IosContact *contact, QStringList cells, const
         contact->birthday = birthday;
 }
 
+// A cell of nothing but blanks holds no entry.
+bool isBlank(const QString &cell)
+{
+    return cell.trimmed().isEmpty();
+}
+
 template <IosContactProperty::ContactPropertyCategory category,
           QVector<IosContactSimpleProperty *> IosContact::*list>
 void readSimple(const QString &, IosContact *contact, QStringList cells, const Groups &)
 {
-    if (cells.size() < 2)
+    if (cells.size() < 2 || isBlank(cells.at(1)))
         return;
     auto property = new IosContactSimpleProperty(category);
     setPropertyLabel(*property, cells.at(0));
@@ -130,6 +136,12 @@ void readSimple(const QString &, IosContact *contact, QStringList cells, const G
 void readAddress(const QString &, IosContact *contact, QStringList cells, const Groups &)
 {
     if (cells.size() < 6)
+        return;
+    // An address whose parts are all empty is no address.
+    bool any = false;
+    for (int i = 1; i < 6; ++i)
+        any = any || !isBlank(cells.at(i));
+    if (!any)
         return;
     auto address = new IosContactAddress();
     setPropertyLabel(*address, cells.at(0));
@@ -156,7 +168,7 @@ void readDate(const QString &, IosContact *contact, QStringList cells, const Gro
 
 void readIm(const QString &, IosContact *contact, QStringList cells, const Groups &)
 {
-    if (cells.size() < 3)
+    if (cells.size() < 3 || isBlank(cells.at(2)))
         return;
     auto account = new IosContactIM();
     setPropertyLabel(*account, cells.at(0));
@@ -167,7 +179,7 @@ void readIm(const QString &, IosContact *contact, QStringList cells, const Group
 
 void readImAddress(const QString &, IosContact *contact, QStringList cells, const Groups &)
 {
-    if (cells.isEmpty())
+    if (cells.isEmpty() || isBlank(cells.constFirst()))
         return;
     auto account = new IosContactIM();
     setPropertyLabel(*account, QStringLiteral("other"));

@@ -39,6 +39,8 @@ private slots:
     void dialects();
     void layoutFromTheWholeHeader_data();
     void layoutFromTheWholeHeader();
+    void emptyEntries_data();
+    void emptyEntries();
     void encodings_data();
     void encodings();
     void failureReason_data();
@@ -278,6 +280,41 @@ void tst_ImportFromCsv::layoutFromTheWholeHeader_data()
 }
 
 void tst_ImportFromCsv::layoutFromTheWholeHeader()
+{
+    dialects();
+}
+
+// Cells with nothing in them add no entry, whatever type words stand beside them.
+void tst_ImportFromCsv::emptyEntries_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("contacts");
+    QTest::newRow("own layout")
+        << QByteArray("FirstName,Phone 1 - Type,Phone 1 - Value,E-mail 1 - Type,E-mail 1 - Value,"
+                      "Address 1 - Type,Address 1 - Street,Address 1 - City,Address 1 - State,"
+                      "Address 1 - Postal Code,Address 1 - Country,URL 1 - Type,URL 1 - Value,"
+                      "Date 1 - Type,Date 1 - Value,IM 1 - Type,IM 1 - Service,IM 1 - Value,"
+                      "Related 1 - Type,Related 1 - Value\n"
+                      "Ann,mobile,,home, ,work,, ,,,,home page,,anniversary,,other,skype,,spouse,\n")
+        << QStringList{"firstName=Ann"};
+    QTest::newRow("Google")
+        << QByteArray("Given Name,Phone 1 - Type,Phone 1 - Value,E-mail 1 - Type,E-mail 1 - Value,"
+                      "Address 1 - Type,Address 1 - Street,Address 1 - City,Website 1 - Type,"
+                      "Website 1 - Value,Event 1 - Type,Event 1 - Value\n"
+                      "Ann,Mobile, ::: ,* Home,,Home,,,Blog, ,Anniversary,\n")
+        << QStringList{"firstName=Ann"};
+    QTest::newRow("Outlook desktop")
+        << QByteArray("First Name,Business Phone,E-mail Address,E-mail Display Name,"
+                      "Business Street,Business City,Web Page,Birthday,Anniversary,Spouse\n"
+                      "Ann, , ,Ann (),,,,0/0/00,0/0/00, \n")
+        << QStringList{"firstName=Ann"};
+    QTest::newRow("AOL")
+        << QByteArray("FirstName,Phone1,Phone1Type,E-mail,HomeStreet,HomeCity,HomeState,"
+                      "HomePostalCode,HomeCountry,URL\nAnn,,Home, ,, ,,,,\n")
+        << QStringList{"firstName=Ann"};
+}
+
+void tst_ImportFromCsv::emptyEntries()
 {
     dialects();
 }
