@@ -15,6 +15,7 @@
 #include <QTextCodec>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -231,6 +232,28 @@ QChar headerSeparator(const QString &headerLine)
     return QLatin1Char(',');
 }
 
+// The header line's cells, split at separators outside quotes, the quotes dropped: Dutch Outlook
+// names columns "Werkadres, straat".
+QStringList headerCells(const QString &headerLine, QChar separator)
+{
+    QStringList cells;
+    QString cell;
+    bool quoted = false;
+    for (const QChar c : headerLine) {
+        if (c == QLatin1Char('"'))
+            quoted = !quoted;
+        else if (c == separator && !quoted)
+            cells << std::exchange(cell, QString());
+        else
+            cell += c;
+    }
+    cells << cell;
+    // A quote left open encloses nothing: every separator divides.
+    if (quoted)
+        return QString(headerLine).remove(QLatin1Char('"')).split(separator);
+    return cells;
+}
+
 // "Phone 1 - Type" is read under "Phone", "Groups 2" under "Groups".
 QString ownFieldName(const QString &header)
 {
@@ -431,8 +454,7 @@ int importFromCsv::importContacts(QList<IosContact *> &contacts, const DATA_FT &
         headerLine.chop(1);
     const QChar separator = headerSeparator(headerLine);
     const bool ownLayout = separator == QLatin1Char(',') && headerLine.contains(kOwnLayoutMark);
-    headerLine.remove(QLatin1Char('"'));
-    const QStringList headers = headerLine.split(separator);
+    const QStringList headers = headerCells(headerLine, separator);
     // The layout is told from the whole header: the own one, those of other address books by
     // their own column names, the four older ones by the first header, else plain column names.
     CsvNamedColumns named;
