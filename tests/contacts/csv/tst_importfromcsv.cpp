@@ -266,6 +266,15 @@ void tst_ImportFromCsv::layoutFromTheWholeHeader_data()
         << QStringList{"firstName=Ann; phone=other|Home|1"};
     QTest::newRow("semicolons") << QByteArray("Vorname;Nachname;E-Mail-Adresse\nAnn;Lee;a@x\n")
                                 << QStringList{"firstName=Ann; lastName=Lee; email=other||a@x"};
+    // A header holding columns of several layouts goes to the one that knows most of them.
+    QTest::newRow("German: more columns of Windows Live Mail")
+        << QByteArray("Vorname;Nachname;Straße (privat);Ort (privat);Telefon geschäftlich\n"
+                      "Ann;Lee;1 Rd;Köln;1\n")
+        << QStringList{QString::fromUtf8("firstName=Ann; lastName=Lee; address=home||1 Rd|Köln|||")};
+    QTest::newRow("German: more columns of Outlook")
+        << QByteArray("Vorname;Nachname;Straße (privat);Telefon geschäftlich;Ort geschäftlich\n"
+                      "Ann;Lee;1 Rd;1;Köln\n")
+        << QStringList{QString::fromUtf8("firstName=Ann; lastName=Lee; phone=work||1; address=work|||Köln|||")};
     QTest::newRow("tabs") << QByteArray("Name\tPhone\nAnn Lee\t1\n")
                           << QStringList{"firstName=Ann; lastName=Lee; phone=other||1"};
     QTest::newRow("a cell more than the header")
