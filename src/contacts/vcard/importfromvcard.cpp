@@ -161,17 +161,30 @@ void labelFromType(IosContactProperty &property, const QString &name, const QStr
         ContactLabelWords::apply(property, words);
 }
 
-IosContactSimpleProperty *addSimple(QVector<IosContactSimpleProperty *> &list,
-                                    IosContactProperty::ContactPropertyCategory category,
-                                    const QString &labelName, const QStringList &parts,
-                                    importFromVcard *importer)
+// Whether no piece of a value holds more than blanks: such a property adds nothing.
+bool isBlank(const QString &text)
 {
+    return text.trimmed().isEmpty();
+}
+
+void addSimple(QVector<IosContactSimpleProperty *> &list,
+               IosContactProperty::ContactPropertyCategory category, const QString &labelName,
+               const QStringList &parts, const QString &value, importFromVcard *importer)
+{
+    if (isBlank(value))
+        return;
     auto *property = new IosContactSimpleProperty(category);
     labelFromType(*property, labelName, parts.value(0), importer);
-    property->value = vcardUnescape(wholeValue(parts));
+    property->value = value;
     list.append(property);
     importer->joinGroup(property);
-    return property;
+}
+
+void addSimple(QVector<IosContactSimpleProperty *> &list,
+               IosContactProperty::ContactPropertyCategory category, const QString &labelName,
+               const QStringList &parts, importFromVcard *importer)
+{
+    addSimple(list, category, labelName, parts, vcardUnescape(wholeValue(parts)), importer);
 }
 
 void readFormattedName(const QString &, IosContact *, QStringList parts, importFromVcard *importer)
@@ -237,12 +250,11 @@ void readOrganisation(const QString &, IosContact *contact, QStringList parts, i
 void readPhone(const QString &name, IosContact *contact, QStringList parts,
                importFromVcard *importer)
 {
-    IosContactSimpleProperty *phone =
-        addSimple(contact->phones, IosContactProperty::CategoryPhone, name, parts, importer);
+    QString number = vcardUnescape(wholeValue(parts));
     // vCard 4.0 writes a number as a link: "tel:+1-555-0100".
-    if (!importer->readsOwnForm()
-        && phone->value.startsWith(QLatin1String("tel:"), Qt::CaseInsensitive))
-        phone->value = phone->value.mid(4);
+    if (!importer->readsOwnForm() && number.startsWith(QLatin1String("tel:"), Qt::CaseInsensitive))
+        number = number.mid(4);
+    addSimple(contact->phones, IosContactProperty::CategoryPhone, name, parts, number, importer);
 }
 
 void readEmail(const QString &name, IosContact *contact, QStringList parts,
@@ -266,20 +278,26 @@ void readRelatedName(const QString &, IosContact *contact, QStringList parts,
 void readAddress(const QString &name, IosContact *contact, QStringList parts,
                  importFromVcard *importer)
 {
-    auto *address = new IosContactAddress;
-    labelFromType(*address, name, parts.value(0), importer);
+    auto address = std::make_unique<IosContactAddress>();
     address->street = piece(parts, 2);
     address->city = piece(parts, 3);
     address->state = piece(parts, 4);
     address->postalCode = piece(parts, 5);
     address->country = piece(parts, 6);
-    contact->addresses.append(address);
-    importer->joinGroup(address);
+    // An address none of whose kept parts holds text is no address.
+    if (isBlank(address->street) && isBlank(address->city) && isBlank(address->state)
+        && isBlank(address->postalCode) && isBlank(address->country))
+        return;
+    labelFromType(*address, name, parts.value(0), importer);
+    contact->addresses.append(address.get());
+    importer->joinGroup(address.release());
 }
 
 void addIm(IosContact *contact, const QString &type, const QString &service,
            const QString &userName, importFromVcard *importer, bool typeIsLabel = true)
 {
+    if (isBlank(userName))
+        return;
     auto *im = new IosContactIM;
     if (typeIsLabel)
         labelFromType(*im, QStringLiteral("X-IM"), type, importer);
