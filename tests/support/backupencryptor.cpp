@@ -109,10 +109,13 @@ QByteArray BackupEncryptor::encryptBytes(const QByteArray &key, const QByteArray
 
 QByteArray BackupEncryptor::derivedKey() const
 {
-    if (!m_options.passwordStep)
-        return pbkdf2(m_options.password, m_salt, m_options.iterations, EVP_sha1());
-    return pbkdf2(pbkdf2(m_options.password, m_passwordSalt, m_options.passwordIterations, EVP_sha256()), m_salt,
-                  m_options.iterations, EVP_sha1());
+    if (m_derivedKey.isEmpty()) {
+        m_derivedKey = m_options.passwordStep
+            ? pbkdf2(pbkdf2(m_options.password, m_passwordSalt, m_options.passwordIterations, EVP_sha256()), m_salt,
+                     m_options.iterations, EVP_sha1())
+            : pbkdf2(m_options.password, m_salt, m_options.iterations, EVP_sha1());
+    }
+    return m_derivedKey;
 }
 
 QByteArray BackupEncryptor::keybag() const

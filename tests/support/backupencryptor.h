@@ -49,5 +49,6 @@ private:
     QByteArray m_salt;
     QByteArray m_passwordSalt;
     QMap<int, QByteArray> m_classKeys;
+    mutable QByteArray m_derivedKey;    // derived once: the phone's count takes seconds
     QString m_error;
 };
