@@ -1,5 +1,6 @@
 #include "backupcommands.h"
 
+#include "backuppassword.h"
 #include "commandcontext.h"
 #include "conversationpages.h"
 #include "phonedatawriter.h"
@@ -81,15 +82,37 @@ QString orUnknown(const QString &text)
     return text.isEmpty() ? QStringLiteral("unknown") : text;
 }
 
+void printDevice(CommandContext &context, const IosBackup::Device &device)
+{
+    context.out() << "folder     " << QDir::toNativeSeparators(device.folder) << '\n'
+                  << "device     " << orUnknown(device.name) << '\n'
+                  << "model      " << orUnknown(device.model) << '\n'
+                  << "iOS        " << orUnknown(device.iosVersion) << '\n'
+                  << "date       " << localDate(device.date) << '\n'
+                  << "encrypted  " << (device.encrypted ? "yes" : "no") << '\n';
+}
+
+QJsonObject deviceObject(const IosBackup::Device &device)
+{
+    QJsonObject object;
+    object.insert(QStringLiteral("device"), device.name);
+    object.insert(QStringLiteral("model"), device.model);
+    object.insert(QStringLiteral("iosVersion"), device.iosVersion);
+    object.insert(QStringLiteral("date"), device.date.isValid()
+                      ? QLocale::c().toString(device.date.toLocalTime(), QStringLiteral("yyyy-MM-ddThh:mm:ss"))
+                      : QString());
+    object.insert(QStringLiteral("encrypted"), device.encrypted);
+    return object;
+}
+
 // The device folder BACKUP names: itself, or the only device folder inside it. Several are
-// listed and refused, so the user can name one.
-bool locate(CommandContext &context, IosBackup &backup)
+// listed and refused, so the user can name one. 0 when opened, else the exit status.
+int locate(CommandContext &context, IosBackup &backup, bool info = false)
 {
     const QString path = context.argument(0);
     QString folder = path;
     if (!QFileInfo(path).isDir()) {
-        context.fail(QStringLiteral("%1: no such folder").arg(path));
-        return false;
+        return context.fail(QStringLiteral("%1: no such folder").arg(path));
     }
     if (!IosBackup::isDeviceFolder(path)) {
         const QStringList devices = IosBackup::deviceFolders(path);
@@ -101,18 +124,21 @@ bool locate(CommandContext &context, IosBackup &backup)
                             .arg(QDir::toNativeSeparators(device), orUnknown(info.name),
                                  orUnknown(info.iosVersion), localDate(info.date));
             }
-            context.fail(QStringLiteral("%1 holds %2 backups; name one of them:%3")
-                             .arg(path).arg(devices.size()).arg(list));
-            return false;
+            return context.fail(QStringLiteral("%1 holds %2 backups; name one of them:%3")
+                                    .arg(path).arg(devices.size()).arg(list));
         }
         if (devices.size() == 1)
             folder = devices.first();
     }
-    if (!backup.open(folder)) {
-        context.fail(backup.errorString());
-        return false;
-    }
-    return true;
+    if (!info)
+        return BackupPassword::open(context, backup, folder);
+    // Without a password, info still shows what the plists tell.
+    return BackupPassword::open(context, backup, folder, [&context](const IosBackup::Device &device) {
+        if (context.isSet(QStringLiteral("--json")))
+            context.out() << QJsonDocument(deviceObject(device)).toJson(QJsonDocument::Indented);
+        else
+            printDevice(context, device);
+    });
 }
 
 bool parseOptions(CommandContext &context, BackupReader::Options &options)
@@ -341,10 +367,10 @@ int runDirect(CommandContext &context, const DirectStep &step, BackupContents &c
     return exporter.export2(set, dir, step.format, owner, QLatin1String(step.kind), set->count(PRData::AllRecords), true);
 }
 
-// The options and the device folder every command but info needs; false after the refusal.
-bool prepare(CommandContext &context, BackupReader::Options &options, IosBackup &backup)
+// The options and the device folder every command but info needs; 0, else the exit status.
+int prepare(CommandContext &context, BackupReader::Options &options, IosBackup &backup)
 {
-    return parseOptions(context, options) && locate(context, backup);
+    return parseOptions(context, options) ? locate(context, backup) : 2;
 }
 
 } // namespace
@@ -354,20 +380,13 @@ namespace BackupCommands {
 int info(CommandContext &context)
 {
     IosBackup backup;
-    if (!locate(context, backup))
-        return 2;
+    if (const int status = locate(context, backup, true))
+        return status;
     const IosBackup::Device &device = backup.device();
     BackupReader reader(backup);
     const QMap<QString, qint64> counts = reader.counts();
     if (context.isSet(QStringLiteral("--json"))) {
-        QJsonObject object;
-        object.insert(QStringLiteral("device"), device.name);
-        object.insert(QStringLiteral("model"), device.model);
-        object.insert(QStringLiteral("iosVersion"), device.iosVersion);
-        object.insert(QStringLiteral("date"), device.date.isValid()
-                          ? QLocale::c().toString(device.date.toLocalTime(), QStringLiteral("yyyy-MM-ddThh:mm:ss"))
-                          : QString());
-        object.insert(QStringLiteral("encrypted"), device.encrypted);
+        QJsonObject object = deviceObject(device);
         QJsonObject countObject;
         for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
             countObject.insert(it.key(), double(it.value()));
@@ -375,12 +394,7 @@ int info(CommandContext &context)
         context.out() << QJsonDocument(object).toJson(QJsonDocument::Indented);
         return 0;
     }
-    context.out() << "folder     " << QDir::toNativeSeparators(device.folder) << '\n'
-                  << "device     " << orUnknown(device.name) << '\n'
-                  << "model      " << orUnknown(device.model) << '\n'
-                  << "iOS        " << orUnknown(device.iosVersion) << '\n'
-                  << "date       " << localDate(device.date) << '\n'
-                  << "encrypted  " << (device.encrypted ? "yes" : "no") << '\n';
+    printDevice(context, device);
     for (const QString &kind : BackupReader::kindNames()) {
         QString shown;
         if (!BackupReader::isReadable(kind))
@@ -400,8 +414,8 @@ int read(CommandContext &context)
         return context.fail(QStringLiteral("backup read needs -o OUT.json"));
     BackupReader::Options options;
     IosBackup backup;
-    if (!prepare(context, options, backup))
-        return 2;
+    if (const int status = prepare(context, options, backup))
+        return status;
     BackupContents contents;
     const QString dataFile = context.value(QStringLiteral("-o"));
     const int status = readInto(context, backup, options, dataFile, contents);
@@ -416,8 +430,8 @@ int exportAll(CommandContext &context)
 {
     BackupReader::Options options;
     IosBackup backup;
-    if (!prepare(context, options, backup))
-        return 2;
+    if (const int status = prepare(context, options, backup))
+        return status;
     const QString dir = QDir::cleanPath(context.argument(1));
     const QString data = dir + QLatin1Char('/') + QLatin1String(kPhoneFolder) + QLatin1Char('/')
         + QLatin1String(kPhoneFile);

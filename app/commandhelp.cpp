@@ -63,10 +63,13 @@ const HelpRow kHelp[] = {
      "",
      "pdexport emoji pieces 'hi \xF0\x9F\x98\x84'"},
     {"backup info",
-     "Tells what an unencrypted iPhone backup (iOS 10 or later) holds: the device, its iOS\n"
-     "version, the backup's date and, for each kind of data, how much of it there is.",
+     "Tells what an iPhone backup (iOS 10 or later; an encrypted one of iOS 10.2 or later with\n"
+     "its password) holds: the device, its iOS version, the backup's date and, for each kind of\n"
+     "data, how much of it there is.",
      "BACKUP\tthe backup's device folder, or a folder that holds device folders",
-     "--json\tprint the same as one JSON object",
+     "--json\tprint the same as one JSON object\n"
+     "--password-file FILE\tan encrypted backup's password is FILE's first line (- reads standard input);\n"
+     "\twithout it PDEXPORT_BACKUP_PASSWORD, else the tool asks on the terminal",
      "pdexport backup info ~/Library/Application\\ Support/MobileSync/Backup/00008030-0011"},
     {"backup read",
      "Reads an iPhone backup into a phone-data file; the files its records refer to (photos,\n"
@@ -76,7 +79,8 @@ const HelpRow kHelp[] = {
      "--only KINDS\ta comma list of contacts, messages, calls, calendar, bookmarks, notes, whatsapp\n"
      "--since DATE\tmessages, calls and visits from this day on (yyyy-MM-dd)\n"
      "--until DATE\tmessages, calls and visits up to and including this day (yyyy-MM-dd)\n"
-     "--conversation TEXT\tonly conversations and chats whose name, a participant or a number holds TEXT (repeatable)",
+     "--conversation TEXT\tonly conversations and chats whose name, a participant or a number holds TEXT (repeatable)\n"
+     "--password-file FILE\tthe password of an encrypted backup, as for backup info",
      "pdexport backup read backups/00008030-0011 -o phone.json --only contacts,calls"},
     {"backup export",
      "Reads an iPhone backup as backup read does and writes every export of every kind it holds\n"
@@ -86,7 +90,8 @@ const HelpRow kHelp[] = {
      "--only KINDS\ta comma list of contacts, messages, calls, calendar, bookmarks, notes, whatsapp\n"
      "--since DATE\tmessages, calls and visits from this day on (yyyy-MM-dd)\n"
      "--until DATE\tmessages, calls and visits up to and including this day (yyyy-MM-dd)\n"
-     "--conversation TEXT\tonly conversations and chats whose name, a participant or a number holds TEXT (repeatable)",
+     "--conversation TEXT\tonly conversations and chats whose name, a participant or a number holds TEXT (repeatable)\n"
+     "--password-file FILE\tthe password of an encrypted backup, as for backup info",
      "pdexport backup export backups/00008030-0011 my-iphone"},
     {"demo",
      "Exports the sample phone that comes with the tool in every format, one folder per kind of\n"

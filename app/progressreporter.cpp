@@ -110,6 +110,7 @@ bool ProgressReporter::report(int total, int current)
             std::fprintf(stderr, "\r%s\033[K", line.constData());
             std::fflush(stderr);
             m_barDrawn = true;
+            m_stepShown = false;
             m_drawnAt = now;
         }
     } else if (m_style == AllLines) {
@@ -126,8 +127,29 @@ bool ProgressReporter::report(int total, int current)
     return m_stopRequested;
 }
 
+void ProgressReporter::announce(const QString &step)
+{
+    if (m_style == Bar) {
+        std::fprintf(stderr, "\r%s\033[K", step.toLocal8Bit().constData());
+        m_stepShown = true;
+    } else if (m_style == AllLines) {
+        std::fprintf(stderr, "%s\n", step.toLocal8Bit().constData());
+    }
+    std::fflush(stderr);
+}
+
+void ProgressReporter::clearStep()
+{
+    if (!m_stepShown)
+        return;
+    std::fprintf(stderr, "\r\033[K");
+    std::fflush(stderr);
+    m_stepShown = false;
+}
+
 void ProgressReporter::finish()
 {
+    clearStep();
     if (m_barDrawn) {
         const QByteArray line = barLine(m_total, m_current, m_clock.elapsed() / 1000.0,
                                         terminalWidth());

@@ -30,6 +30,10 @@ public:
     int lastTotal() const { return m_total; }
     // Ends a bar line, and prints the last report when its line was left out.
     void finish();
+    // Names a step that reports no counts ("deriving the key"): on the bar's line until the
+    // next report or clearStep(), as its own line with --progress, else not at all.
+    void announce(const QString &step);
+    void clearStep();
 
     // The bar or line for a report, as drawn; width is the terminal's, seconds the time so far.
     static QByteArray barLine(int total, int current, double seconds, int width);
@@ -49,5 +53,6 @@ private:
     qint64 m_drawnAt = -1;
     bool m_stopRequested = false;
     bool m_barDrawn = false;
+    bool m_stepShown = false;
     QElapsedTimer m_clock;
 };

@@ -1,10 +1,14 @@
 #include "benchbackup.h"
 
+#include "../tests/support/backupencryptor.h"
+#include "../tests/support/messagestores.h"
 #include "../tests/support/syntheticbackup.h"
 
 #include "backup/backupcontents.h"
 #include "backup/backupreader.h"
 #include "backup/iosbackup.h"
+#include "backup/secretbytes.h"
+#include "host/msgsession.h"
 #include "host/prdata.h"
 
 #include <QElapsedTimer>
@@ -134,6 +138,66 @@ bool generate(const QString &kind, int size, SyntheticBackup &made)
                       [](sqlite3_stmt *s, int i) { sqlite3_bind_int64(s, 1, i * 2 + 1); });
 }
 
+// sms.db with size messages in 1,000 conversations, a handle each.
+bool generateMessages(int size, SyntheticBackup &made)
+{
+    const QString path = made.addFile(kHome, QStringLiteral("Library/SMS/sms.db"), nullptr);
+    const int chats = 1000;
+    bool ok = fill(path, MessageStores::kSms, "INSERT INTO handle (ROWID, id, service) VALUES (?1, ?2, 'iMessage')", chats,
+                   [](sqlite3_stmt *s, int i) {
+                       sqlite3_bind_int64(s, 1, i + 1);
+                       text(s, 2, "+1555" + QByteArray::number(1000000 + i));
+                   });
+    ok = ok && fill(path, {}, "INSERT INTO chat (ROWID, guid) VALUES (?1, ?2)", chats, [](sqlite3_stmt *s, int i) {
+        sqlite3_bind_int64(s, 1, i + 1);
+        text(s, 2, "chat" + QByteArray::number(i));
+    });
+    ok = ok && fill(path, {}, "INSERT INTO chat_handle_join VALUES (?1, ?1)", chats,
+                    [](sqlite3_stmt *s, int i) { sqlite3_bind_int64(s, 1, i + 1); });
+    ok = ok && fill(path, {}, "INSERT INTO message (ROWID, guid, text, handle_id, service, date, is_from_me) "
+                              "VALUES (?1, ?2, ?3, ?4, 'iMessage', ?5, ?6)", size, [chats](sqlite3_stmt *s, int i) {
+        sqlite3_bind_int64(s, 1, i + 1);
+        text(s, 2, "m" + QByteArray::number(i));
+        text(s, 3, "Message number " + QByteArray::number(i) + ", a line of ordinary length to read");
+        sqlite3_bind_int64(s, 4, i % chats + 1);
+        sqlite3_bind_int64(s, 5, 600000000000000000LL + qint64(i) * 60000000000LL);
+        sqlite3_bind_int64(s, 6, i % 2);
+    });
+    return ok && fill(path, {}, "INSERT INTO chat_message_join (chat_id, message_id) VALUES (?1, ?2)", size,
+                      [chats](sqlite3_stmt *s, int i) {
+                          sqlite3_bind_int64(s, 1, i % chats + 1);
+                          sqlite3_bind_int64(s, 2, i + 1);
+                      });
+}
+
+// Opens and reads every message of the backup; the time is the opening and the reading.
+BenchResult readMessages(const QString &folder, const QByteArray &password, int size)
+{
+    BenchResult result;
+    QElapsedTimer timer;
+    timer.start();
+    IosBackup backup;
+    const SecretBytes secret(password.constData(), std::size_t(password.size()));
+    if (!(password.isEmpty() ? backup.open(folder) : backup.open(folder, secret))) {
+        result.note = backup.errorString();
+        return result;
+    }
+    BackupContents contents;
+    BackupReader reader(backup);
+    BackupReader::Options options;
+    options.kinds = QStringList{QStringLiteral("messages")};
+    reader.setOptions(options);
+    const double before = residentMB();
+    result.ok = reader.read(contents);
+    result.seconds = timer.nsecsElapsed() / 1e9;
+    result.peakMB = qMax(0.0, residentMB() - before);
+    for (const MsgSession *session : qAsConst(contents.sessions))
+        result.items += session->messages.size();
+    result.ok = result.ok && result.items == size;
+    result.bytes = QFileInfo(folder + QStringLiteral("/3d/3d0d7e5fb2ce288813306e4d4636395e047a3d28")).size();
+    return result;
+}
+
 QString caseName(const QString &kind)
 {
     return QStringLiteral("backup read %1").arg(kind);
@@ -142,6 +206,36 @@ QString caseName(const QString &kind)
 } // namespace
 
 namespace benchbackup {
+
+BenchCase encryptedReadCase(const QList<int> &sizes)
+{
+    BenchCase c;
+    c.name = QStringLiteral("backup read messages, encrypted");
+    c.sizes = sizes;
+    c.hasFloor = false;
+    // A keybag of few rounds: the phone's ten million are a fixed 1.7 s, measured apart.
+    c.run = [](int size, const QDir &work) {
+        BenchResult result;
+        SyntheticBackup made(work.path());
+        BackupEncryptor encryptor;
+        if (!made.ok() || !generateMessages(size, made) || !encryptor.encrypt(made.folder())) {
+            result.note = QStringLiteral("cannot generate the backup");
+            return result;
+        }
+        return readMessages(made.folder(), "correct horse", size);
+    };
+    c.peer = [](int size, const QDir &work) {
+        BenchResult result;
+        SyntheticBackup made(work.path());
+        if (!made.ok() || !generateMessages(size, made)) {
+            result.note = QStringLiteral("cannot generate the backup");
+            return result;
+        }
+        return readMessages(made.folder(), QByteArray(), size);
+    };
+    c.peerName = QStringLiteral("the same backup unencrypted");
+    return c;
+}
 
 BenchCase readCase(const QString &kind, const QList<int> &sizes)
 {

@@ -7,5 +7,8 @@
 namespace benchbackup {
 
 BenchCase readCase(const QString &kind, const QList<int> &sizes);
+// backup read of messages from an encrypted backup (key derivation aside), against the same
+// backup unencrypted as the peer.
+BenchCase encryptedReadCase(const QList<int> &sizes);
 
 } // namespace benchbackup

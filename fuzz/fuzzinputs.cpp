@@ -1,9 +1,14 @@
 #include "fuzzinputs.h"
 
 #include "backup/backupcontents.h"
+#include "backup/backupdatabase.h"
+#include "backup/backupkeybag.h"
+#include "backup/backupquery.h"
+#include "backup/encryptedfilereader.h"
 #include "backup/backupreader.h"
 #include "backup/iosbackup.h"
 #include "backup/propertylist.h"
+#include "backup/secretbytes.h"
 #include "contacts/csv/importfromcsv.h"
 #include "emoji/emojihelper.h"
 #include "host/ioscontact.h"
@@ -19,6 +24,7 @@
 #include "contacts/vcard/importfromvcard.h"
 #endif
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -32,6 +38,8 @@
 #include <cstring>
 
 #include <zlib.h>
+
+#include <openssl/evp.h>
 
 namespace {
 
@@ -222,6 +230,67 @@ void backupDatabase(const QByteArray &input)
     reader.counts();
     BackupContents contents;
     reader.read(contents);
+}
+
+} // namespace fuzzinputs
+
+namespace fuzzinputs {
+
+void keybag(const QByteArray &input)
+{
+    BackupKeybag bag;
+    if (!bag.parse(input))
+        return;
+    // The phone's ten million rounds would take the fuzzer's whole second per input.
+    if (bag.iterations() > 64 || bag.passwordIterations() > 64)
+        return;
+    const SecretBytes password("fuzz", 4);
+    if (bag.unlock(password) == BackupKeybag::Unlocked) {
+        for (const BackupKeybag::ClassEntry &entry : bag.classes()) {
+            SecretBytes key;
+            bag.unwrapWithClass(entry.protectionClass, entry.wrappedKey, key);
+        }
+    }
+}
+
+void encryptedFile(const QByteArray &input)
+{
+    if (input.isEmpty())
+        return;
+    const SecretBytes key("0123456789abcdef0123456789abcdef", 32);
+    const QByteArray rest = input.mid(1);
+    if ((static_cast<unsigned char>(input.at(0)) & 1) == 0) {
+        for (const EncryptedFileReader::Padding padding : {EncryptedFileReader::Pkcs7, EncryptedFileReader::WholePages}) {
+            EncryptedFileReader reader(key, padding);
+            QByteArray plaintext;
+            if (reader.decrypt(rest, plaintext) && plaintext.size() > rest.size())
+                abort();
+        }
+        return;
+    }
+    // Whole blocks only: the index is encrypted without a pad of its own.
+    const QByteArray plaintext = rest.left(rest.size() - rest.size() % 16);
+    QByteArray cipher(plaintext.size(), '\0');
+    EVP_CIPHER_CTX *context = EVP_CIPHER_CTX_new();
+    const unsigned char iv[16] = {};
+    int length = 0;
+    EVP_EncryptInit_ex(context, EVP_aes_256_cbc(), nullptr, key.data(), iv);
+    EVP_CIPHER_CTX_set_padding(context, 0);
+    EVP_EncryptUpdate(context, reinterpret_cast<unsigned char *>(cipher.data()), &length,
+                      reinterpret_cast<const unsigned char *>(plaintext.constData()), plaintext.size());
+    EVP_CIPHER_CTX_free(context);
+    QBuffer source;
+    source.setData(cipher);
+    source.open(QIODevice::ReadOnly);
+    EncryptedFileReader reader(key, EncryptedFileReader::WholePages);
+    BackupDatabase database;
+    if (!database.openDecrypted(source, reader))
+        return;
+    BackupQuery tables(database, QStringLiteral("SELECT name FROM sqlite_master"));
+    while (tables.next()) {
+        BackupQuery rows(database, QStringLiteral("SELECT count(*) FROM \"%1\"").arg(tables.text(0).replace(QLatin1Char('"'), QStringLiteral("\"\""))));
+        rows.next();
+    }
 }
 
 } // namespace fuzzinputs

@@ -25,5 +25,11 @@ void backupDatabase(const QByteArray &input);
 void messageBody(const QByteArray &input);
 // A note body as stored: the bytes as they are, and gzip'd, so the fields are reached too.
 void noteBody(const QByteArray &input);
+// An encrypted backup's keybag, parsed, and unlocked when its counts are small enough.
+void keybag(const QByteArray &input);
+// The first byte picks the form: even, the rest is a file's ciphertext, decrypted with a fixed
+// key as a file and as the index; odd, the rest is a database's plaintext, encrypted here and
+// opened from memory as an encrypted backup's database is.
+void encryptedFile(const QByteArray &input);
 
 } // namespace fuzzinputs

@@ -1,5 +1,6 @@
 #include "phonedata.h"
 #include "phonedataloader.h"
+#include "support/backupencryptor.h"
 #include "support/messagestores.h"
 #include "support/syntheticbackup.h"
 #include "support/testsupport.h"
@@ -187,28 +188,40 @@ void TestBackupCommands::exportWritesEveryKind()
 void TestBackupCommands::backupUntouched_data()
 {
     QTest::addColumn<QStringList>("arguments");
-    QTest::newRow("info") << QStringList{"info", "{backup}"};
-    QTest::newRow("info --json") << QStringList{"info", "{backup}", "--json"};
-    QTest::newRow("read") << QStringList{"read", "{backup}", "-o", "{out}/phone.json", "--quiet"};
-    QTest::newRow("read stopped") << QStringList{"read", "{backup}", "-o", "{out}/phone.json", "--cancel-after", "2", "--quiet"};
-    QTest::newRow("export") << QStringList{"export", "{backup}", "{out}", "--quiet"};
+    QTest::addColumn<bool>("encrypted");
+    for (const bool encrypted : {false, true}) {
+        const char *suffix = encrypted ? ", encrypted" : "";
+        QTest::addRow("info%s", suffix) << QStringList{"info", "{backup}"} << encrypted;
+        QTest::addRow("info --json%s", suffix) << QStringList{"info", "{backup}", "--json"} << encrypted;
+        QTest::addRow("read%s", suffix) << QStringList{"read", "{backup}", "-o", "{out}/phone.json", "--quiet"} << encrypted;
+        QTest::addRow("read stopped%s", suffix)
+            << QStringList{"read", "{backup}", "-o", "{out}/phone.json", "--cancel-after", "2", "--quiet"} << encrypted;
+        QTest::addRow("export%s", suffix) << QStringList{"export", "{backup}", "{out}", "--quiet"} << encrypted;
+    }
 }
 
 // Every command leaves each file of the backup as it was, and adds none (no -wal, -shm, journal).
 void TestBackupCommands::backupUntouched()
 {
     QFETCH(QStringList, arguments);
+    QFETCH(bool, encrypted);
     QTemporaryDir dir;
     QTemporaryDir outDir;
     SyntheticBackup made(dir.path());
     fill(made);
     // A listed write-ahead log makes the reader copy the database out.
     SyntheticBackup::exec(made.folder() + QStringLiteral("/Manifest.db"), {QStringLiteral("PRAGMA journal_mode=WAL")});
+    if (encrypted) {
+        BackupEncryptor encryptor;
+        QVERIFY(encryptor.encrypt(made.folder()));
+        qputenv("PDEXPORT_BACKUP_PASSWORD", "correct horse");
+    }
     const auto before = SyntheticBackup::hashes(dir.path());
     for (QString &argument : arguments)
         argument.replace(QLatin1String("{backup}"), made.folder()).replace(QLatin1String("{out}"), outDir.path());
     const Run run = runTool(QStringList{QStringLiteral("backup")} + arguments);
-    QVERIFY(run.exitCode == 0 || run.exitCode == 1);
+    qunsetenv("PDEXPORT_BACKUP_PASSWORD");
+    QVERIFY2(run.exitCode == 0 || run.exitCode == 1, run.err.constData());
     QCOMPARE(SyntheticBackup::hashes(dir.path()), before);
 }
 
@@ -222,7 +235,7 @@ void TestBackupCommands::refusalWritesNothing()
     const Run run = runTool({QStringLiteral("backup"), QStringLiteral("read"), made.folder(), QStringLiteral("-o"), out});
     QCOMPARE(run.exitCode, 2);
     QCOMPARE(run.err.count('\n'), 1);
-    QVERIFY(run.err.contains("reads only unencrypted backups"));
+    QVERIFY(run.err.contains("this backup is encrypted, but Manifest.plist holds no keybag"));
     QVERIFY(!QFile::exists(out));
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("out.media"))));
 }

@@ -1,0 +1,468 @@
+#include "support/backupencryptor.h"
+#include "support/messagestores.h"
+#include "support/syntheticbackup.h"
+#include "support/testsupport.h"
+
+#include <QDirIterator>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace {
+
+const QString kHome = QStringLiteral("HomeDomain");
+const QString kMedia = QStringLiteral("MediaDomain");
+const QByteArray kPassword = "s3cret p\xc3\xa4ss";   // UTF-8, with a space
+const char kVariable[] = "PDEXPORT_BACKUP_PASSWORD";
+const QByteArray kPicture = QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(3000, 'q');
+
+using Run = testsupport::ToolRun;
+
+// Contacts, a conversation with a picture, calls and bookmarks; sms.db carries a listed
+// write-ahead log, so it is decrypted into the private folder rather than into memory.
+void fill(SyntheticBackup &made, const QString &scratch, bool withContacts)
+{
+    if (withContacts) {
+        made.addDatabase(kHome, QStringLiteral("Library/AddressBook/AddressBook.sqlitedb"), BackupSchemas::kAddressBook + QStringList{
+            QStringLiteral("INSERT INTO ABPerson (ROWID, First, Last) VALUES (1, 'John', 'Smith')"),
+            QStringLiteral("INSERT INTO ABMultiValue (UID, record_id, property, label, value) VALUES (1, 1, 3, NULL, '+15550100100')")});
+    }
+    made.addDatabase(kHome, QStringLiteral("Library/CallHistoryDB/CallHistory.storedata"), BackupSchemas::kCallHistory + QStringList{
+        QStringLiteral("INSERT INTO ZCALLRECORD (Z_PK, ZANSWERED, ZCALLTYPE, ZORIGINATED, ZDATE, ZDURATION, ZADDRESS) VALUES "
+                       "(1, 1, 1, 1, 700000000, 60, '+15550100100')")});
+    made.addDatabase(kHome, QStringLiteral("Library/Safari/Bookmarks.db"), BackupSchemas::kBookmarks + QStringList{
+        QStringLiteral("INSERT INTO bookmarks (id, parent, title, url) VALUES (0, NULL, '', NULL), (1, 0, 'Example', 'https://example.com/')")});
+    const QString work = QDir(scratch).filePath(QStringLiteral("sms-%1.db").arg(QFileInfo(made.folder()).path().size()));
+    sqlite3 *db = nullptr;
+    sqlite3_open(QFile::encodeName(work).constData(), &db);
+    QStringList statements{QStringLiteral("PRAGMA journal_mode=WAL")};
+    statements += MessageStores::kSms;
+    statements += {
+        QStringLiteral("INSERT INTO handle (ROWID, id, service) VALUES (1, '+15550100100', 'iMessage')"),
+        QStringLiteral("INSERT INTO chat (ROWID, guid) VALUES (1, 'c1')"),
+        QStringLiteral("INSERT INTO chat_handle_join VALUES (1, 1)"),
+        QStringLiteral("INSERT INTO message (ROWID, guid, text, handle_id, service, date, is_from_me) VALUES "
+                       "(1, 'm1', 'hi', 1, 'iMessage', 700000000000000000, 0)"),
+        QStringLiteral("INSERT INTO chat_message_join (chat_id, message_id) VALUES (1, 1)"),
+        QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"), QStringLiteral("PRAGMA wal_autocheckpoint=0"),
+        // The newest rows live only in the log.
+        QStringLiteral("INSERT INTO message (ROWID, guid, text, handle_id, service, date, is_from_me) VALUES "
+                       "(2, 'm2', 'look \uFFFC', 1, 'iMessage', 700000100000000000, 1)"),
+        QStringLiteral("INSERT INTO chat_message_join (chat_id, message_id) VALUES (1, 2)"),
+        QStringLiteral("INSERT INTO attachment (ROWID, guid, filename, uti, mime_type, transfer_name) VALUES "
+                       "(1, 'a1', '~/Library/SMS/Attachments/ab/12/A1/IMG_0001.PNG', 'public.png', NULL, 'IMG_0001.PNG')"),
+        QStringLiteral("INSERT INTO message_attachment_join VALUES (2, 1)")};
+    for (const QString &statement : statements)
+        sqlite3_exec(db, statement.toUtf8().constData(), nullptr, nullptr, nullptr);
+    const QString sms = QStringLiteral("Library/SMS/sms.db");
+    QFile::copy(work, made.addFile(kHome, sms, nullptr));
+    QFile::copy(work + QStringLiteral("-wal"), made.addFile(kHome, sms + QStringLiteral("-wal"), nullptr));
+    sqlite3_close(db);
+    QFile::remove(work);
+    made.addFile(kMedia, QStringLiteral("Library/SMS/Attachments/ab/12/A1/IMG_0001.PNG"), &kPicture);
+}
+
+// The backup under parent/name, encrypted or not; path of its device folder, empty on failure.
+QString makeBackup(const QString &parent, const QString &name, bool encrypted, quint32 passwordIterations = 16,
+                   bool withContacts = true)
+{
+    QDir().mkpath(QDir(parent).filePath(name));
+    SyntheticBackup made(QDir(parent).filePath(name));
+    fill(made, parent, withContacts);
+    if (encrypted) {
+        BackupEncryptor::Options options;
+        options.password = kPassword;
+        options.passwordIterations = passwordIterations;
+        BackupEncryptor encryptor(options);
+        if (!encryptor.encrypt(made.folder()))
+            return QString();
+    }
+    return made.ok() ? made.folder() : QString();
+}
+
+// Sets or clears an environment variable for the scope.
+class ScopedVariable
+{
+public:
+    ScopedVariable(const char *name, const QByteArray &value)
+        : m_name(name), m_old(qgetenv(name)), m_had(qEnvironmentVariableIsSet(name))
+    {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+    ~ScopedVariable()
+    {
+        if (m_had)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char *m_name;
+    QByteArray m_old;
+    bool m_had;
+};
+
+// Runs the tool with bytes on its standard input (a pipe, so never a terminal).
+Run runWithInput(const QStringList &arguments, const QByteArray &input)
+{
+    QProcess process;
+    process.start(QStringLiteral(PDEXPORT_BIN_DIR "/pdexport"), arguments);
+    Run run;
+    if (!process.waitForStarted())
+        return run;
+    process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
+        return run;
+    run.exitCode = process.exitCode();
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+// Every file under folder with its bytes, by path relative to it.
+QMap<QString, QByteArray> contentsOf(const QString &folder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files.insert(QDir(folder).relativeFilePath(path), testsupport::readAll(path));
+    }
+    return files;
+}
+
+QStringList entries(const QString &folder)
+{
+    QStringList found;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found.append(QDir(folder).relativeFilePath(it.next()));
+    return found;
+}
+
+} // namespace
+
+class TestBackupEncrypted : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void sameAsUnencrypted_data();
+    void sameAsUnencrypted();
+    void passwordSources_data();
+    void passwordSources();
+    void withoutPassword_data();
+    void withoutPassword();
+    void wrongPassword_data();
+    void wrongPassword();
+    void interrupted_data();
+    void interrupted();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_plain;
+    QString m_encrypted;
+};
+
+void TestBackupEncrypted::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_plain = makeBackup(m_dir.path(), QStringLiteral("plain"), false);
+    m_encrypted = makeBackup(m_dir.path(), QStringLiteral("encrypted"), true);
+    QVERIFY(!m_plain.isEmpty() && !m_encrypted.isEmpty());
+    qunsetenv(kVariable);
+}
+
+void TestBackupEncrypted::sameAsUnencrypted_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("info") << QStringList{"info", "{backup}"};
+    QTest::newRow("info --json") << QStringList{"info", "{backup}", "--json"};
+    QTest::newRow("read") << QStringList{"read", "{backup}", "-o", "{out}/phone.json", "--quiet"};
+    QTest::newRow("export") << QStringList{"export", "{backup}", "{out}", "--quiet"};
+}
+
+// Every command gives what it gives for the same backup unencrypted; the backup stays as it
+// was, nothing stays in the temporary folder, and the password shows nowhere.
+void TestBackupEncrypted::sameAsUnencrypted()
+{
+    QFETCH(QStringList, arguments);
+    QTemporaryDir plainOut;
+    QTemporaryDir encryptedOut;
+    QTemporaryDir temporary;
+    QTemporaryDir runtime;
+    ScopedVariable tmp("TMPDIR", QFile::encodeName(temporary.path()));
+    // Qt makes its runtime folder under TMPDIR when none is set; it is not the tool's.
+    ScopedVariable runtimeDir("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    const auto before = SyntheticBackup::hashes(m_encrypted);
+    const auto run = [&](const QString &backup, const QString &out) {
+        QStringList words{QStringLiteral("backup")};
+        for (QString argument : arguments)
+            words.append(argument.replace(QLatin1String("{backup}"), backup).replace(QLatin1String("{out}"), out));
+        return testsupport::runTool(words);
+    };
+    const Run plain = run(m_plain, plainOut.path());
+    QCOMPARE(plain.exitCode, 0);
+    Run encrypted;
+    {
+        ScopedVariable password(kVariable, kPassword);
+        encrypted = run(m_encrypted, encryptedOut.path());
+    }
+    QVERIFY2(encrypted.exitCode == 0, encrypted.err.constData());
+    QCOMPARE(encrypted.err, plain.err);
+    const QByteArray shown = QByteArray(encrypted.out)
+                                 .replace(m_encrypted.toUtf8(), m_plain.toUtf8())
+                                 .replace(encryptedOut.path().toUtf8(), plainOut.path().toUtf8())
+                                 .replace("encrypted  yes", "encrypted  no")
+                                 .replace("\"encrypted\": true", "\"encrypted\": false");
+    QCOMPARE(shown, plain.out);
+    if (arguments.first() == QLatin1String("info"))
+        QVERIFY(encrypted.out.contains("messages   2\n") || encrypted.out.contains("\"messages\": 2"));
+    const QMap<QString, QByteArray> expected = contentsOf(plainOut.path());
+    const QMap<QString, QByteArray> written = contentsOf(encryptedOut.path());
+    QCOMPARE(written.keys(), expected.keys());
+    for (auto it = written.constBegin(); it != written.constEnd(); ++it) {
+        QVERIFY2(!it.value().contains(kPassword), qPrintable(it.key()));
+        // The phone-data file (which names its media by whole path) and the media are the same.
+        if (it.key().endsWith(QLatin1String(".json")) || it.key().contains(QLatin1String(".media/"))) {
+            const QByteArray same = QByteArray(it.value()).replace(encryptedOut.path().toUtf8(), plainOut.path().toUtf8());
+            QVERIFY2(same == expected.value(it.key()), qPrintable(it.key()));
+        }
+    }
+    if (arguments.first() != QLatin1String("info"))
+        QVERIFY(written.values().contains(kPicture));
+    QVERIFY(!encrypted.out.contains(kPassword) && !encrypted.err.contains(kPassword));
+    QCOMPARE(SyntheticBackup::hashes(m_encrypted), before);
+    QCOMPARE(entries(temporary.path()), QStringList());
+}
+
+void TestBackupEncrypted::passwordSources_data()
+{
+    QTest::addColumn<QByteArray>("fileBytes");    // null: no --password-file
+    QTest::addColumn<bool>("standardInput");      // --password-file - with fileBytes on standard input
+    QTest::addColumn<QByteArray>("variable");     // null: unset
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("error");
+    const QByteArray none;
+    QTest::newRow("file") << kPassword + "\n" << false << none << 0 << "";
+    QTest::newRow("file without a line end") << kPassword << false << none << 0 << "";
+    QTest::newRow("file with CR LF and more lines") << kPassword + "\r\nsecond line\n" << false << none << 0 << "";
+    QTest::newRow("standard input") << kPassword + "\n" << true << none << 0 << "";
+    QTest::newRow("variable") << none << false << kPassword << 0 << "";
+    QTest::newRow("the file before the variable") << kPassword + "\n" << false << QByteArray("wrong") << 0 << "";
+    QTest::newRow("a space more is another password") << kPassword + " \n" << false << none << 2
+                                                      << "pdexport: wrong password for this backup\n";
+    QTest::newRow("empty file") << QByteArray("") << false << kPassword << 2
+                                << "pdexport: --password-file: {file} holds no password on its first line\n";
+    QTest::newRow("empty first line") << QByteArray("\n") + kPassword << false << none << 2
+                                      << "pdexport: --password-file: {file} holds no password on its first line\n";
+    QTest::newRow("nothing on standard input") << QByteArray("") << true << none << 2
+                                               << "pdexport: --password-file: standard input holds no password on its first line\n";
+}
+
+void TestBackupEncrypted::passwordSources()
+{
+    QFETCH(QByteArray, fileBytes);
+    QFETCH(bool, standardInput);
+    QFETCH(QByteArray, variable);
+    QFETCH(int, exitCode);
+    QFETCH(QString, error);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("password.txt"));
+    QStringList arguments{QStringLiteral("backup"), QStringLiteral("read"), m_encrypted, QStringLiteral("-o"),
+                          dir.filePath(QStringLiteral("out/phone.json")), QStringLiteral("--quiet")};
+    if (standardInput)
+        arguments += {QStringLiteral("--password-file"), QStringLiteral("-")};
+    else if (!fileBytes.isNull()) {
+        QVERIFY(testsupport::writeAll(file, fileBytes));
+        arguments += {QStringLiteral("--password-file"), file};
+    }
+    ScopedVariable password(kVariable, variable);
+    const Run run = runWithInput(arguments, standardInput ? fileBytes : QByteArray());
+    QCOMPARE(run.exitCode, exitCode);
+    QCOMPARE(QString::fromUtf8(run.err), QString(error).replace(QLatin1String("{file}"), file));
+    QCOMPARE(QFile::exists(dir.filePath(QStringLiteral("out/phone.json"))), exitCode == 0);
+    QVERIFY(!run.out.contains(kPassword) && !run.err.contains(kPassword));
+}
+
+void TestBackupEncrypted::withoutPassword_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("info") << QStringList{"info", "{backup}"};
+    QTest::newRow("info --json") << QStringList{"info", "{backup}", "--json"};
+    QTest::newRow("read") << QStringList{"read", "{backup}", "-o", "{out}/phone.json"};
+    QTest::newRow("export") << QStringList{"export", "{backup}", "{out}/export"};
+}
+
+// No file, no variable and no terminal: one line saying how to give the password; info shows
+// what the plists tell first. Nothing is written.
+void TestBackupEncrypted::withoutPassword()
+{
+    QFETCH(QStringList, arguments);
+    QTemporaryDir out;
+    QStringList words{QStringLiteral("backup")};
+    for (QString argument : arguments)
+        words.append(argument.replace(QLatin1String("{backup}"), m_encrypted).replace(QLatin1String("{out}"), out.path()));
+    const Run run = runWithInput(words, QByteArray());
+    QCOMPARE(run.exitCode, 2);
+    QCOMPARE(QString::fromUtf8(run.err),
+             QStringLiteral("pdexport: %1: this backup is encrypted; give its password with --password-file FILE "
+                            "(- reads standard input) or in the variable PDEXPORT_BACKUP_PASSWORD\n").arg(m_encrypted));
+    if (arguments.contains(QStringLiteral("--json"))) {
+        QCOMPARE(run.out.count("\"encrypted\": true"), 1);
+        QVERIFY(run.out.contains("\"device\": \"Ann's iPhone\""));
+    } else if (arguments.first() == QLatin1String("info")) {
+        QCOMPARE(run.out, QByteArray("folder     " + m_encrypted.toUtf8() + "\ndevice     Ann's iPhone\n"
+                                     "model      iPhone14,2\niOS        17.2\ndate       2024-03-14 09:26\n"
+                                     "encrypted  yes\n"));
+    } else {
+        QCOMPARE(run.out, QByteArray());
+    }
+    QCOMPARE(entries(out.path()), QStringList());
+}
+
+void TestBackupEncrypted::wrongPassword_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("info") << QStringList{"info", "{backup}"};
+    QTest::newRow("read") << QStringList{"read", "{backup}", "-o", "{out}/phone.json"};
+    QTest::newRow("export") << QStringList{"export", "{backup}", "{out}/export"};
+}
+
+void TestBackupEncrypted::wrongPassword()
+{
+    QFETCH(QStringList, arguments);
+    QTemporaryDir out;
+    QStringList words{QStringLiteral("backup")};
+    for (QString argument : arguments)
+        words.append(argument.replace(QLatin1String("{backup}"), m_encrypted).replace(QLatin1String("{out}"), out.path()));
+    ScopedVariable password(kVariable, QByteArray("s3cret pass"));
+    const Run run = runWithInput(words, QByteArray());
+    QCOMPARE(run.exitCode, 2);
+    QCOMPARE(run.err, QByteArray("pdexport: wrong password for this backup\n"));
+    QCOMPARE(run.out, QByteArray());
+    QCOMPARE(entries(out.path()), QStringList());
+}
+
+void TestBackupEncrypted::interrupted_data()
+{
+    QTest::addColumn<bool>("duringDecryption");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("read, while the key is derived") << false << QStringList{"read", "{backup}", "-o", "{out}/phone.json", "--progress=all"};
+    // The messages' first count comes while sms.db lies decrypted in the private folder.
+    QTest::newRow("read, while decrypting") << true << QStringList{"read", "{backup}", "-o", "{out}/phone.json", "--only", "messages", "--progress=all"};
+    QTest::newRow("export, while decrypting") << true << QStringList{"export", "{backup}", "{out}/export", "--only", "messages", "--progress=all"};
+}
+
+// Ctrl-C: exit 130, and neither the output nor the temporary folder keeps anything. Standard
+// error is a pipe the test fills first but for the key derivation's line, so the tool waits on
+// its first count (sms.db decrypted in the private folder by then) until the signal has come.
+void TestBackupEncrypted::interrupted()
+{
+    QFETCH(bool, duringDecryption);
+    QFETCH(QStringList, arguments);
+    QTemporaryDir out;
+    QTemporaryDir temporary;
+    // Without contacts the first count is the messages'; the phone's own iteration count makes
+    // the signal come while the derivation runs.
+    const QString backup = makeBackup(out.path(), QStringLiteral("backup"), true,
+                                      duringDecryption ? 16 : 10000000, false);
+    QVERIFY(!backup.isEmpty());
+    QStringList words{QStringLiteral("backup")};
+    for (QString argument : arguments)
+        words.append(argument.replace(QLatin1String("{backup}"), backup).replace(QLatin1String("{out}"), out.path() + QStringLiteral("/result")));
+    ScopedVariable password(kVariable, kPassword);
+    QTemporaryDir runtime;
+    ScopedVariable tmp("TMPDIR", QFile::encodeName(temporary.path()));
+    ScopedVariable runtimeDir("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    const QString line = QStringLiteral("deriving the key from the password\n");
+
+    int errorPipe[2];
+    QVERIFY(::pipe(errorPipe) == 0);
+    const int capacity = fcntl(errorPipe[1], F_GETPIPE_SZ);
+    QVERIFY(capacity > line.size());
+    // Room for the derivation's line only: the tool then waits on its first count, or on the
+    // line saying it stopped.
+    const QByteArray filler(capacity - line.size(), '.');
+    QCOMPARE(int(::write(errorPipe[1], filler.constData(), size_t(filler.size()))), filler.size());
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, errorPipe[1], STDERR_FILENO);
+    posix_spawn_file_actions_addclose(&actions, errorPipe[0]);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    const QByteArray program = PDEXPORT_BIN_DIR "/pdexport";
+    QList<QByteArray> bytes{program};
+    for (const QString &word : qAsConst(words))
+        bytes.append(QFile::encodeName(word));
+    std::vector<char *> argv;
+    for (const QByteArray &word : bytes)
+        argv.push_back(const_cast<char *>(word.constData()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    QCOMPARE(posix_spawn(&pid, program.constData(), &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(errorPipe[1]);
+    // A check that fails below must not leave the tool waiting on its pipe.
+    struct Reaper {
+        pid_t &pid;
+        int pipe;
+        ~Reaper()
+        {
+            if (pid > 0) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, nullptr, 0);
+            }
+            if (pipe >= 0)
+                ::close(pipe);
+        }
+    } reaper{pid, errorPipe[0]};
+
+    // Wait until the tool stands still on its full standard error.
+    if (duringDecryption) {
+        QTRY_VERIFY_WITH_TIMEOUT(!entries(temporary.path()).isEmpty(), 20000);
+        QTest::qWait(200);
+        QVERIFY(!entries(temporary.path()).isEmpty());
+    } else {
+        // The derivation takes the phone's 1.7 s; the signal comes in its midst.
+        QTest::qWait(600);
+    }
+    QCOMPARE(::kill(pid, SIGINT), 0);
+    QByteArray errors;
+    char buffer[65536];
+    for (ssize_t got; (got = ::read(errorPipe[0], buffer, sizeof buffer)) > 0;)
+        errors.append(buffer, int(got));
+    ::close(errorPipe[0]);
+    reaper.pipe = -1;
+    int waitStatus = 0;
+    QCOMPARE(::waitpid(pid, &waitStatus, 0), pid);
+    pid = 0;
+    QVERIFY2(WIFEXITED(waitStatus), qPrintable(QStringLiteral("signal %1: %2").arg(WTERMSIG(waitStatus)).arg(QString::fromUtf8(errors.mid(filler.size())))));
+    QCOMPARE(WEXITSTATUS(waitStatus), 130);
+    errors.remove(0, filler.size());
+    QVERIFY2(errors.startsWith(line.toUtf8()), errors.constData());
+    QVERIFY(!errors.contains(kPassword));
+    QCOMPARE(entries(temporary.path()), QStringList());
+    QVERIFY(!QFileInfo::exists(out.filePath(QStringLiteral("result/phone.json"))));
+    QVERIFY(!QFileInfo::exists(out.filePath(QStringLiteral("result/phone.media"))));
+    QVERIFY(!QFileInfo::exists(out.filePath(QStringLiteral("result/export/phone/phone.json"))));
+}
+
+QTEST_MAIN(TestBackupEncrypted)
+#include "tst_backupencrypted.moc"
