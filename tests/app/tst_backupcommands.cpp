@@ -1,6 +1,6 @@
 #include "phonedata.h"
 #include "phonedataloader.h"
-#include "support/messagestores.h"
+#include "support/phonebackups.h"
 #include "support/syntheticbackup.h"
 #include "support/testsupport.h"
 
@@ -21,51 +21,6 @@ const QString kHome = QStringLiteral("HomeDomain");
 
 using Run = testsupport::ToolRun;
 using testsupport::runTool;
-
-QByteArray png()
-{
-    QImage image(4, 4, QImage::Format_RGB32);
-    image.fill(Qt::green);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
-// One backup with a row or two of every kind read.
-void fill(SyntheticBackup &made)
-{
-    made.addDatabase(kHome, QStringLiteral("Library/AddressBook/AddressBook.sqlitedb"), BackupSchemas::kAddressBook + QStringList{
-        QStringLiteral("INSERT INTO ABPerson (ROWID, First, Last) VALUES (1, 'John', 'Smith'), (2, NULL, NULL)"),
-        QStringLiteral("INSERT INTO ABMultiValueLabel (rowid, value) VALUES (1, '_$!<Mobile>!$_')"),
-        QStringLiteral("INSERT INTO ABMultiValue (UID, record_id, property, label, value) VALUES (1, 1, 3, 1, '(555) 010-0100'), "
-                       "(2, 1, 4, NULL, 'john@example.org')"),
-        QStringLiteral("INSERT INTO ABGroup (ROWID, Name) VALUES (3, 'Family')"),
-        QStringLiteral("INSERT INTO ABGroupMembers (group_id, member_type, member_id) VALUES (3, 0, 1)")});
-    const QString images = made.addDatabase(kHome, QStringLiteral("Library/AddressBook/AddressBookImages.sqlitedb"),
-                                            BackupSchemas::kAddressBookImages);
-    SyntheticBackup::exec(images, {QStringLiteral("INSERT INTO ABFullSizeImage (record_id, data) VALUES (1, x'%1')")
-                                       .arg(QString::fromLatin1(png().toHex()))});
-    made.addDatabase(kHome, QStringLiteral("Library/CallHistoryDB/CallHistory.storedata"), BackupSchemas::kCallHistory + QStringList{
-        QStringLiteral("INSERT INTO ZCALLRECORD (Z_PK, ZANSWERED, ZCALLTYPE, ZORIGINATED, ZDATE, ZDURATION, ZADDRESS) VALUES "
-                       "(1, 1, 1, 1, 700000000, 60, '+15550100100'), (2, 0, 1, 0, 701000000, 0, '+44 20 7946 0000')")});
-    made.addDatabase(kHome, QStringLiteral("Library/Calendar/Calendar.sqlitedb"), BackupSchemas::kCalendar + QStringList{
-        QStringLiteral("INSERT INTO CalendarItem (ROWID, summary, start_date, start_tz, end_date, all_day) VALUES "
-                       "(1, 'Stand-up', 700000000, 'UTC', 700003600, 0)"),
-        QStringLiteral("INSERT INTO Recurrence (frequency, interval, end_date, specifier, owner_id) VALUES "
-                       "(2, 1, 700600000, 'D=0WE', 1)")});
-    // John's number as the messages database writes it, not as his card does.
-    made.addDatabase(kHome, QStringLiteral("Library/SMS/sms.db"), MessageStores::kSms + QStringList{
-        QStringLiteral("INSERT INTO handle (ROWID, id, service) VALUES (1, '+15550100100', 'iMessage')"),
-        QStringLiteral("INSERT INTO chat (ROWID, guid) VALUES (1, 'c1')"),
-        QStringLiteral("INSERT INTO chat_handle_join VALUES (1, 1)"),
-        QStringLiteral("INSERT INTO message (ROWID, guid, text, handle_id, service, date, is_from_me) VALUES "
-                       "(1, 'm1', 'hi', 1, 'iMessage', 700000000000000000, 0)"),
-        QStringLiteral("INSERT INTO chat_message_join (chat_id, message_id) VALUES (1, 1)")});
-    made.addDatabase(kHome, QStringLiteral("Library/Safari/Bookmarks.db"), BackupSchemas::kBookmarks + QStringList{
-        QStringLiteral("INSERT INTO bookmarks (id, parent, title, url) VALUES (0, NULL, '', NULL), (1, 0, 'Example', 'https://example.com/')")});
-}
 
 } // namespace
 
@@ -90,7 +45,7 @@ void TestBackupCommands::info()
 {
     QTemporaryDir dir;
     SyntheticBackup made(dir.path());
-    fill(made);
+    PhoneBackups::everyKind(made);
     QVERIFY2(made.ok(), qPrintable(made.error()));
     const Run text = runTool({QStringLiteral("backup"), QStringLiteral("info"), dir.path()});
     QCOMPARE(text.exitCode, 0);
@@ -115,7 +70,7 @@ void TestBackupCommands::readWritesPhoneData()
 {
     QTemporaryDir dir;
     SyntheticBackup made(dir.path());
-    fill(made);
+    PhoneBackups::everyKind(made);
     const QString out = dir.filePath(QStringLiteral("out/phone.json"));
     const Run run = runTool({QStringLiteral("backup"), QStringLiteral("read"), made.folder(), QStringLiteral("-o"), out,
                              QStringLiteral("--quiet")});
@@ -126,7 +81,7 @@ void TestBackupCommands::readWritesPhoneData()
     QVERIFY2(loader.load(out, data), qPrintable(loader.errorString()));
     QCOMPARE(data.contacts.size(), 2);
     QCOMPARE(data.contacts.at(0)->phones.at(0)->label, QStringLiteral("mobile"));
-    QCOMPARE(data.contacts.at(0)->photo, png());
+    QCOMPARE(data.contacts.at(0)->photo, PhoneBackups::greenPng());
     QCOMPARE(data.groups.value(QStringLiteral("Family")), 3);
     // The photo stands under the card's number and address, and under the conversation's
     // handle that the matching rule gives to John, which is where the pages look it up.
@@ -153,7 +108,7 @@ void TestBackupCommands::exportWritesEveryKind()
     QFETCH(bool, relative);
     QTemporaryDir dir;
     SyntheticBackup made(dir.path());
-    fill(made);
+    PhoneBackups::everyKind(made);
     const QString out = dir.filePath(QStringLiteral("export"));
     const Run run = runTool({QStringLiteral("backup"), QStringLiteral("export"), made.folder(),
                              relative ? QStringLiteral("export") : out, QStringLiteral("--quiet")},
@@ -201,7 +156,7 @@ void TestBackupCommands::backupUntouched()
     QTemporaryDir dir;
     QTemporaryDir outDir;
     SyntheticBackup made(dir.path());
-    fill(made);
+    PhoneBackups::everyKind(made);
     // A listed write-ahead log makes the reader copy the database out.
     SyntheticBackup::exec(made.folder() + QStringLiteral("/Manifest.db"), {QStringLiteral("PRAGMA journal_mode=WAL")});
     const auto before = SyntheticBackup::hashes(dir.path());
@@ -216,7 +171,7 @@ void TestBackupCommands::refusalWritesNothing()
 {
     QTemporaryDir dir;
     SyntheticBackup made(dir.path());
-    fill(made);
+    PhoneBackups::everyKind(made);
     made.writePlist(QStringLiteral("Manifest.plist"), {{QStringLiteral("IsEncrypted"), true}}, true);
     const QString out = dir.filePath(QStringLiteral("out.json"));
     const Run run = runTool({QStringLiteral("backup"), QStringLiteral("read"), made.folder(), QStringLiteral("-o"), out});
@@ -242,7 +197,7 @@ void TestBackupCommands::stoppedReadLeavesNothing()
 {
     QTemporaryDir dir;
     SyntheticBackup made(dir.path());
-    fill(made);
+    PhoneBackups::everyKind(made);
     const QString out = dir.filePath(QStringLiteral("stopped.json"));
     const Run run = runTool({QStringLiteral("backup"), QStringLiteral("read"), made.folder(), QStringLiteral("-o"), out,
                              QStringLiteral("--cancel-after"), QStringLiteral("3"), QStringLiteral("--quiet")});
@@ -256,7 +211,7 @@ void TestBackupCommands::unexpectedColumns()
 {
     QTemporaryDir dir;
     SyntheticBackup made(dir.path(), QStringLiteral("19.0"));
-    fill(made);
+    PhoneBackups::everyKind(made);
     made.addDatabase(kHome, QStringLiteral("Library/CallHistoryDB/CallHistoryTemp.storedata"),
                      {QStringLiteral("CREATE TABLE ZCALLRECORD (Z_PK INTEGER PRIMARY KEY, ZWHEN REAL, ZADDRESS BLOB)")});
     const QString out = dir.filePath(QStringLiteral("phone.json"));
