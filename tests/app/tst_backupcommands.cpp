@@ -6,6 +6,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QDirIterator>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -39,6 +40,10 @@ private slots:
     void severalDevices();
     void stoppedReadLeavesNothing();
     void unexpectedColumns();
+    void exportAsAPersonMeetsIt_data();
+    void exportAsAPersonMeetsIt();
+    void summaryAndStartPage();
+    void deviceListMarksRefusals();
 };
 
 void TestBackupCommands::info()
@@ -222,6 +227,143 @@ void TestBackupCommands::unexpectedColumns()
                                  "skipped (iOS 19.0)\n"));
     QVERIFY(run.out.contains("calls: 2 calls\n"));
     QVERIFY(run.out.contains("calendar: 1 event\n"));
+}
+
+void TestBackupCommands::exportAsAPersonMeetsIt_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    // The standard error expected, whole; "~" before it: a line it holds.
+    QTest::addColumn<QString>("err");
+    QTest::addColumn<bool>("outLeft");
+    QTest::newRow("a filter that keeps nothing")
+        << QStringList{"export", "{backup}", "{out}", "--conversation", "nobody", "--only", "messages", "--quiet"} << 1
+        << "pdexport: no conversation or chat matches \"nobody\"; nothing was written\n" << false;
+    QTest::newRow("since later than until")
+        << QStringList{"export", "{backup}", "{out}", "--since", "2024-02-01", "--until", "2024-01-01"} << 2
+        << "pdexport: --since 2024-02-01 is later than --until 2024-01-01, so no day is left\n" << false;
+    QTest::newRow("kind names in any case")
+        << QStringList{"export", "{backup}", "{out}", "--only", "CALLS,Contacts", "--quiet"} << 0 << "" << true;
+    QTest::newRow("read given its file without -o")
+        << QStringList{"read", "{backup}", "{out}.json"} << 2
+        << "pdexport: backup read writes the file that -o names: pdexport backup read {backup} -o {out}.json\n" << false;
+    QTest::newRow("Manifest.db names its backup")
+        << QStringList{"export", "{backup}/Manifest.db", "{out}", "--only", "calls", "--quiet"} << 0 << "" << true;
+    QTest::newRow("output inside the backup")
+        << QStringList{"export", "{backup}", "{backup}/out"} << 2
+        << "pdexport: {backup}/out lies inside the backup {backup}; give a folder outside it\n" << false;
+    QTest::newRow("output is a file")
+        << QStringList{"export", "{backup}", "{file}"} << 2
+        << "pdexport: {file} is a file; give a folder to export into\n" << false;
+    QTest::newRow("read into a folder")
+        << QStringList{"read", "{backup}", "-o", "{dir}"} << 2 << "pdexport: {dir} is a folder; give the name of a file\n" << false;
+    QTest::newRow("stopped while reading")
+        << QStringList{"export", "{backup}", "{out}", "--cancel-after", "2", "--quiet"} << 1
+        << "pdexport: stopped while reading the backup; nothing was written\n" << false;
+    QTest::newRow("stopped while writing")
+        << QStringList{"export", "{backup}", "{out}", "--jobs", "1", "--cancel-after", "30", "--quiet"} << 1
+        << "~pdexport: stopped: " << true;
+}
+
+// Each mistake or stop gets one line saying what happened, its exit status, and leaves on disk
+// only what was whole.
+void TestBackupCommands::exportAsAPersonMeetsIt()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, err);
+    QFETCH(bool, outLeft);
+    QTemporaryDir dir;
+    SyntheticBackup made(dir.filePath(QStringLiteral("backups")));
+    PhoneBackups::everyKind(made);
+    const auto before = SyntheticBackup::hashes(made.folder());
+    const QString out = dir.filePath(QStringLiteral("out"));
+    const QString file = dir.filePath(QStringLiteral("a file"));
+    QFile plain(file);
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    const auto fill = [&](QString text) {
+        return text.replace(QLatin1String("{backup}"), made.folder()).replace(QLatin1String("{out}"), out)
+            .replace(QLatin1String("{file}"), file).replace(QLatin1String("{dir}"), dir.path());
+    };
+    for (QString &argument : arguments)
+        argument = fill(argument);
+    const Run run = runTool(QStringList{QStringLiteral("backup")} + arguments);
+    QCOMPARE(run.exitCode, exitCode);
+    if (err.startsWith(QLatin1Char('~'))) {
+        QVERIFY2(run.err.contains(fill(err.mid(1)).toUtf8()), run.err.constData());
+        QCOMPARE(run.err.count('\n'), 1);
+    } else {
+        QCOMPARE(QString::fromUtf8(run.err), fill(err));
+    }
+    if (exitCode != 0)
+        QVERIFY2(!run.out.contains("status: 0"), run.out.constData());
+    QCOMPARE(QFileInfo::exists(out), outLeft);
+    QVERIFY(!QFileInfo::exists(out + QStringLiteral(".json")));
+    QCOMPARE(SyntheticBackup::hashes(made.folder()), before);
+    QDirIterator it(dir.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        QVERIFY2(!it.next().contains(QLatin1String(".pdexport-")), qPrintable(it.filePath()));
+}
+
+// The summary names what was read and written per kind, and every link of the start page
+// leads to a file or folder that is there.
+void TestBackupCommands::summaryAndStartPage()
+{
+    QTemporaryDir dir;
+    SyntheticBackup made(dir.filePath(QStringLiteral("backups")));
+    PhoneBackups::everyKind(made);
+    PhoneBackups::hostileTexts(made, 25);
+    const QString out = dir.filePath(QStringLiteral("out"));
+    const Run run = runTool({QStringLiteral("backup"), QStringLiteral("export"), made.folder(), out, QStringLiteral("--quiet")});
+    QCOMPARE(run.exitCode, 0);
+    // Two contacts in eight results; the second message store takes the place of the first, so
+    // Trip's 3 and Long's 25 messages; the chats hold 1 and 25.
+    const QByteArray summary = "summary:\n"
+                               "  contacts   2 contacts; 8 files written\n"
+                               "  messages   2 conversations, 28 messages; 4 files written\n"
+                               "  whatsapp   2 chats, 26 chat messages; 3 files written\n"
+                               "  calls      2 calls; 2 files written\n"
+                               "  calendar   1 event; 2 files written\n"
+                               "  bookmarks  1 bookmark or visit; 2 files written\n"
+                               "  notes      1 note; 3 files written\n"
+                               "    1 locked notes were left out (the tool cannot open them): \"Locked\" (iOS 17.2)\n";
+    QVERIFY2(run.out.contains(summary), run.out.constData());
+    QVERIFY(run.out.endsWith("start page -> " + out.toUtf8() + "/index.html\nstatus: 0\n"));
+    // The warning once, though it stands in the summary too.
+    QCOMPARE(run.err.count("locked notes"), 1);
+
+    QFile page(out + QStringLiteral("/index.html"));
+    QVERIFY(page.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(page.readAll());
+    QRegularExpressionMatchIterator links = QRegularExpression(QStringLiteral("href=\"([^\"]+)\"")).globalMatch(html);
+    QStringList targets;
+    while (links.hasNext()) {
+        const QString target = QUrl::fromPercentEncoding(links.next().captured(1).toUtf8());
+        QVERIFY2(QFileInfo::exists(QDir(out).filePath(target)), qPrintable(target));
+        targets << target;
+    }
+    QVERIFY(targets.contains(QStringLiteral("messages/index.html")));
+    QVERIFY(targets.contains(QStringLiteral("contacts/cards/")));
+    QVERIFY(targets.contains(QStringLiteral("calls/Ann's iPhone's calls.html")));
+    QVERIFY(targets.contains(QStringLiteral("phone/phone.json")));
+    QCOMPARE(targets.size(), 24);
+}
+
+void TestBackupCommands::deviceListMarksRefusals()
+{
+    QTemporaryDir dir;
+    SyntheticBackup good(dir.path());
+    SyntheticBackup locked(dir.path(), QStringLiteral("17.2"), QStringLiteral("ffeeddccbbaa99887766554433221100ffeeddcc"));
+    locked.writePlist(QStringLiteral("Manifest.plist"), {{QStringLiteral("IsEncrypted"), true}}, true);
+    const Run run = runTool({QStringLiteral("backup"), QStringLiteral("export"), dir.path(), dir.filePath(QStringLiteral("out"))});
+    QCOMPARE(run.exitCode, 2);
+    const QList<QByteArray> lines = run.err.split('\n');
+    QCOMPARE(lines.size(), 4);
+    QVERIFY(lines.at(1).endsWith(good.folder().toUtf8() + "  Ann's iPhone, iOS 17.2, 2024-03-14 09:26"));
+    QVERIFY2(lines.at(2).startsWith("  " + locked.folder().toUtf8() + "  Ann's iPhone, iOS 17.2, 2024-03-14 09:26  (refused: "
+                                    "this backup is encrypted"), lines.at(2).constData());
+    QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("out"))));
 }
 
 QTEST_MAIN(TestBackupCommands)
