@@ -444,6 +444,7 @@ int BackupExport::Private::write(const StepRow &row, const QString &root, StepPr
         return messagePages->write(out);
     case ChatPages:
         chatPages->setProgressCallback(&stepCallback, &progress);
+        chatPages->setJobs(jobs);
         return chatPages->writeChats(*data.recordSets.value(kind), out, owner, root + QStringLiteral("/messages"));
     case PageIndex: {
         ConversationPages index(data.sessions, {});
