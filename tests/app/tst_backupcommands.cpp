@@ -368,15 +368,19 @@ void TestBackupCommands::deviceListMarksRefusals()
 {
     QTemporaryDir dir;
     SyntheticBackup good(dir.path());
+    // An encrypted device opens with its password, so it is marked, not refused.
     SyntheticBackup locked(dir.path(), QStringLiteral("17.2"), QStringLiteral("ffeeddccbbaa99887766554433221100ffeeddcc"));
     locked.writePlist(QStringLiteral("Manifest.plist"), {{QStringLiteral("IsEncrypted"), true}}, true);
+    SyntheticBackup cut(dir.path(), QStringLiteral("17.2"), QStringLiteral("ffffffffffffffffffffffffffffffffffffffff"));
+    cut.writePlist(QStringLiteral("Status.plist"), {{QStringLiteral("SnapshotState"), QStringLiteral("uploading")}}, true);
     const Run run = runTool({QStringLiteral("backup"), QStringLiteral("export"), dir.path(), dir.filePath(QStringLiteral("out"))});
     QCOMPARE(run.exitCode, 2);
     const QList<QByteArray> lines = run.err.split('\n');
-    QCOMPARE(lines.size(), 4);
+    QCOMPARE(lines.size(), 5);
     QVERIFY(lines.at(1).endsWith(good.folder().toUtf8() + "  Ann's iPhone, iOS 17.2, 2024-03-14 09:26"));
-    QVERIFY2(lines.at(2).startsWith("  " + locked.folder().toUtf8() + "  Ann's iPhone, iOS 17.2, 2024-03-14 09:26  (refused: "
-                                    "this backup is encrypted"), lines.at(2).constData());
+    QCOMPARE(lines.at(2), "  " + locked.folder().toUtf8() + "  Ann's iPhone, iOS 17.2, 2024-03-14 09:26  (encrypted)");
+    QVERIFY2(lines.at(3).startsWith("  " + cut.folder().toUtf8() + "  Ann's iPhone, iOS 17.2, 2024-03-14 09:26  (refused: "
+                                    "the backup did not finish"), lines.at(3).constData());
     QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("out"))));
 }
 

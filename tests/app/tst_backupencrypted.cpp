@@ -233,7 +233,7 @@ void TestBackupEncrypted::sameAsUnencrypted()
                                  .replace("\"encrypted\": true", "\"encrypted\": false");
     QCOMPARE(shown, plain.out);
     if (arguments.first() == QLatin1String("info"))
-        QVERIFY(encrypted.out.contains("messages   2\n") || encrypted.out.contains("\"messages\": 2"));
+        QVERIFY2(encrypted.out.contains("messages   2 messages\n") || encrypted.out.contains("\"messages\": 2"), encrypted.out.constData());
     const QMap<QString, QByteArray> expected = contentsOf(plainOut.path());
     const QMap<QString, QByteArray> written = contentsOf(encryptedOut.path());
     QCOMPARE(written.keys(), expected.keys());

@@ -1,3 +1,4 @@
+#include "support/messagestores.h"
 #include "support/phonebackups.h"
 #include "support/syntheticbackup.h"
 #include "support/testsupport.h"
@@ -179,7 +180,7 @@ void TestBackupMessages::chatSendersByName()
     QTemporaryDir dir;
     SyntheticBackup made(dir.filePath(QStringLiteral("backups")));
     const QString domain = QStringLiteral("AppDomainGroup-group.net.whatsapp.WhatsApp.shared");
-    made.addDatabase(kHome, QStringLiteral("Library/AddressBook/AddressBook.sqlitedb"), BackupSchemas::kAddressBook + QStringList{
+    made.addDatabase(QStringLiteral("HomeDomain"), QStringLiteral("Library/AddressBook/AddressBook.sqlitedb"), BackupSchemas::kAddressBook + QStringList{
         QStringLiteral("INSERT INTO ABPerson (ROWID, First, Last) VALUES (1, 'Ann', 'Lee')"),
         QStringLiteral("INSERT INTO ABMultiValue (UID, record_id, property, value) VALUES (1, 1, 3, '+44 7700 900123')")});
     made.addDatabase(domain, QStringLiteral("ChatStorage.sqlite"), MessageStores::whatsappSenderRows());
