@@ -333,6 +333,8 @@ int runDirect(CommandContext &context, const DirectStep &step, BackupContents &c
             return -1;
         const QList<const MsgSession *> sessions(contents.sessions.cbegin(), contents.sessions.cend());
         SMSDataExporter exporter(sessions, avatars);
+        // The reader lists each conversation oldest first; the files read it so, as the chats do.
+        exporter.setFirstToLast(true);
         exporter.setProgressCallback(callback, context.progressContext());
         return exporter.export2(file, step.format, 0);
     }

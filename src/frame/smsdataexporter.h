@@ -31,6 +31,10 @@ public:
     // page shows (emoji, bubbles, avatars), filled once; empty (the default): each page's own.
     void setSharedPictureFolder(const QString &folder) { m_sharedPictures = folder; }
     const QString &sharedPictureFolder() const { return m_sharedPictures; }
+    // Each session's messages written from the first in its list to the last (the order a
+    // backup reads them: oldest first); false, the default: from the last to the first.
+    void setFirstToLast(bool firstToLast) { m_firstToLast = firstToLast; }
+    bool firstToLast() const { return m_firstToLast; }
 
 protected:
     HostProgress m_progress;
@@ -38,4 +42,5 @@ protected:
     QMap<QString, QImage> avatars;
     QString m_failureReason;
     QString m_sharedPictures;
+    bool m_firstToLast = false;
 };

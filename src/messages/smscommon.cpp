@@ -70,17 +70,20 @@ void prefetch(const void *address)
 
 } // namespace
 
-QList<int> SmsCommon::visitingOrder(const MsgSession *session)
+QList<int> SmsCommon::visitingOrder(const MsgSession *session, bool firstToLast)
 {
     QList<int> order;
     if (!session)
         return order;
-    order.reserve(session->messages.size());
+    const int count = session->messages.size();
+    order.reserve(count);
     // Messages lie apart in memory: the ones a few steps ahead are asked for early.
     const int ahead = 8;
-    for (int i = session->messages.size() - 1; i >= 0; --i) {
-        if (i >= ahead) {
-            if (const MsgItem *next = session->messages.at(i - ahead)) {
+    const int step = firstToLast ? 1 : -1;
+    for (int n = 0; n < count; ++n) {
+        const int i = firstToLast ? n : count - 1 - n;
+        if (n + ahead < count) {
+            if (const MsgItem *next = session->messages.at(i + step * ahead)) {
                 prefetch(next);
                 prefetch(&next->selected);
             }
@@ -393,7 +396,8 @@ QString SmsCommon::assembleContent(const MsgSession *session, int messageIndex,
 
 int SmsCommon::writeSessionFile(const QString &path, const QList<const MsgSession *> &sessions,
                                 HostProgress &progress, const QString &header,
-                                const RowWriter &row, QString &failureReason)
+                                const RowWriter &row, QString &failureReason,
+                                bool firstToLast)
 {
     failureReason.clear();
     const QString folder = QFileInfo(path).absolutePath();
@@ -424,7 +428,7 @@ int SmsCommon::writeSessionFile(const QString &path, const QList<const MsgSessio
         }
         if (!session)
             continue;
-        const QList<int> order = visitingOrder(session);
+        const QList<int> order = visitingOrder(session, firstToLast);
         // Only attachments put files in the folder; a session without any leaves it as the
         // sessions before left it (gone, or holding their files), so it need not be made,
         // looked into and removed again for every session.

@@ -233,7 +233,7 @@ int SmsData2CSV::exportSessions(const QString &path)
                  const QString &attachmentDir) {
             // Each row begins on a line of its own; the last ends the file without a line end.
             writeRow(out, u"\r\n", found, session, index, attachmentDir);
-        }, m_failureReason);
+        }, m_failureReason, firstToLast());
     t_participantCells = outer;
     return result;
 }

@@ -278,7 +278,7 @@ void SmsData2HTML::writeSession(TextSink &out, const MsgSession *session, const 
         << QLatin1String("</h2>");
 
     SessionState state;
-    for (int index : SmsCommon::visitingOrder(session))
+    for (int index : SmsCommon::visitingOrder(session, firstToLast()))
         writeMessage(out, session, session->messages.at(index), state, imageDir);
     out << QLatin1String("</div>");
 }

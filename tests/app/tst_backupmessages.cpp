@@ -123,9 +123,18 @@ void TestBackupMessages::exportPages()
     QVERIFY(page1.contains(QStringLiteral("<a href=\"../../index.html\">All conversations</a>")));
     QVERIFY(page1.contains(QStringLiteral("line 10000")));
     QVERIFY(!page1.contains(QStringLiteral("line 10001<")));
+    // Oldest first across the split: page 1 from the first message on, page 2 after it.
+    const int oldest = page1.indexOf(QStringLiteral(">line 1</span>"));
+    QVERIFY(oldest > 0 && oldest < page1.indexOf(QStringLiteral(">line 2</span>")));
+    QVERIFY(page1.indexOf(QStringLiteral(">line 9999</span>")) < page1.indexOf(QStringLiteral(">line 10000</span>")));
     const QString page2 = readText(long2);
     QVERIFY(page2.contains(QStringLiteral("<a href=\"../../Long/Messages.html\">Previous page</a>")));
+    QVERIFY(page2.contains(QStringLiteral("<a href=\"../../../index.html\">All conversations</a> | "
+                                          "<a href=\"../../Long/Messages.html\">Previous page</a> | Page 2 of 2</div>")));
     QVERIFY(page2.contains(QStringLiteral("line 10001")));
+    // A conversation of one page links back to the index alone.
+    QVERIFY(readText(first).contains(QStringLiteral("<body><div class=\"pages\"><a href=\"../../index.html\">"
+                                                    "All conversations</a></div>")));
     QVERIFY(page2.contains(QStringLiteral("url(../../image/message-top-l.png)")));
 
     // Chats likewise: a page each through the chat page export, the long one on two, all in the index.
@@ -150,6 +159,8 @@ void TestBackupMessages::exportPages()
     QVERIFY(chatPage2.contains(QStringLiteral("<a href=\"../Long%20chat/Ann%27s%20iPhone%27s%20Long%20chat.html\">Previous page</a>")));
     QVERIFY(chatPage2.contains(QStringLiteral("chat line 10001&nbsp;")));
     QVERIFY(!readText(chat).contains(QStringLiteral("Page 1 of")));
+    QVERIFY(readText(chat).contains(QStringLiteral("<div class=\"pages\"><a href=\"../../../messages/index.html\">"
+                                                   "All conversations</a></div>")));
 
     // The hostile texts reach every document as text: escaped in pages, never markup.
     int documents = 0;
@@ -176,6 +187,15 @@ void TestBackupMessages::exportPages()
     QVERIFY(documents >= 9);
     const QString txt = readText(out + QStringLiteral("/messages/txt/messages.txt"));
     QVERIFY(txt.contains(QStringLiteral("nulhere \uFFFD")));
+    // The files read each conversation from its oldest message on, as the pages do.
+    const QString csv = readText(out + QStringLiteral("/messages/csv/messages.csv"));
+    for (const auto &[file, end] : {qMakePair(txt, QStringLiteral("\r\n")), qMakePair(csv, QStringLiteral("\""))}) {
+        const int one = file.indexOf(QStringLiteral("line 1") + end);
+        QVERIFY(one > 0);
+        QVERIFY(one < file.indexOf(QStringLiteral("line 2") + end));
+        QVERIFY(file.indexOf(QStringLiteral("line 10000") + end) < file.indexOf(QStringLiteral("line 10001") + end));
+        QVERIFY(file.indexOf(kScript) < file.indexOf(QStringLiteral("nulhere")));
+    }
     // The attachment keeps its own name inside the media folder.
     QVERIFY(QFileInfo(out + QStringLiteral("/phone/phone.media/img src=x.png")).isFile());
 }
