@@ -539,10 +539,13 @@ void Reading::addMessage(const BackupQuery &query, MsgSession &session, QVector<
     auto *item = new MsgItem;
     session.messages.append(item);
     keys.append(utc.isValid() ? utc.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min());
-    if (utc.isValid())
-        item->date = QDateTime::fromSecsSinceEpoch(utc.toSecsSinceEpoch() - BackupDates::kUnixTo2001, Qt::UTC);
-    else if (stored == 0)
-        item->date = QDateTime::fromSecsSinceEpoch(0, Qt::UTC);
+    // Held at this machine's offset for that instant, so every writer prints the local time the
+    // index, the filters and the chats show; the shift to 2001 keeps the offset.
+    const QDateTime instant = utc.isValid() ? utc
+        : stored == 0 ? QDateTime::fromSecsSinceEpoch(BackupDates::kUnixTo2001, Qt::UTC) : QDateTime();
+    if (instant.isValid())
+        item->date = QDateTime::fromSecsSinceEpoch(instant.toSecsSinceEpoch() - BackupDates::kUnixTo2001, Qt::OffsetFromUTC,
+                                                   BackupDates::toLocalOffset(instant).offsetFromUtc());
     item->handleId = query.integer(4);
     item->isFromMe = query.integer(7) != 0 ? 1 : 0;
     item->service = query.text(5) == QLatin1String("iMessage") ? 1 : 0;

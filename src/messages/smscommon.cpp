@@ -167,9 +167,12 @@ bool SmsCommon::spellTime(const MsgItem *item, QChar *out)
 {
     int seconds = 0;
     const QDateTime &stored = item->date;
-    if (stored.timeSpec() == Qt::UTC && stored.isValid()) {
-        // A UTC time has no zone to consult: the fields follow from the count of seconds.
-        const qint64 total = floorDivision(stored.toMSecsSinceEpoch(), 1000) + DATE_SHIFT_SECONDS;
+    const Qt::TimeSpec spec = stored.timeSpec();
+    if ((spec == Qt::UTC || spec == Qt::OffsetFromUTC) && stored.isValid()) {
+        // A time at a fixed offset has no zone to consult: the fields follow from the count of
+        // seconds.
+        const qint64 total = floorDivision(stored.toMSecsSinceEpoch(), 1000) + DATE_SHIFT_SECONDS
+            + (spec == Qt::UTC ? 0 : stored.offsetFromUtc());
         const qint64 days = floorDivision(total, 86400);
         seconds = int(total - days * 86400);
         // Messages come in runs of the same day: its date is spelled once per run.

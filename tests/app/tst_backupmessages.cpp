@@ -89,6 +89,8 @@ class TestBackupMessages : public QObject
 private slots:
     void exportPages();
     void readConversation();
+    void localTimes_data();
+    void localTimes();
 };
 
 void TestBackupMessages::exportPages()
@@ -238,6 +240,73 @@ void TestBackupMessages::readConversation()
         QVERIFY2(text.contains(set == QLatin1String("notes") ? QStringLiteral("Note body") : QStringLiteral("chat")),
                  qPrintable(text.left(300)));
     }
+}
+
+void TestBackupMessages::localTimes_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QString>("since");
+    QTest::addColumn<QString>("day");       // MM-dd-yyyy of the files, empty: filtered out
+    QTest::addColumn<QString>("clock");
+    // The message and the chat line were written at 2023-03-09 02:30:00 UTC.
+    QTest::newRow("New York") << QByteArray("America/New_York") << QString() << "03-08-2023" << "21:30";
+    QTest::newRow("Tokyo") << QByteArray("Asia/Tokyo") << QString() << "03-09-2023" << "11:30";
+    QTest::newRow("New York, since its next day") << QByteArray("America/New_York") << "2023-03-09" << "" << "";
+    QTest::newRow("Tokyo, since its day") << QByteArray("Asia/Tokyo") << "2023-03-09" << "03-09-2023" << "11:30";
+}
+
+// One instant shows as the same local time in every file, page and index row, and the day
+// filters take that local day.
+void TestBackupMessages::localTimes()
+{
+    QFETCH(QByteArray, zone);
+    QFETCH(QString, since);
+    QFETCH(QString, day);
+    QFETCH(QString, clock);
+    const testsupport::ScopedTimeZone inZone(zone);
+    QTemporaryDir dir;
+    SyntheticBackup made(dir.filePath(QStringLiteral("backups")));
+    // 700021800 seconds after 2001-01-01 00:00:00 UTC.
+    made.addDatabase(kHome, QStringLiteral("Library/SMS/sms.db"), MessageStores::kSms + QStringList{
+        QStringLiteral("INSERT INTO handle (ROWID, id, service) VALUES (1, '+15550100100', 'SMS')"),
+        QStringLiteral("INSERT INTO chat (ROWID, guid, display_name) VALUES (1, 'c1', 'Night')"),
+        QStringLiteral("INSERT INTO chat_handle_join VALUES (1, 1)"),
+        QStringLiteral("INSERT INTO message (ROWID, guid, text, handle_id, service, date, is_from_me) VALUES "
+                       "(1, 'm1', 'late', 1, 'SMS', 700021800000000000, 0)"),
+        QStringLiteral("INSERT INTO chat_message_join (chat_id, message_id) VALUES (1, 1)")});
+    made.addDatabase(QStringLiteral("AppDomainGroup-group.net.whatsapp.WhatsApp.shared"), QStringLiteral("ChatStorage.sqlite"),
+                     MessageStores::kWhatsapp + QStringList{
+        QStringLiteral("INSERT INTO ZWACHATSESSION (Z_PK, ZCONTACTJID, ZPARTNERNAME, ZLASTMESSAGEDATE) VALUES "
+                       "(1, '15550100100@s.whatsapp.net', 'Chat', 700021800)"),
+        QStringLiteral("INSERT INTO ZWAMESSAGE (Z_PK, ZCHATSESSION, ZISFROMME, ZMESSAGETYPE, ZMESSAGEDATE, ZTEXT) VALUES "
+                       "(1, 1, 0, 0, 700021800, 'chat late')")});
+    QVERIFY2(made.ok(), qPrintable(made.error()));
+    const QString out = dir.filePath(QStringLiteral("out"));
+    QStringList arguments{QStringLiteral("backup"), QStringLiteral("export"), made.folder(), out, QStringLiteral("--quiet"),
+                          QStringLiteral("--only"), QStringLiteral("messages,whatsapp")};
+    if (!since.isEmpty())
+        arguments << QStringLiteral("--since") << since;
+    const Run run = runTool(arguments);
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    const QString txt = readText(out + QStringLiteral("/messages/txt/messages.txt"));
+    const QString csv = readText(out + QStringLiteral("/messages/csv/messages.csv"));
+    const QString index = readText(out + QStringLiteral("/messages/index.html"));
+    if (day.isEmpty()) {
+        QVERIFY2(!txt.contains(QStringLiteral("late")), qPrintable(txt));
+        QVERIFY(!index.contains(QStringLiteral(">Night<")));
+        QVERIFY(!index.contains(QStringLiteral(">Chat<")));
+        return;
+    }
+    const QString year = day.mid(6);
+    const QString isoDay = year + QLatin1Char('-') + day.left(5);
+    const QString slashDay = QString(day).replace(QLatin1Char('-'), QLatin1Char('/'));
+    QVERIFY2(txt.contains(QStringLiteral(" Date: %1 %2:00\r\nlate\r\n").arg(day, clock)), qPrintable(txt));
+    QVERIFY2(csv.contains(QStringLiteral("\"%1 %2:00\"").arg(day, clock)), qPrintable(csv));
+    const QString page = readText(out + QStringLiteral("/messages/html/Night/Messages.html"));
+    QVERIFY2(page.contains(QStringLiteral("<p>Date: %1 %2</p>").arg(slashDay, clock)), qPrintable(page));
+    // The index names the conversation and the chat by the same local minute.
+    const QString minute = QStringLiteral("<td>%1 %2</td><td>%1 %2</td></tr>").arg(isoDay, clock);
+    QCOMPARE(index.count(minute), 2);
 }
 
 QTEST_MAIN(TestBackupMessages)
