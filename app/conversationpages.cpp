@@ -202,16 +202,7 @@ void ConversationPages::setProgressCallback(ProgressCallback callback, void *con
 
 QString ConversationPages::folderName(const MsgSession &session)
 {
-    QString name = session.name.trimmed();
-    if (name.isEmpty()) {
-        QStringList names;
-        for (const MsgHandle *handle : session.handles) {
-            if (handle)
-                names.append(handle->displayName.isEmpty() ? handle->address : handle->displayName);
-        }
-        name = names.join(QStringLiteral(", "));
-    }
-    return cleanFolder(name);
+    return cleanFolder(SMSDataExporter::conversationName(session));
 }
 
 int ConversationPages::write(const QString &dir)

@@ -1,5 +1,6 @@
 #include "smsdataexporter.h"
 
+#include "messages/smscommon.h"
 #include "messages/smsdata2csv.h"
 #include "messages/smsdata2html.h"
 #include "messages/smsdata2txt.h"
@@ -45,6 +46,11 @@ SMSDataExporter::SMSDataExporter(const QList<const MsgSession *> &sessions,
 }
 
 SMSDataExporter::~SMSDataExporter() = default;
+
+QString SMSDataExporter::conversationName(const MsgSession &session)
+{
+    return SmsCommon::conversationName(&session);
+}
 
 void SMSDataExporter::setProgressCallback(ProgressCallback callback, void *context)
 {

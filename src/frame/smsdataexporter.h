@@ -26,6 +26,9 @@ public:
     const QString &failureReason() const { return m_failureReason; }
 
     const QList<const MsgSession *> &sessions() const { return m_sessions; }
+    // What a conversation is called, as the page of it is titled: its own name (a group's
+    // title), else its participants' names (an address where there is none), joined by ", ".
+    static QString conversationName(const MsgSession &session);
     const QMap<QString, QImage> &avatarMap() const { return avatars; }
     // Pages written one folder per conversation can share one folder of the pictures every
     // page shows (emoji, bubbles, avatars), filled once; empty (the default): each page's own.

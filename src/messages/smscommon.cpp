@@ -236,6 +236,19 @@ QString SmsCommon::participantLabel(const MsgHandle *handle)
     return handle->displayName.trimmed().isEmpty() ? handle->address : handle->displayName;
 }
 
+QString SmsCommon::conversationName(const MsgSession *session)
+{
+    const QString name = session->name.trimmed();
+    if (!name.isEmpty())
+        return name;
+    QStringList names;
+    for (const MsgHandle *handle : session->handles) {
+        if (handle)
+            names.append(handle->displayName.isEmpty() ? handle->address : handle->displayName);
+    }
+    return names.join(QStringLiteral(", "));
+}
+
 QString SmsCommon::noticeText(const MsgItem *item, const QString &name)
 {
     if (item->kind == MsgItem::KeptAudio)

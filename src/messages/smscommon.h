@@ -44,6 +44,9 @@ public:
     static void putDigits(QChar *out, int value, int count);
     static const MsgHandle *participant(const MsgSession *session, const MsgItem *item);
     static QString participantLabel(const MsgHandle *handle);
+    // What a conversation is called: its own name (a group's title), else its participants'
+    // names (an address where there is none), joined by ", ".
+    static QString conversationName(const MsgSession *session);
     // The translated notice of a kind 4 or 5 message with "%1" filled by name; else empty.
     static QString noticeText(const MsgItem *item, const QString &name);
     static AttachmentClass attachmentClass(const MsgAttachment *attachment);
