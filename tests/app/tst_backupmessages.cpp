@@ -91,6 +91,7 @@ private slots:
     void readConversation();
     void localTimes_data();
     void localTimes();
+    void nothingDropped();
 };
 
 void TestBackupMessages::exportPages()
@@ -307,6 +308,47 @@ void TestBackupMessages::localTimes()
     // The index names the conversation and the chat by the same local minute.
     const QString minute = QStringLiteral("<td>%1 %2</td><td>%1 %2</td></tr>").arg(isoDay, clock);
     QCOMPARE(index.count(minute), 2);
+}
+
+// Every message the page shows is a row of the files: a chat picture not in the backup is named
+// there, and a text that did not go out is not called sent.
+void TestBackupMessages::nothingDropped()
+{
+    QTemporaryDir dir;
+    SyntheticBackup made(dir.filePath(QStringLiteral("backups")));
+    made.addDatabase(kHome, QStringLiteral("Library/SMS/sms.db"), MessageStores::kSms + QStringList{
+        QStringLiteral("INSERT INTO handle (ROWID, id, service) VALUES (1, '+15550100100', 'SMS')"),
+        QStringLiteral("INSERT INTO chat (ROWID, guid, display_name) VALUES (1, 'c1', 'Ann')"),
+        QStringLiteral("INSERT INTO chat_handle_join VALUES (1, 1)"),
+        QStringLiteral("INSERT INTO message (ROWID, guid, text, handle_id, service, date, is_from_me, is_delivered, error) VALUES "
+                       "(1, 'm1', 'went out', 1, 'SMS', 700000000, 1, 1, 0), (2, 'm2', 'stuck', 1, 'SMS', 700000060, 1, 0, 4)"),
+        QStringLiteral("INSERT INTO chat_message_join (chat_id, message_id) VALUES (1, 1), (1, 2)")});
+    made.addDatabase(QStringLiteral("AppDomainGroup-group.net.whatsapp.WhatsApp.shared"), QStringLiteral("ChatStorage.sqlite"),
+                     MessageStores::kWhatsapp + QStringList{
+        QStringLiteral("INSERT INTO ZWACHATSESSION (Z_PK, ZCONTACTJID, ZPARTNERNAME, ZLASTMESSAGEDATE) VALUES "
+                       "(1, '15550100100@s.whatsapp.net', 'Chat', 700000100)"),
+        QStringLiteral("INSERT INTO ZWAMEDIAITEM (Z_PK, ZMEDIALOCALPATH) VALUES (1, 'Media/15550100100@s.whatsapp.net/a/b/gone.jpg')"),
+        QStringLiteral("INSERT INTO ZWAMESSAGE (Z_PK, ZCHATSESSION, ZISFROMME, ZMESSAGETYPE, ZMESSAGEDATE, ZTEXT, ZMEDIAITEM) VALUES "
+                       "(1, 1, 0, 0, 700000000, 'before', NULL), (2, 1, 0, 1, 700000050, NULL, 1), "
+                       "(3, 1, 1, 0, 700000100, 'after', NULL)")});
+    QVERIFY2(made.ok(), qPrintable(made.error()));
+    const QString out = dir.filePath(QStringLiteral("out"));
+    const Run run = runTool({QStringLiteral("backup"), QStringLiteral("export"), made.folder(), out, QStringLiteral("--quiet"),
+                             QStringLiteral("--only"), QStringLiteral("messages,whatsapp")});
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    QVERIFY2(run.err.contains("whatsapp: 1 media files are not in the backup; each is named in its message"), run.err.constData());
+    const QString csv = readText(out + QStringLiteral("/messages/csv/messages.csv"));
+    QVERIFY2(csv.contains(QStringLiteral("\r\n\"Sent\"\t\"\"\t\"+15550100100\"")), qPrintable(csv));
+    QVERIFY2(csv.contains(QStringLiteral("\r\n\"Not sent\"\t\"\"\t\"+15550100100\"")), qPrintable(csv));
+    const QString note = QStringLiteral("[Attachment not in the backup: gone.jpg]");
+    for (const QString &name : {QStringLiteral("csv"), QStringLiteral("txt")}) {
+        const QString chats = readText(out + QStringLiteral("/whatsapp/Ann's iPhone's whatsapp.") + name);
+        QCOMPARE(chats.count(QStringLiteral("Received")), 2);
+        QVERIFY2(chats.indexOf(QStringLiteral("before")) < chats.indexOf(note), qPrintable(chats));
+        QVERIFY2(chats.indexOf(note) < chats.indexOf(QStringLiteral("after")), qPrintable(chats));
+    }
+    const QString page = readText(out + QStringLiteral("/whatsapp/html/Chat/Ann's iPhone's Chat.html"));
+    QVERIFY2(page.contains(QStringLiteral("<img src=\"image/picture.png\" /></td><td>") + note), qPrintable(page));
 }
 
 QTEST_MAIN(TestBackupMessages)
