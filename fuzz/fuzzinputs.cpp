@@ -19,6 +19,8 @@
 #include "output/cplainfileexporter.h"
 #include "phonedata.h"
 #include "phonedataloader.h"
+#include "text/textappender.h"
+#include "text/textlinks.h"
 #include "translate/ccalendar2icstranslate.h"
 #ifdef PDEXPORT_HAVE_VCARD
 #include "contacts/vcard/importfromvcard.h"
@@ -143,6 +145,20 @@ void emoji(const QByteArray &input)
     EmojiHelper *helper = EmojiHelper::getInstance();
     helper->emojiImageName(text, QStringLiteral("#FFFFFF"), inTableCell);
     helper->getInfoLists(text);
+    // The same text as a page's message: every link it makes is a web or mail address.
+    QString page;
+    {
+        TextAppender out(page);
+        TextLinks::write(out, text);
+    }
+    const QLatin1String open("<a href=\"");
+    for (int at = page.indexOf(open); at >= 0; at = page.indexOf(open, at + 1)) {
+        const QStringView href = QStringView(page).mid(at + open.size());
+        if (!href.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
+            && !href.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)
+            && !href.startsWith(QLatin1String("mailto:"), Qt::CaseInsensitive))
+            abort();
+    }
 }
 
 void calendar(const QByteArray &input)

@@ -12,7 +12,8 @@ void startApplication();
 void csvImport(const QByteArray &input);
 void vcardImport(const QByteArray &input);
 void phoneData(const QByteArray &input);
-// The first byte picks the table-cell form; the rest is UTF-16, lone surrogates included.
+// The first byte picks the table-cell form; the rest is UTF-16, lone surrogates included. The
+// text also goes through the linkifier, whose links must all be web or mail addresses.
 void emoji(const QByteArray &input);
 // Lines: rule text, start, end, rule end (ISO date-times), alarm seconds, all-day, title.
 void calendar(const QByteArray &input);

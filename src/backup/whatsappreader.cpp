@@ -577,6 +577,14 @@ bool Reading::readMessages(const BackupDatabase &db)
             continue;
         bool refused = false;
         QString file;
+        // A file not in the backup is named in its message, so every document shows it.
+        const auto missing = [&] {
+            ++m_missing;
+            const QString name = BackupReader::withoutNul(QFileInfo(query.text(8)).fileName());
+            const QString note = QStringLiteral("[Attachment not in the backup: %1]")
+                                     .arg(name.isEmpty() ? QStringLiteral("unnamed") : name);
+            message->setContent(message->content().isEmpty() ? note : message->content() + QLatin1Char('\n') + note);
+        };
         if (row.file && !query.text(8).isEmpty()) {
             file = copyFile(query.text(8), &refused);
             m_refused += refused ? 1 : 0;
@@ -591,10 +599,10 @@ bool Reading::readMessages(const BackupDatabase &db)
                 message->setMedia(thumb);
                 message->setReadThumbFileData(true);
             } else if (row.file) {
-                ++m_missing;
+                missing();
             }
         } else if (row.file && !query.text(8).isEmpty()) {
-            ++m_missing;
+            missing();
         }
     }
     if (query.failed())
@@ -622,7 +630,7 @@ void Reading::report()
     };
     warn(m_orphans, QStringLiteral("%1 messages point at no chat and were left out"));
     warn(m_badDates, QStringLiteral("%1 message dates out of range were left empty"));
-    warn(m_missing, QStringLiteral("%1 media files are not in the backup"));
+    warn(m_missing, QStringLiteral("%1 media files are not in the backup; each is named in its message"));
     warn(m_refused, QStringLiteral("%1 media files were refused (a folder or a link where a file belongs, or not copied)"));
 }
 

@@ -26,11 +26,18 @@ public:
     const QString &failureReason() const { return m_failureReason; }
 
     const QList<const MsgSession *> &sessions() const { return m_sessions; }
+    // What a conversation is called, as the page of it is titled: its own name (a group's
+    // title), else its participants' names (an address where there is none), joined by ", ".
+    static QString conversationName(const MsgSession &session);
     const QMap<QString, QImage> &avatarMap() const { return avatars; }
     // Pages written one folder per conversation can share one folder of the pictures every
     // page shows (emoji, bubbles, avatars), filled once; empty (the default): each page's own.
     void setSharedPictureFolder(const QString &folder) { m_sharedPictures = folder; }
     const QString &sharedPictureFolder() const { return m_sharedPictures; }
+    // Each session's messages written from the first in its list to the last (the order a
+    // backup reads them: oldest first); false, the default: from the last to the first.
+    void setFirstToLast(bool firstToLast) { m_firstToLast = firstToLast; }
+    bool firstToLast() const { return m_firstToLast; }
 
 protected:
     HostProgress m_progress;
@@ -38,4 +45,5 @@ protected:
     QMap<QString, QImage> avatars;
     QString m_failureReason;
     QString m_sharedPictures;
+    bool m_firstToLast = false;
 };

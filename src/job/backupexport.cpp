@@ -434,6 +434,8 @@ int BackupExport::Private::write(const StepRow &row, const QString &root, StepPr
             return -1;
         const QList<const MsgSession *> sessions(data.sessions.cbegin(), data.sessions.cend());
         SMSDataExporter exporter(sessions, avatars);
+        // The reader lists each conversation oldest first; the files read it so, as the chats do.
+        exporter.setFirstToLast(true);
         exporter.setProgressCallback(&stepCallback, &progress);
         const int status = exporter.export2(result, row.format, 0);
         problem = exporter.failureReason();

@@ -83,10 +83,13 @@ QString href(const QString &relative)
     return QString::fromLatin1(QUrl::toPercentEncoding(relative, "/"));
 }
 
-// The links at the top of each page of a split conversation or chat.
+// The links at the top of each page of a conversation or chat: the index, and on a split one
+// the previous and next pages.
 QString linkBar(const QString &index, const QString &previous, const QString &next, int page, int pages)
 {
     QString links = QStringLiteral("<div class=\"pages\"><a href=\"%1\">All conversations</a>").arg(index);
+    if (pages == 1)
+        return links + QStringLiteral("</div>");
     if (!previous.isEmpty())
         links += QStringLiteral(" | <a href=\"%1\">Previous page</a>").arg(previous);
     links += QStringLiteral(" | Page %1 of %2").arg(page + 1).arg(pages);
@@ -215,16 +218,7 @@ void ConversationPages::setProgressCallback(ProgressCallback callback, void *con
 
 QString ConversationPages::folderName(const MsgSession &session)
 {
-    QString name = session.name.trimmed();
-    if (name.isEmpty()) {
-        QStringList names;
-        for (const MsgHandle *handle : session.handles) {
-            if (handle)
-                names.append(handle->displayName.isEmpty() ? handle->address : handle->displayName);
-        }
-        name = names.join(QStringLiteral(", "));
-    }
-    return cleanFolder(name);
+    return cleanFolder(SMSDataExporter::conversationName(session));
 }
 
 int ConversationPages::write(const QString &dir)
@@ -272,11 +266,11 @@ int ConversationPages::writeConversation(const MsgSession &session, const QStrin
         const QList<const MsgSession *> one{&slice.session};
         SMSDataExporter exporter(one, m_avatars);
         exporter.setSharedPictureFolder(pictures);
+        // Read oldest first, as the reader lists it and the chat pages run.
+        exporter.setFirstToLast(true);
         const int result = exporter.export2(pageFolder, FT_HTML, 0);
         if (result != 0)
             return result;
-        if (pages == 1)
-            continue;
         // Links from this page's folder: the first page is the conversation's folder itself.
         const QString up = page == 0 ? QStringLiteral("../") : QStringLiteral("../../");
         const QString links = linkBar(up + QStringLiteral("../index.html"), page > 0 ? up + link(name, page - 1) : QString(),
@@ -381,17 +375,15 @@ int ConversationPages::writeChat(const PRData &chats, int index, const QString &
             return -1;
         files.append(QFileInfo(file).absoluteFilePath());
     }
-    if (pages > 1) {
-        // Every page stands in a folder of its own beside the others.
-        const QString indexFile = QFileInfo(indexDir + QLatin1Char('/') + indexName()).absoluteFilePath();
-        for (int page = 0; page < pages; ++page) {
-            const QDir from(QFileInfo(files.at(page)).absolutePath());
-            const auto to = [&from](const QString &file) { return href(from.relativeFilePath(file)); };
-            const QString links = linkBar(to(indexFile), page > 0 ? to(files.at(page - 1)) : QString(),
-                                          page + 1 < pages ? to(files.at(page + 1)) : QString(), page, pages);
-            if (!addLinks(files.at(page), links))
-                return -1;
-        }
+    // Every page stands in a folder of its own beside the others; each links to the index.
+    const QString indexFile = QFileInfo(indexDir + QLatin1Char('/') + indexName()).absoluteFilePath();
+    for (int page = 0; page < pages; ++page) {
+        const QDir from(QFileInfo(files.at(page)).absolutePath());
+        const auto to = [&from](const QString &file) { return href(from.relativeFilePath(file)); };
+        const QString links = linkBar(to(indexFile), page > 0 ? to(files.at(page - 1)) : QString(),
+                                      page + 1 < pages ? to(files.at(page + 1)) : QString(), page, pages);
+        if (!addLinks(files.at(page), links))
+            return -1;
     }
     row.page = files.first();
     row.name = shown.isEmpty() ? folder : shown;

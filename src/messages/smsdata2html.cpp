@@ -4,6 +4,7 @@
 #include "host/utils.h"
 #include "text/htmltext.h"
 #include "text/stylesheet.h"
+#include "text/textlinks.h"
 #include "host/ccommonutils.h"
 #include "text/textfile.h"
 #include "smscommon.h"
@@ -217,7 +218,22 @@ int SmsData2HTML::exportSessions(const QString &path)
         out << QLatin1String(HtmlText::documentType)
             << QLatin1String("<html><head><meta http-equiv=\"Content-Type\" "
                              "content=\"text/html; charset=utf-8\">")
-            << QLatin1String("<title>Messages</title>")
+            << QLatin1String("<title>");
+        // A page of one conversation is titled by its name, a page of several "Messages".
+        int shown = 0;
+        const MsgSession *only = nullptr;
+        for (const MsgSession *session : sessions) {
+            if (session) {
+                ++shown;
+                only = session;
+            }
+        }
+        const QString title = shown == 1 ? SmsCommon::conversationName(only) : QString();
+        if (title.isEmpty())
+            out << QLatin1String("Messages");
+        else
+            writeEscaped(out, title);
+        out << QLatin1String("</title>")
             << (shared ? StyleSheet::build(kStyle).replace(QLatin1String("url(image/"), QStringLiteral("url(%1/").arg(m_pictureReference))
                        : StyleSheet::build(kStyle))
             << QLatin1String("</head>") << QLatin1String("<body>")
@@ -286,7 +302,7 @@ void SmsData2HTML::writeSession(TextSink &out, const MsgSession *session, const 
         << QLatin1String("</h2>");
 
     SessionState state;
-    for (int index : SmsCommon::visitingOrder(session))
+    for (int index : SmsCommon::visitingOrder(session, firstToLast()))
         writeMessage(out, session, session->messages.at(index), state, imageDir);
     out << QLatin1String("</div>");
 }
@@ -445,12 +461,25 @@ void SmsData2HTML::writeTextBubble(TextSink &out, const QString &heading, const 
 
 void SmsData2HTML::writeWithEmojiPictures(TextSink &out, const QString &text) const
 {
-    // Without emoji, and without the picture folder's name to replace, the text is only escaped.
-    if (m_plainPictureFolder && !EmojiHelper::getInstance()->mayHoldEmoji(text)
-        && !text.contains(m_resourcePictures))
-        writeEscaped(out, text);
-    else
-        out << withEmojiPictures(text, m_resourcePictures, m_pictureReference);
+    // Its addresses are links, the text between them keeps its lines.
+    TextLinks::write(out, text, [this, &out](QStringView piece) {
+        // Without emoji, and without the picture folder's name to replace, the text is only escaped.
+        const QString pieceText = piece.toString();
+        if (m_plainPictureFolder && !EmojiHelper::getInstance()->mayHoldEmoji(pieceText)
+            && !pieceText.contains(m_resourcePictures)) {
+            out.escaped<Dialects::htmlLines>(piece);
+            return;
+        }
+        // Each line break, LF, CR LF or a lone CR, becomes one.
+        QString lines = pieceText;
+        lines.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        const QStringList split = lines.split(QLatin1Char('\n'));
+        for (int i = 0; i < split.size(); ++i) {
+            if (i > 0)
+                out << QLatin1String("<br />");
+            out << withEmojiPictures(split.at(i), m_resourcePictures, m_pictureReference);
+        }
+    });
 }
 
 void SmsData2HTML::writeImageBubble(TextSink &out, const QString &source, const QString &caption,

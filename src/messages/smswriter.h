@@ -29,6 +29,10 @@ public:
     // page shows, filled once; empty (the default): each page has its own.
     void setSharedPictureFolder(const QString &folder) { m_sharedPictures = folder; }
     const QString &sharedPictureFolder() const { return m_sharedPictures; }
+    // Each session's messages written from the first in its list to the last, as a list read
+    // oldest first is read; false (the default): from the last to the first.
+    void setFirstToLast(bool firstToLast) { m_firstToLast = firstToLast; }
+    bool firstToLast() const { return m_firstToLast; }
 
 protected:
     ~SmsWriter() = default;
@@ -38,4 +42,5 @@ protected:
     HostProgress m_progress;
     QString m_failureReason;
     QString m_sharedPictures;
+    bool m_firstToLast = false;
 };

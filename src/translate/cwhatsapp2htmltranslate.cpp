@@ -7,6 +7,7 @@
 #include "recordcells.h"
 #include "text/stylesheet.h"
 #include "text/textappender.h"
+#include "text/textlinks.h"
 
 #include "host/ccommonutils.h"
 #include "host/nxcurlwrapper.h"
@@ -295,7 +296,8 @@ void CWhatsapp2HtmlTranslate::appendBubble(QString &html, const PRWhatsappMsg *m
             row << info;
             row << "\" /></td><td>";
         }
-        row.escaped<Dialects::htmlText>(msg->content());
+        // Its addresses as links, its line breaks kept.
+        TextLinks::write(row, msg->content());
         row << (info.isEmpty() ? QLatin1String("&nbsp;</td>")
                                : QLatin1String("&nbsp;</td></tr></table></td>"));
         row << BUBBLE_BOTTOM;

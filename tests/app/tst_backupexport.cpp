@@ -142,8 +142,9 @@ void TestBackupExport::sameBytesAsTheStepCommands()
         {{"records", "export", "html", data, "bookmarks", by, "--owner", kOwner, "--kind", "bookmarks"}, "bookmarks/Ann's iPhone's bookmarks.html", "bookmarks/Ann's iPhone's bookmarks.html"},
         {{"records", "export", "txt", data, "notes", by, "--owner", kOwner, "--kind", "notes"}, "notes/Ann's iPhone's notes.txt", "notes/Ann's iPhone's notes.txt"},
         {{"records", "export", "csv", data, "whatsapp", by, "--owner", kOwner, "--kind", "whatsapp"}, "whatsapp/Ann's iPhone's whatsapp.csv", "whatsapp/Ann's iPhone's whatsapp.csv"},
-        {{"messages", "export", "txt", data, by + "/messages.txt"}, "messages.txt", "messages/txt/messages.txt"},
     };
+    // The message files are the exception: the export walks each conversation oldest first,
+    // while the command keeps a host's order; the comparison of both runs below covers them.
     for (const Command &command : commands) {
         const Run run = runTool(command.arguments + QStringList{QStringLiteral("--quiet")});
         QVERIFY2(run.exitCode == 0, run.err.constData());

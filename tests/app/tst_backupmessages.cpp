@@ -17,6 +17,8 @@ namespace {
 
 using PhoneBackups::kScript;
 
+const QString kHome = QStringLiteral("HomeDomain");
+
 using Run = testsupport::ToolRun;
 using testsupport::runTool;
 
@@ -42,6 +44,9 @@ private slots:
     void exportPages();
     void readConversation();
     void chatSendersByName();
+    void localTimes_data();
+    void localTimes();
+    void nothingDropped();
 };
 
 void TestBackupMessages::exportPages()
@@ -76,9 +81,18 @@ void TestBackupMessages::exportPages()
     QVERIFY(page1.contains(QStringLiteral("<a href=\"../../index.html\">All conversations</a>")));
     QVERIFY(page1.contains(QStringLiteral("line 10000")));
     QVERIFY(!page1.contains(QStringLiteral("line 10001<")));
+    // Oldest first across the split: page 1 from the first message on, page 2 after it.
+    const int oldest = page1.indexOf(QStringLiteral(">line 1</span>"));
+    QVERIFY(oldest > 0 && oldest < page1.indexOf(QStringLiteral(">line 2</span>")));
+    QVERIFY(page1.indexOf(QStringLiteral(">line 9999</span>")) < page1.indexOf(QStringLiteral(">line 10000</span>")));
     const QString page2 = readText(long2);
     QVERIFY(page2.contains(QStringLiteral("<a href=\"../../Long/Messages.html\">Previous page</a>")));
+    QVERIFY(page2.contains(QStringLiteral("<a href=\"../../../index.html\">All conversations</a> | "
+                                          "<a href=\"../../Long/Messages.html\">Previous page</a> | Page 2 of 2</div>")));
     QVERIFY(page2.contains(QStringLiteral("line 10001")));
+    // A conversation of one page links back to the index alone.
+    QVERIFY(readText(first).contains(QStringLiteral("<body><div class=\"pages\"><a href=\"../../index.html\">"
+                                                    "All conversations</a></div>")));
     QVERIFY(page2.contains(QStringLiteral("url(../../image/message-top-l.png)")));
 
     // Chats likewise: a page each through the chat page export, the long one on two, all in the index.
@@ -103,6 +117,8 @@ void TestBackupMessages::exportPages()
     QVERIFY(chatPage2.contains(QStringLiteral("<a href=\"../Long%20chat/Ann%27s%20iPhone%27s%20Long%20chat.html\">Previous page</a>")));
     QVERIFY(chatPage2.contains(QStringLiteral("chat line 10001&nbsp;")));
     QVERIFY(!readText(chat).contains(QStringLiteral("Page 1 of")));
+    QVERIFY(readText(chat).contains(QStringLiteral("<div class=\"pages\"><a href=\"../../../messages/index.html\">"
+                                                   "All conversations</a></div>")));
 
     // The hostile texts reach every document as text: escaped in pages, never markup.
     int documents = 0;
@@ -129,6 +145,15 @@ void TestBackupMessages::exportPages()
     QVERIFY(documents >= 9);
     const QString txt = readText(out + QStringLiteral("/messages/txt/messages.txt"));
     QVERIFY(txt.contains(QStringLiteral("nulhere \uFFFD")));
+    // The files read each conversation from its oldest message on, as the pages do.
+    const QString csv = readText(out + QStringLiteral("/messages/csv/messages.csv"));
+    for (const auto &[file, end] : {qMakePair(txt, QStringLiteral("\r\n")), qMakePair(csv, QStringLiteral("\""))}) {
+        const int one = file.indexOf(QStringLiteral("line 1") + end);
+        QVERIFY(one > 0);
+        QVERIFY(one < file.indexOf(QStringLiteral("line 2") + end));
+        QVERIFY(file.indexOf(QStringLiteral("line 10000") + end) < file.indexOf(QStringLiteral("line 10001") + end));
+        QVERIFY(file.indexOf(kScript) < file.indexOf(QStringLiteral("nulhere")));
+    }
     // The attachment keeps its own name inside the media folder.
     QVERIFY(QFileInfo(out + QStringLiteral("/phone/phone.media/img src=x.png")).isFile());
 }
@@ -214,6 +239,115 @@ void TestBackupMessages::chatSendersByName()
     for (const char *name : {"\"member\": \"Ann Lee\"", "\"member\": \"Dan\"", "\"member\": \"Fay Book\"",
                              "\"member\": \"+15550177\""})
         QVERIFY2(phone.contains(QLatin1String(name)), name);
+}
+
+void TestBackupMessages::localTimes_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QString>("since");
+    QTest::addColumn<QString>("day");       // MM-dd-yyyy of the files, empty: filtered out
+    QTest::addColumn<QString>("clock");
+    // The message and the chat line were written at 2023-03-09 02:30:00 UTC.
+    QTest::newRow("New York") << QByteArray("America/New_York") << QString() << "03-08-2023" << "21:30";
+    QTest::newRow("Tokyo") << QByteArray("Asia/Tokyo") << QString() << "03-09-2023" << "11:30";
+    QTest::newRow("New York, since its next day") << QByteArray("America/New_York") << "2023-03-09" << "" << "";
+    QTest::newRow("Tokyo, since its day") << QByteArray("Asia/Tokyo") << "2023-03-09" << "03-09-2023" << "11:30";
+}
+
+// One instant shows as the same local time in every file, page and index row, and the day
+// filters take that local day.
+void TestBackupMessages::localTimes()
+{
+    QFETCH(QByteArray, zone);
+    QFETCH(QString, since);
+    QFETCH(QString, day);
+    QFETCH(QString, clock);
+    const testsupport::ScopedTimeZone inZone(zone);
+    QTemporaryDir dir;
+    SyntheticBackup made(dir.filePath(QStringLiteral("backups")));
+    // 700021800 seconds after 2001-01-01 00:00:00 UTC.
+    made.addDatabase(kHome, QStringLiteral("Library/SMS/sms.db"), MessageStores::kSms + QStringList{
+        QStringLiteral("INSERT INTO handle (ROWID, id, service) VALUES (1, '+15550100100', 'SMS')"),
+        QStringLiteral("INSERT INTO chat (ROWID, guid, display_name) VALUES (1, 'c1', 'Night')"),
+        QStringLiteral("INSERT INTO chat_handle_join VALUES (1, 1)"),
+        QStringLiteral("INSERT INTO message (ROWID, guid, text, handle_id, service, date, is_from_me) VALUES "
+                       "(1, 'm1', 'late', 1, 'SMS', 700021800000000000, 0)"),
+        QStringLiteral("INSERT INTO chat_message_join (chat_id, message_id) VALUES (1, 1)")});
+    made.addDatabase(QStringLiteral("AppDomainGroup-group.net.whatsapp.WhatsApp.shared"), QStringLiteral("ChatStorage.sqlite"),
+                     MessageStores::kWhatsapp + QStringList{
+        QStringLiteral("INSERT INTO ZWACHATSESSION (Z_PK, ZCONTACTJID, ZPARTNERNAME, ZLASTMESSAGEDATE) VALUES "
+                       "(1, '15550100100@s.whatsapp.net', 'Chat', 700021800)"),
+        QStringLiteral("INSERT INTO ZWAMESSAGE (Z_PK, ZCHATSESSION, ZISFROMME, ZMESSAGETYPE, ZMESSAGEDATE, ZTEXT) VALUES "
+                       "(1, 1, 0, 0, 700021800, 'chat late')")});
+    QVERIFY2(made.ok(), qPrintable(made.error()));
+    const QString out = dir.filePath(QStringLiteral("out"));
+    QStringList arguments{QStringLiteral("backup"), QStringLiteral("export"), made.folder(), out, QStringLiteral("--quiet"),
+                          QStringLiteral("--only"), QStringLiteral("messages,whatsapp")};
+    if (!since.isEmpty())
+        arguments << QStringLiteral("--since") << since;
+    const Run run = runTool(arguments);
+    if (day.isEmpty()) {
+        // The local day is before the filter's: nothing is kept, which the tool says.
+        QVERIFY2(run.exitCode == 1, run.err.constData());
+        QVERIFY2(run.err.contains("falls between 2023-03-09"), run.err.constData());
+        QVERIFY(!QFileInfo::exists(out + QStringLiteral("/messages")));
+        return;
+    }
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    const QString txt = readText(out + QStringLiteral("/messages/txt/messages.txt"));
+    const QString csv = readText(out + QStringLiteral("/messages/csv/messages.csv"));
+    const QString index = readText(out + QStringLiteral("/messages/index.html"));
+    const QString year = day.mid(6);
+    const QString isoDay = year + QLatin1Char('-') + day.left(5);
+    const QString slashDay = QString(day).replace(QLatin1Char('-'), QLatin1Char('/'));
+    QVERIFY2(txt.contains(QStringLiteral(" Date: %1 %2:00\r\nlate\r\n").arg(day, clock)), qPrintable(txt));
+    QVERIFY2(csv.contains(QStringLiteral("\"%1 %2:00\"").arg(day, clock)), qPrintable(csv));
+    const QString page = readText(out + QStringLiteral("/messages/html/Night/Messages.html"));
+    QVERIFY2(page.contains(QStringLiteral("<p>Date: %1 %2</p>").arg(slashDay, clock)), qPrintable(page));
+    // The index names the conversation and the chat by the same local minute.
+    const QString minute = QStringLiteral("<td>%1 %2</td><td>%1 %2</td></tr>").arg(isoDay, clock);
+    QCOMPARE(index.count(minute), 2);
+}
+
+// Every message the page shows is a row of the files: a chat picture not in the backup is named
+// there, and a text that did not go out is not called sent.
+void TestBackupMessages::nothingDropped()
+{
+    QTemporaryDir dir;
+    SyntheticBackup made(dir.filePath(QStringLiteral("backups")));
+    made.addDatabase(kHome, QStringLiteral("Library/SMS/sms.db"), MessageStores::kSms + QStringList{
+        QStringLiteral("INSERT INTO handle (ROWID, id, service) VALUES (1, '+15550100100', 'SMS')"),
+        QStringLiteral("INSERT INTO chat (ROWID, guid, display_name) VALUES (1, 'c1', 'Ann')"),
+        QStringLiteral("INSERT INTO chat_handle_join VALUES (1, 1)"),
+        QStringLiteral("INSERT INTO message (ROWID, guid, text, handle_id, service, date, is_from_me, is_delivered, error) VALUES "
+                       "(1, 'm1', 'went out', 1, 'SMS', 700000000, 1, 1, 0), (2, 'm2', 'stuck', 1, 'SMS', 700000060, 1, 0, 4)"),
+        QStringLiteral("INSERT INTO chat_message_join (chat_id, message_id) VALUES (1, 1), (1, 2)")});
+    made.addDatabase(QStringLiteral("AppDomainGroup-group.net.whatsapp.WhatsApp.shared"), QStringLiteral("ChatStorage.sqlite"),
+                     MessageStores::kWhatsapp + QStringList{
+        QStringLiteral("INSERT INTO ZWACHATSESSION (Z_PK, ZCONTACTJID, ZPARTNERNAME, ZLASTMESSAGEDATE) VALUES "
+                       "(1, '15550100100@s.whatsapp.net', 'Chat', 700000100)"),
+        QStringLiteral("INSERT INTO ZWAMEDIAITEM (Z_PK, ZMEDIALOCALPATH) VALUES (1, 'Media/15550100100@s.whatsapp.net/a/b/gone.jpg')"),
+        QStringLiteral("INSERT INTO ZWAMESSAGE (Z_PK, ZCHATSESSION, ZISFROMME, ZMESSAGETYPE, ZMESSAGEDATE, ZTEXT, ZMEDIAITEM) VALUES "
+                       "(1, 1, 0, 0, 700000000, 'before', NULL), (2, 1, 0, 1, 700000050, NULL, 1), "
+                       "(3, 1, 1, 0, 700000100, 'after', NULL)")});
+    QVERIFY2(made.ok(), qPrintable(made.error()));
+    const QString out = dir.filePath(QStringLiteral("out"));
+    const Run run = runTool({QStringLiteral("backup"), QStringLiteral("export"), made.folder(), out, QStringLiteral("--quiet"),
+                             QStringLiteral("--only"), QStringLiteral("messages,whatsapp")});
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    QVERIFY2(run.err.contains("whatsapp: 1 media files are not in the backup; each is named in its message"), run.err.constData());
+    const QString csv = readText(out + QStringLiteral("/messages/csv/messages.csv"));
+    QVERIFY2(csv.contains(QStringLiteral("\r\n\"Sent\"\t\"\"\t\"+15550100100\"")), qPrintable(csv));
+    QVERIFY2(csv.contains(QStringLiteral("\r\n\"Not sent\"\t\"\"\t\"+15550100100\"")), qPrintable(csv));
+    const QString note = QStringLiteral("[Attachment not in the backup: gone.jpg]");
+    for (const QString &name : {QStringLiteral("csv"), QStringLiteral("txt")}) {
+        const QString chats = readText(out + QStringLiteral("/whatsapp/Ann's iPhone's whatsapp.") + name);
+        QCOMPARE(chats.count(QStringLiteral("Received")), 2);
+        QVERIFY2(chats.indexOf(QStringLiteral("before")) < chats.indexOf(note), qPrintable(chats));
+        QVERIFY2(chats.indexOf(note) < chats.indexOf(QStringLiteral("after")), qPrintable(chats));
+    }
+    const QString page = readText(out + QStringLiteral("/whatsapp/html/Chat/Ann's iPhone's Chat.html"));
+    QVERIFY2(page.contains(QStringLiteral("<img src=\"image/picture.png\" /></td><td>") + note), qPrintable(page));
 }
 
 QTEST_MAIN(TestBackupMessages)

@@ -298,11 +298,12 @@ void TestExportFailures::perContactFolder()
     QCOMPARE(run.exitCode, 0);
     QVERIFY(run.errors.isEmpty());
     QCOMPARE(QDir(cards).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-             QStringList({"Bo.vcf", QStringLiteral("Maria Garc\u00eda.vcf"), "Unnamed 1.vcf", "Unnamed 2.vcf"}));
+             QStringList({"Bo.vcf", QStringLiteral("Maria Garc\u00eda.vcf"), "No Name Ltd.vcf", "Unnamed 1.vcf"}));
     QCOMPARE(QDir(dir.filePath(QStringLiteral("new"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{"cards"});
-    QVERIFY(testsupport::readAll(cards + QStringLiteral("/Unnamed 1.vcf")).contains("ORG:No Name Ltd"));
-    QVERIFY(testsupport::readAll(cards + QStringLiteral("/Unnamed 2.vcf")).contains("NOTE:nothing else"));
+    // An organisation's card is named and shown by the organisation.
+    QVERIFY(testsupport::readAll(cards + QStringLiteral("/No Name Ltd.vcf")).contains("FN:No Name Ltd\nN:;;;;\nORG:No Name Ltd;\n"));
+    QVERIFY(testsupport::readAll(cards + QStringLiteral("/Unnamed 1.vcf")).contains("NOTE:nothing else"));
 }
 
 void TestExportFailures::longNames_data()

@@ -91,6 +91,8 @@ private slots:
     void versions();
     void conversation();
     void conversationFilter();
+    void conversationsByHandle_data();
+    void conversationsByHandle();
     void whatsapp_data();
     void whatsapp();
     void whatsappSenders();
@@ -390,6 +392,60 @@ void TestMessageReaders::conversationFilter()
     }
 }
 
+void TestMessageReaders::conversationsByHandle_data()
+{
+    QTest::addColumn<QStringList>("tablesLeftOut");
+    QTest::newRow("no chat tables") << QStringList{QStringLiteral("chat"), QStringLiteral("chat_handle_join"),
+                                                   QStringLiteral("chat_message_join")};
+    QTest::newRow("no message join") << QStringList{QStringLiteral("chat_message_join")};
+}
+
+// Without its chat tables, sms.db still gives its messages: one conversation per handle, by date.
+void TestMessageReaders::conversationsByHandle()
+{
+    QFETCH(QStringList, tablesLeftOut);
+    QStringList schema;
+    for (const QString &statement : MessageStores::kSms) {
+        const QString table = statement.section(QLatin1Char(' '), 2, 2);
+        if (!tablesLeftOut.contains(table))
+            schema.append(statement);
+    }
+    QTemporaryDir dir;
+    SyntheticBackup made(dir.path());
+    made.addDatabase(kHome, QStringLiteral("Library/AddressBook/AddressBook.sqlitedb"), contactRows());
+    made.addDatabase(kHome, kSmsPath, schema + QStringList{
+        QStringLiteral("INSERT INTO handle (ROWID, id, service) VALUES (1, '+15550100100', 'SMS'), "
+                       "(2, 'bo@example.org', 'iMessage'), (3, '+15550100300', 'SMS')"),
+        QStringLiteral("INSERT INTO message (ROWID, guid, text, handle_id, date, is_from_me) VALUES "
+                       "(1, 'a', 'x', 1, 20, 0), (2, 'b', 'y', 2, 10, 0), (3, 'c', 'z', 1, 5, 1), (4, 'd', 'own', 0, 7, 1)")});
+    QVERIFY2(made.ok(), qPrintable(made.error()));
+    BackupContents contents;
+    QVERIFY(readBackup(made.folder(), {QStringLiteral("messages")}, contents, QString()));
+    QCOMPARE(contents.warnings,
+             (QStringList{QStringLiteral("messages: sms.db has no chat tables; its messages are read as one conversation "
+                                         "per handle (iOS 17.2)"),
+                          QStringLiteral("messages: 1 messages point at no conversation and were left out (iOS 17.2)")}));
+    QCOMPARE(contents.sessions.size(), 2);
+    const MsgSession *ann = contents.sessions.at(0);
+    QVERIFY(ann->name.isEmpty());
+    QCOMPARE(ann->handles.keys(), QList<qint64>{1});
+    QCOMPARE(ann->handles.value(1)->displayName, QStringLiteral("Ann Lee"));
+    QCOMPARE(ann->messages.size(), 2);
+    QCOMPARE(ann->messages.at(0)->text, QStringLiteral("z"));
+    QCOMPARE(ann->messages.at(0)->isFromMe, 1);
+    QCOMPARE(ann->messages.at(1)->text, QStringLiteral("x"));
+    const MsgSession *bo = contents.sessions.at(1);
+    QCOMPARE(bo->handles.value(2)->address, QStringLiteral("bo@example.org"));
+    QCOMPARE(bo->messages.size(), 1);
+    QCOMPARE(bo->messages.at(0)->text, QStringLiteral("y"));
+
+    // The conversation option picks among them as among chats.
+    BackupContents picked;
+    QVERIFY(readBackup(made.folder(), {QStringLiteral("messages")}, picked, QString(), {QStringLiteral("bo@")}));
+    QCOMPARE(picked.sessions.size(), 1);
+    QCOMPARE(picked.sessions.at(0)->messages.at(0)->text, QStringLiteral("y"));
+}
+
 void TestMessageReaders::whatsapp_data()
 {
     QTest::addColumn<QString>("domain");
@@ -442,7 +498,7 @@ void TestMessageReaders::whatsapp()
     QVERIFY(readBackup(made.folder(), {QStringLiteral("whatsapp")}, contents, media));
     const QString warnings = contents.warnings.join(QLatin1Char('\n'));
     QCOMPARE(warnings, QStringLiteral("whatsapp: 1 messages point at no chat and were left out (iOS 17.2)\n"
-                                      "whatsapp: 1 media files are not in the backup (iOS 17.2)"));
+                                      "whatsapp: 1 media files are not in the backup; each is named in its message (iOS 17.2)"));
     const PRData *set = contents.recordSets.value(QStringLiteral("whatsapp"));
     QVERIFY(set);
     QCOMPARE(set->dataType(), int(PRData::Chats));
@@ -478,6 +534,7 @@ void TestMessageReaders::whatsapp()
     QCOMPARE(messages.at(5)->content(), QStringLiteral("This message was deleted"));
     QCOMPARE(messages.at(6)->type(), MsgDocument);
     QCOMPARE(messages.at(6)->media(), QString());
+    QCOMPARE(messages.at(6)->content(), QStringLiteral("outside.pdf\n[Attachment not in the backup: outside.pdf]"));
     const QList<PRWhatsappMsg *> &groupMessages = group->detailContent()->messages();
     QCOMPARE(groupMessages.size(), 4);
     QCOMPARE(groupMessages.at(0)->type(), MsgGroupEvent);

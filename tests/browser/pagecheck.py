@@ -6,9 +6,9 @@ usage: pagecheck.py SCREENSHOT_DIR PAGE.html [PAGE.html ...]
 Chromium is driven over its DevTools pipe (file descriptors 3 and 4), so nothing but the
 browser itself is needed. For each page one JSON object is printed on its own line: the page,
 every image with its natural width, the boxes of sent and received bubbles, the text left in
-the bubbles (emoji shown as pictures are not text), how many scripts the page compiled, the
-milliseconds from navigating to the page until it had loaded and laid out, and the screenshot
-written.
+the bubbles (emoji shown as pictures are not text) and its lines as a reader sees them, every
+link, how many scripts the page compiled, the milliseconds from navigating to the page until
+it had loaded and laid out, and the screenshot written.
 """
 import base64
 import json
@@ -28,9 +28,14 @@ CHECK = r"""
   const sent = Array.from(document.querySelectorAll('.main-right, .main-right-imsg')).map(box);
   const received = Array.from(document.querySelectorAll('.main-left')).map(box);
   const bubbleTexts = Array.from(document.querySelectorAll('td.mid-c')).map(c => c.textContent);
+  // innerText lays out what it reads: only a short page's bubbles, not those of a long one.
+  const cells = document.querySelectorAll('td.mid-c');
+  const bubbleLines = cells.length > 100 ? [] : Array.from(cells).map(c => c.innerText);
+  const links = Array.from(document.links).map(a => ({href: a.getAttribute('href'), text: a.textContent,
+      rel: a.getAttribute('rel') || ''}));
   const emojiImages = images.filter(i => /Emoji_files|image\/(smiles|flowers|bells|cars|numbers)_/
       .test(i.src || '')).length;
-  return {title: document.title, images, sent, received, bubbleTexts, emojiImages,
+  return {title: document.title, images, sent, received, bubbleTexts, bubbleLines, links, emojiImages,
           scriptElements: document.scripts.length,
           width: document.documentElement.scrollWidth,
           height: document.documentElement.scrollHeight};
@@ -130,7 +135,9 @@ def check_page(browser, page, screenshot_dir):
                  {'width': 800, 'height': height, 'deviceScaleFactor': 1, 'mobile': False},
                  session=session)
     shot = browser.send('Page.captureScreenshot', {'format': 'png'}, session=session)
-    name = os.path.splitext(os.path.basename(page))[0] + '.png'
+    # Pages of one name (every conversation's Messages.html) are told apart by their folder.
+    stem = os.path.splitext(os.path.basename(page))[0]
+    name = (stem if stem != 'Messages' else os.path.basename(os.path.dirname(page)) + ' - ' + stem) + '.png'
     os.makedirs(screenshot_dir, exist_ok=True)
     screenshot = os.path.join(screenshot_dir, name)
     with open(screenshot, 'wb') as out:

@@ -64,7 +64,15 @@ class TestPages : public QObject
             rows + QStringLiteral("INSERT INTO message (ROWID, guid, text, handle_id, service, date, is_from_me) "
                                   "SELECT i, 'm' || i, 'Message number ' || i || ' of a long conversation', 1, 'iMessage', "
                                   "700000000 + 60 * i, i % 3 = 0 FROM n"),
-            QStringLiteral("INSERT INTO chat_message_join (chat_id, message_id) SELECT 1, ROWID FROM message")});
+            QStringLiteral("INSERT INTO chat_message_join (chat_id, message_id) SELECT 1, ROWID FROM message"),
+            // A group's page with lines and addresses in its texts.
+            QStringLiteral("INSERT INTO chat (ROWID, guid, display_name) VALUES (2, 'c2', 'Trip <2>')"),
+            QStringLiteral("INSERT INTO chat_handle_join VALUES (2, 1)"),
+            QStringLiteral("INSERT INTO message (ROWID, guid, text, handle_id, service, date, is_from_me) VALUES "
+                           "(20001, 'l1', 'First line' || char(10) || 'second line' || char(13, 10) || "
+                           "'see https://example.org/a?b=1&c=2.', 1, 'iMessage', 700000000, 0), "
+                           "(20002, 'l2', 'javascript:alert(1) mailto:ann@example.org', 1, 'iMessage', 700000060, 1)"),
+            QStringLiteral("INSERT INTO chat_message_join (chat_id, message_id) VALUES (2, 20001), (2, 20002)")});
         made.addDatabase(QStringLiteral("AppDomainGroup-group.net.whatsapp.WhatsApp.shared"), QStringLiteral("ChatStorage.sqlite"),
                          MessageStores::kWhatsapp + QStringList{
             QStringLiteral("INSERT INTO ZWACHATSESSION (Z_PK, ZCONTACTJID, ZPARTNERNAME) VALUES (1, '15550100100@s.whatsapp.net', 'Long')"),
@@ -79,7 +87,8 @@ class TestPages : public QObject
         if (!tool.waitForFinished(120000) || tool.exitCode() != 0)
             return {};
         return {out + QStringLiteral("/messages/html/Long/Messages.html"),
-                out + QStringLiteral("/whatsapp/html/Long/Ann's iPhone's Long.html")};
+                out + QStringLiteral("/whatsapp/html/Long/Ann's iPhone's Long.html"),
+                out + QStringLiteral("/messages/html/Trip 2/Messages.html")};
     }
 
     QStringList demoPages()
@@ -109,7 +118,7 @@ private slots:
         QVERIFY2(demo.contains(m_dir.path() + QStringLiteral("/demo/messages/html/Messages.html")),
                  qPrintable(demo.join(QLatin1Char(' '))));
         const QStringList long10000 = longPages();
-        QCOMPARE(long10000.size(), 2);
+        QCOMPARE(long10000.size(), 3);
         const QStringList pages = QStringList{hostileSmsPage()} + demo + long10000;
         QString errors;
         const QByteArray out = testsupport::runPython(
@@ -199,6 +208,28 @@ private slots:
                         > r.toObject().value(QStringLiteral("right")).toDouble());
             }
         }
+    }
+
+    // A group's page is titled by the group, keeps each message's lines and links its web and
+    // mail addresses, and nothing else.
+    void linesAndLinks()
+    {
+        const QJsonObject shown = seen(QStringLiteral("long/messages/html/Trip 2/Messages.html"));
+        QCOMPARE(shown.value(QStringLiteral("title")).toString(), QStringLiteral("Trip <2>"));
+        const QJsonArray lines = shown.value(QStringLiteral("bubbleLines")).toArray();
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines.at(0).toString().trimmed(), QStringLiteral("First line\nsecond line\nsee https://example.org/a?b=1&c=2."));
+        QCOMPARE(lines.at(1).toString().trimmed(), QStringLiteral("javascript:alert(1) mailto:ann@example.org"));
+        QJsonArray links;
+        for (const QJsonValue &link : shown.value(QStringLiteral("links")).toArray()) {
+            if (link.toObject().value(QStringLiteral("text")).toString() != QLatin1String("All conversations"))
+                links.append(link);
+        }
+        const auto link = [](const char *href) {
+            return QJsonObject{{QStringLiteral("href"), QLatin1String(href)}, {QStringLiteral("text"), QLatin1String(href)},
+                               {QStringLiteral("rel"), QStringLiteral("noopener")}};
+        };
+        QCOMPARE(links, (QJsonArray{link("https://example.org/a?b=1&c=2"), link("mailto:ann@example.org")}));
     }
 
     void smsEmojiArePictures_data()

@@ -294,6 +294,15 @@ private slots:
                                 << QByteArray("ok <img src=\"image/smiles_01_01.png\" />");
         QTest::newRow("picture folder named")
             << resourcePictures() + QStringLiteral("/a.png") << QByteArray("image/a.png");
+        QTest::newRow("line breaks") << QStringLiteral("one\ntwo\r\nthree") << QByteArray("one<br />two<br />three");
+        QTest::newRow("smiley before a line break")
+            << QStringLiteral("\U0001F604\r\nok") << QByteArray("<img src=\"image/smiles_01_01.png\" /><br />ok");
+        QTest::newRow("address between a smiley and a line")
+            << QStringLiteral("\U0001F604 http://x.org/?a=1&b=2\nok")
+            << QByteArray("<img src=\"image/smiles_01_01.png\" /> <a href=\"http://x.org/?a=1&amp;b=2\" rel=\"noopener\">"
+                          "http://x.org/?a=1&amp;b=2</a><br />ok");
+        QTest::newRow("javascript stays text")
+            << QStringLiteral("javascript:alert(\"x\")") << QByteArray("javascript:alert(&quot;x&quot;)");
     }
 
     void textBubbleEscapedWithPictures()
@@ -356,7 +365,7 @@ private slots:
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("image")));
         SmsData2HTML(sessions, {}).exportSessions(dir.path());
         QVERIFY(testsupport::readAll(dir.path() + QStringLiteral("/Messages.html"))
-                    .contains("break-word\">/data/clip.mov\n1.5 KB&nbsp;</td>"));
+                    .contains("break-word\">/data/clip.mov<br />1.5 KB&nbsp;</td>"));
         QVERIFY(folderEntries(dir.path() + QStringLiteral("/image")).isEmpty());
     }
 
@@ -390,6 +399,39 @@ private slots:
         SmsData2HTML(sessions, {}).exportSessions(dir.path());
         const QByteArray page = testsupport::readAll(dir.path() + QStringLiteral("/Messages.html"));
         QVERIFY2(page.contains(cell), page.constData());
+    }
+
+    void pageTitle_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("sessions");
+        QTest::addColumn<QByteArray>("title");
+        QTest::newRow("group title") << QStringLiteral(" Trip <2> ") << 1 << QByteArray("<title>Trip &lt;2&gt;</title>");
+        QTest::newRow("participants") << QString() << 1 << QByteArray("<title>Ann, +15550002</title>");
+        QTest::newRow("several conversations") << QStringLiteral("Trip") << 2 << QByteArray("<title>Messages</title>");
+    }
+
+    // A page of one conversation is titled by its name, else by its participants.
+    void pageTitle()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, sessions);
+        QFETCH(QByteArray, title);
+        MsgSession first;
+        first.name = name;
+        addHandle(first, 1, QStringLiteral("+15550001"), QStringLiteral("Ann"));
+        addHandle(first, 2, QStringLiteral("+15550002"));
+        addMessage(first, 1, 0, QStringLiteral("hi"));
+        MsgSession second;
+        QList<const MsgSession *> list{&first, nullptr};
+        if (sessions == 2)
+            list.append(&second);
+        QTemporaryDir dir;
+        QDir(dir.path()).mkdir(QStringLiteral("image"));
+        QCOMPARE(SmsData2HTML(list, {}).exportSessions(dir.path()), 0);
+        const QByteArray page = testsupport::readAll(dir.path() + QStringLiteral("/Messages.html"));
+        QVERIFY2(page.contains(title), page.left(400).constData());
+        QVERIFY(page.contains("<h1>Messages</h1>"));
     }
 
     void placeholderTextIsNotABubble()

@@ -84,6 +84,7 @@ private slots:
     void avatarFallback_data();
     void avatarFallback();
     void markupInNamesIsText();
+    void linesAndLinks();
     void wholePage();
     void secondExportKeepsFirstPictures_data();
     void secondExportKeepsFirstPictures();
@@ -372,6 +373,17 @@ void TestWhatsappHtml::markupInNamesIsText()
     QVERIFY(block.contains(QStringLiteral("&lt;i&gt;hi&lt;/i&gt;&nbsp;")));
     for (const char *tag : {"<b>", "<i>", "<s>", "<u>", "\"Ann\""})
         QVERIFY2(!block.contains(QLatin1String(tag)), tag);
+}
+
+// A chat line keeps its line breaks; its web addresses are links, a script address is text.
+void TestWhatsappHtml::linesAndLinks()
+{
+    ChatMessage text;
+    text.content = QStringLiteral("look\nhttps://example.org/a?x=1&y=2.\r\njavascript:alert(1)");
+    const QString block = translateOne({text});
+    QVERIFY2(block.contains(QStringLiteral(
+        "<td class=\"mid-c\">look<br /><a href=\"https://example.org/a?x=1&amp;y=2\" rel=\"noopener\">"
+        "https://example.org/a?x=1&amp;y=2</a>.<br />javascript:alert(1)&nbsp;</td>")), qPrintable(block));
 }
 
 void TestWhatsappHtml::wholePage()

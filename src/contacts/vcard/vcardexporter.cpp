@@ -3,6 +3,7 @@
 #include "vcardlines.h"
 
 #include "contacts/contactfilenames.h"
+#include "contacts/contactnames.h"
 
 #include "host/ccommonutils.h"
 #include "host/utils.h"
@@ -147,10 +148,8 @@ QString VCardExporter::perContactFileName(const IosContact &contact, const QStri
         ContactFileNames::removeForbidden(name);
         return path + Utils::fittedFileName(name, QStringLiteral(".vcf"));
     }
-    QString base = contact.firstName;
-    if (!contact.firstName.isEmpty() && !contact.lastName.isEmpty())
-        base += QLatin1Char(' ');
-    base += contact.lastName;
+    // Named as the card is shown, an organisation's card by its organisation.
+    QString base = ContactNames::shownName(contact, false);
     ContactFileNames::removeForbidden(base);
     const auto taken = [&](const QString &name) {
         return m_givenNames.contains(name) || QFileInfo::exists(name);

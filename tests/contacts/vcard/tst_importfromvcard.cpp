@@ -279,6 +279,8 @@ void tst_importFromVcard::labels_data()
     QTest::newRow("FN alone, family first") << QByteArray("FN:Smith\\, John")
                                             << "name: Smith|John|||";
     QTest::newRow("FN of a company card") << QByteArray("FN:Acme\r\nORG:Acme") << "company: Acme";
+    QTest::newRow("FN of a company card, department after it")
+        << QByteArray("FN:Acme Co\r\nORG:Acme Co Sales") << "company: Acme Co Sales";
     QTest::newRow("photo with blanks, a stray = and no padding")
         << QByteArray("PHOTO;ENCODING=b:QU\r\n JD=REV\r\n\tG") << "photo: QUJDREVG";
 }
