@@ -1,0 +1,54 @@
+#include "mediabatch.h"
+
+#include <QThread>
+
+#include <thread>
+#include <vector>
+
+MediaBatch::MediaBatch(const MediaEntry::Options &options)
+    : m_options(options)
+{
+}
+
+int MediaBatch::add(const QString &source, const QString &folder, const QString &stem)
+{
+    m_jobs.append({source, folder, stem});
+    return int(m_jobs.size()) - 1;
+}
+
+void MediaBatch::run(int workers, const std::function<bool()> &stop)
+{
+    m_results = QVector<MediaEntry::Result>(m_jobs.size());
+    if (m_jobs.isEmpty())
+        return;
+    if (workers <= 0)
+        workers = qMax(1, QThread::idealThreadCount());
+    workers = qMin(workers, int(m_jobs.size()));
+    std::atomic<int> next{0};
+    std::atomic<bool> stopped{false};
+    // Each worker writes only its own files' rows.
+    MediaEntry::Result *results = m_results.data();
+    const auto work = [&] {
+        for (int index = next++; index < m_jobs.size(); index = next++) {
+            const Job &job = m_jobs.at(index);
+            if (stopped || (stop && stop())) {
+                stopped = true;
+                results[index].original = job.source;
+                results[index].problem = QStringLiteral("not converted: the export was stopped");
+                continue;
+            }
+            results[index] = MediaEntry::prepare(job.source, job.folder, job.stem, m_options);
+        }
+    };
+    if (workers == 1) {
+        work();
+        return;
+    }
+    std::vector<std::thread> threads;
+    threads.reserve(size_t(workers - 1));
+    for (int i = 1; i < workers; ++i)
+        threads.emplace_back(work);
+    work();
+    for (std::thread &thread : threads)
+        thread.join();
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "mediaentry.h"
+
+#include <QString>
+#include <QVector>
+
+#include <atomic>
+#include <functional>
+
+// The attachments of one page prepared side by side before the page is written: each worker
+// takes the next file, so no more files are open at once than there are workers.
+class MediaBatch
+{
+public:
+    explicit MediaBatch(const MediaEntry::Options &options);
+
+    // Adds a file; its result is at the returned index after run().
+    int add(const QString &source, const QString &folder, const QString &stem);
+    int size() const { return int(m_jobs.size()); }
+    // Prepares every file added, on up to workers threads (0: as many as the machine has
+    // cores); stop, when set, is asked between files.
+    void run(int workers = 0, const std::function<bool()> &stop = {});
+    const MediaEntry::Result &result(int index) const { return m_results.at(index); }
+
+private:
+    struct Job {
+        QString source;
+        QString folder;
+        QString stem;
+    };
+    MediaEntry::Options m_options;
+    QVector<Job> m_jobs;
+    QVector<MediaEntry::Result> m_results;
+};
