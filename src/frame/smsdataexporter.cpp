@@ -16,6 +16,8 @@ int runWriter(const SMSDataExporter &entry, ProgressCallback callback, void *con
     Writer writer(entry.sessions(), entry.avatarMap());
     writer.setProgressCallback(callback, context);
     writer.setSharedPictureFolder(entry.sharedPictureFolder());
+    writer.setConvertMedia(entry.convertMedia());
+    writer.setPlacedFolder(entry.placedFolder());
     const int result = writer.exportSessions(path);
     failureReason = result == 0 ? QString() : writer.failureReason();
     return result;

@@ -31,6 +31,14 @@ public:
     // page shows (emoji, bubbles, avatars), filled once; empty (the default): each page's own.
     void setSharedPictureFolder(const QString &folder) { m_sharedPictures = folder; }
     const QString &sharedPictureFolder() const { return m_sharedPictures; }
+    // The pages convert attachments a browser cannot show (the default: true), or only link
+    // them as the phone stored them.
+    void setConvertMedia(bool convert) { m_convertMedia = convert; }
+    // Where export2's folder is moved once written (a staged export): the pages link the
+    // originals of their attachments from there. Empty (the default): where it was written.
+    void setPlacedFolder(const QString &folder) { m_placedFolder = folder; }
+    const QString &placedFolder() const { return m_placedFolder; }
+    bool convertMedia() const { return m_convertMedia; }
 
 protected:
     HostProgress m_progress;
@@ -38,4 +46,6 @@ protected:
     QMap<QString, QImage> avatars;
     QString m_failureReason;
     QString m_sharedPictures;
+    bool m_convertMedia = true;
+    QString m_placedFolder;
 };

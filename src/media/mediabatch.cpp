@@ -1,5 +1,6 @@
 #include "mediabatch.h"
 
+#include <QDir>
 #include <QThread>
 
 #include <thread>
@@ -14,6 +15,17 @@ int MediaBatch::add(const QString &source, const QString &folder, const QString 
 {
     m_jobs.append({source, folder, stem});
     return int(m_jobs.size()) - 1;
+}
+
+QString MediaBatch::freeStem(const QString &folder, const QString &prefix, int &counter)
+{
+    const QDir dir(folder);
+    for (;;) {
+        const QString stem = prefix + QString::number(counter++);
+        if (dir.entryList({stem + QLatin1String(".*"), stem + QLatin1String("-poster.*")},
+                          QDir::Files | QDir::Hidden | QDir::System).isEmpty())
+            return stem;
+    }
 }
 
 void MediaBatch::run(int workers, const std::function<bool()> &stop)

@@ -18,6 +18,9 @@ public:
     // Adds a file; its result is at the returned index after run().
     int add(const QString &source, const QString &folder, const QString &stem);
     int size() const { return int(m_jobs.size()); }
+    // The first prefix + number, from counter on, that no file of folder is named after, so
+    // an earlier export's copies into the same folder are never written over.
+    static QString freeStem(const QString &folder, const QString &prefix, int &counter);
     // Prepares every file added, on up to workers threads (0: as many as the machine has
     // cores); stop, when set, is asked between files.
     void run(int workers = 0, const std::function<bool()> &stop = {});

@@ -29,6 +29,16 @@ public:
     // page shows, filled once; empty (the default): each page has its own.
     void setSharedPictureFolder(const QString &folder) { m_sharedPictures = folder; }
     const QString &sharedPictureFolder() const { return m_sharedPictures; }
+    // Attachments a browser cannot show are converted for the page (the default), or kept as
+    // stored only; workers: files converted at once, 0 as many as the machine has cores.
+    // Where the folder given to the export is moved once written (a staged export); links from
+    // the page to files outside it are made from there. Empty: the page stays where written.
+    void setPlacedFolder(const QString &folder) { m_placedFolder = folder; }
+    void setConvertMedia(bool convert, int workers = 0)
+    {
+        m_convertMedia = convert;
+        m_mediaWorkers = workers;
+    }
 
 protected:
     ~SmsWriter() = default;
@@ -38,4 +48,7 @@ protected:
     HostProgress m_progress;
     QString m_failureReason;
     QString m_sharedPictures;
+    QString m_placedFolder;
+    bool m_convertMedia = true;
+    int m_mediaWorkers = 0;
 };
