@@ -414,6 +414,10 @@ int read(CommandContext &context)
 
 int exportAll(CommandContext &context)
 {
+    const QString media = context.isSet(QStringLiteral("--media")) ? context.value(QStringLiteral("--media"))
+                                                                  : QStringLiteral("converted");
+    if (media != QLatin1String("converted") && media != QLatin1String("original"))
+        return context.fail(QStringLiteral("--media takes converted or original, not \"%1\"").arg(media));
     BackupReader::Options options;
     IosBackup backup;
     if (!prepare(context, options, backup))
@@ -454,6 +458,7 @@ int exportAll(CommandContext &context)
     if (!contents.sessions.isEmpty())
         avatars = avatarPictures(contents);
     ConversationPages pages(contents.sessions, avatars);
+    pages.setConvertMedia(media == QLatin1String("converted"));
     bool paged = false;
     for (const DirectStep *step = kDirectSteps; step->kind; ++step) {
         const QString kind = QLatin1String(step->kind);

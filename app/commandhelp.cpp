@@ -86,7 +86,8 @@ const HelpRow kHelp[] = {
      "--only KINDS\ta comma list of contacts, messages, calls, calendar, bookmarks, notes, whatsapp\n"
      "--since DATE\tmessages, calls and visits from this day on (yyyy-MM-dd)\n"
      "--until DATE\tmessages, calls and visits up to and including this day (yyyy-MM-dd)\n"
-     "--conversation TEXT\tonly conversations and chats whose name, a participant or a number holds TEXT (repeatable)",
+     "--conversation TEXT\tonly conversations and chats whose name, a participant or a number holds TEXT (repeatable)\n"
+     "--media original\tthe pages link attachments as the phone stored them, converting none (default: converted)",
      "pdexport backup export backups/00008030-0011 my-iphone"},
     {"demo",
      "Exports the sample phone that comes with the tool in every format, one folder per kind of\n"

@@ -256,6 +256,7 @@ int ConversationPages::writeConversation(const MsgSession &session, const QStrin
         const QList<const MsgSession *> one{&slice.session};
         SMSDataExporter exporter(one, m_avatars);
         exporter.setSharedPictureFolder(pictures);
+        exporter.setConvertMedia(m_convertMedia);
         const int result = exporter.export2(pageFolder, FT_HTML, 0);
         if (result != 0)
             return result;
@@ -317,6 +318,7 @@ int ConversationPages::writeChat(const PRData &chats, int index, const QString &
         const QString pageFolder = html + QLatin1Char('/') + kind;
         const QStringList before = QDir(pageFolder).entryList({QStringLiteral("*.html")}, QDir::Files);
         WhatsAppDataExporter exporter;
+        exporter.setConvertMedia(m_convertMedia);
         if (exporter.export2(&one, html, FT_HTML, owner, kind, 1, true) != 0)
             return -1;
         const QString file = addedPage(pageFolder, before);

@@ -22,6 +22,9 @@ public:
 
     ConversationPages(const QList<MsgSession *> &sessions, const QMap<QString, QImage> &avatars);
     void setProgressCallback(ProgressCallback callback, void *context);
+    // Attachments a browser cannot show are converted for the pages (the default), or only
+    // linked as the phone stored them.
+    void setConvertMedia(bool convert) { m_convertMedia = convert; }
 
     // Writes DIR/html/<conversation>/Messages.html. 0 done, -1 not writable, -2 stopped.
     int write(const QString &dir);
@@ -57,4 +60,5 @@ private:
     void *m_context = nullptr;
     QList<Row> m_conversationRows;
     QList<Row> m_chatRows;
+    bool m_convertMedia = true;
 };

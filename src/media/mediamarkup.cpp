@@ -9,6 +9,9 @@
 
 namespace {
 
+// A player's width: its controls fit in a bubble beside the sender's picture.
+constexpr int kAudioWidth = 220;
+
 QString tr(const char *text)
 {
     return QCoreApplication::translate("DataExport", text);
@@ -72,8 +75,8 @@ QString MediaMarkup::html(const MediaEntry::Result &result, const Place &page, i
                    .arg(original, link(page, result.shown), sizeAttributes(result.size, side), name)
             + noteLine(result.note);
     case MediaEntry::Sound:
-        return QStringLiteral("<audio controls preload=\"metadata\" src=\"%1\"></audio><br />")
-                   .arg(link(page, result.shown))
+        return QStringLiteral("<audio controls preload=\"metadata\" style=\"width:%1px;\" src=\"%2\"></audio><br />")
+                   .arg(qMin(side, kAudioWidth)).arg(link(page, result.shown))
             + nameLine(result, original) + noteLine(result.note);
     case MediaEntry::Film:
         if (result.shown.isEmpty()) {
@@ -95,11 +98,12 @@ QString MediaMarkup::html(const MediaEntry::Result &result, const Place &page, i
 
 QString MediaMarkup::durationText(qint64 ms)
 {
-    const qint64 seconds = qMax<qint64>(0, (ms + 500) / 1000);
-    const QString minutesAndSeconds = QStringLiteral("%1:%2").arg(seconds / 60 % 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    // Whole seconds counted down, as players show a length.
+    const qint64 seconds = qMax<qint64>(0, ms / 1000);
+    const QLatin1Char zero('0');
     if (seconds < 3600)
-        return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
-    return QStringLiteral("%1:%2").arg(seconds / 3600).arg(minutesAndSeconds.rightJustified(5, QLatin1Char('0')));
+        return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, zero);
+    return QStringLiteral("%1:%2:%3").arg(seconds / 3600).arg(seconds / 60 % 60, 2, 10, zero).arg(seconds % 60, 2, 10, zero);
 }
 
 QString MediaMarkup::sizeText(qint64 bytes)

@@ -1,6 +1,7 @@
 #include "media/avmedia.h"
 #include "media/mediabatch.h"
 #include "media/mediaentry.h"
+#include "media/mediamarkup.h"
 #include "media/mediasniff.h"
 #include "support/testsupport.h"
 
@@ -188,6 +189,24 @@ private slots:
         QCOMPARE(result.shown, QString());
         QCOMPARE(result.poster, dir.filePath(QStringLiteral("f-poster.jpg")));
         QCOMPARE(result.note, QStringLiteral("a HEVC film too long to convert here: shown by its first picture"));
+    }
+
+    void durationAsPlayersShowIt_data()
+    {
+        QTest::addColumn<qint64>("ms");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("nothing") << qint64(0) << "0:00";
+        QTest::newRow("short of two seconds") << qint64(1999) << "0:01";
+        QTest::newRow("a minute and one") << qint64(61000) << "1:01";
+        QTest::newRow("minutes of two digits") << qint64(754000) << "12:34";
+        QTest::newRow("an hour") << qint64(3723000) << "1:02:03";
+        QTest::newRow("below zero") << qint64(-5) << "0:00";
+    }
+    void durationAsPlayersShowIt()
+    {
+        QFETCH(qint64, ms);
+        QFETCH(QString, text);
+        QCOMPARE(MediaMarkup::durationText(ms), text);
     }
 
     void batchKeepsTheOrder()

@@ -358,11 +358,11 @@ private slots:
         QTest::newRow("jpeg shown from the original") << "photo.jpg" << "image/jpeg" << true
             << "<a href=\"%1\"><img src=\"%1\" width=\"64\" height=\"48\" alt=\"photo.jpg\" /></a>";
         QTest::newRow("audio message") << "voice-opus.caf" << "audio/x-caf" << true
-            << "break-word\"><audio controls preload=\"metadata\" src=\"image/SMS_media_0.m4a\"></audio><br />"
+            << "break-word\"><audio controls preload=\"metadata\" style=\"width:220px;\" src=\"image/SMS_media_0.m4a\"></audio><br />"
                "<a href=\"%1\">voice-opus.caf</a> (0:02)&nbsp;</td>";
         QTest::newRow("amr") << "voice.amr" << "audio/amr" << true
-            << "<audio controls preload=\"metadata\" src=\"image/SMS_media_0.m4a\"></audio><br />"
-               "<a href=\"%1\">voice.amr</a> (0:02)";
+            << "<audio controls preload=\"metadata\" style=\"width:220px;\" src=\"image/SMS_media_0.m4a\"></audio><br />"
+               "<a href=\"%1\">voice.amr</a> (0:01)";
         QTest::newRow("h264 film") << "film-h264.mov" << "video/quicktime" << true
             << "<video controls preload=\"metadata\" poster=\"image/SMS_media_0-poster.jpg\" width=\"96\" "
                "height=\"64\" src=\"%1\"></video><br /><a href=\"%1\">film-h264.mov</a> (0:02)";
