@@ -4,6 +4,7 @@
 #include "benchbackup.h"
 #include "benchgenerator.h"
 #include "benchkcontacts.h"
+#include "benchmedia.h"
 
 #include "phonedataloader.h"
 #include "phonedatawriter.h"
@@ -342,5 +343,6 @@ QList<BenchCase> benchCases()
           << benchbackup::readCase(QStringLiteral("calls"), {100000, 1000000})
           << benchbackup::readCase(QStringLiteral("calendar"), {10000, 100000});
     cases << backupExportCases();
+    cases << benchmedia::cases();
     return cases;
 }

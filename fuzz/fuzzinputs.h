@@ -25,5 +25,8 @@ void backupDatabase(const QByteArray &input);
 void messageBody(const QByteArray &input);
 // A note body as stored: the bytes as they are, and gzip'd, so the fields are reached too.
 void noteBody(const QByteArray &input);
+// A file from a phone's attachments, prepared for a page as the writers do; its size picks the
+// name it comes under (a picture's, a sound's, a film's or none), so real files seed it whole.
+void media(const QByteArray &input);
 
 } // namespace fuzzinputs

@@ -1,6 +1,7 @@
 #include "avmedia.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -85,6 +86,21 @@ void AvMedia::quietLibraries()
     std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
 }
 
+int AvMedia::openInput(AVFormatContext **context, const QString &path, const char *demuxer)
+{
+    const AVInputFormat *format = demuxer ? av_find_input_format(demuxer) : nullptr;
+    if (!format)
+        return AVERROR_DEMUXER_NOT_FOUND;
+    // A name such as "concat:…" is a file's name here, never a protocol; nothing but the file
+    // itself is opened.
+    const QByteArray url = "file:" + QFile::encodeName(QFileInfo(path).absoluteFilePath());
+    AVDictionary *options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    const int error = avformat_open_input(context, url.constData(), format, &options);
+    av_dict_free(&options);
+    return error;
+}
+
 const char *AvMedia::demuxerFor(MediaSniff::Format format)
 {
     for (const Demuxer &row : kDemuxers) {
@@ -98,15 +114,12 @@ bool AvMedia::open(const QString &path, MediaSniff::Format format, QString &prob
 {
     quietLibraries();
     m_info = Info();
-    const char *name = demuxerFor(format);
-    const AVInputFormat *demuxer = name ? av_find_input_format(name) : nullptr;
-    if (!demuxer) {
+    if (!demuxerFor(format)) {
         problem = QStringLiteral("no reader for a %1").arg(MediaSniff::words(format));
         return false;
     }
     AVFormatContext *context = nullptr;
-    const QByteArray file = QFile::encodeName(path);
-    int error = avformat_open_input(&context, file.constData(), demuxer, nullptr);
+    int error = openInput(&context, path, demuxerFor(format));
     if (error < 0) {
         problem = QStringLiteral("the %1 cannot be read: its header is damaged (%2)")
                       .arg(MediaSniff::words(format), said(error));

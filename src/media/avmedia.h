@@ -41,6 +41,8 @@ public:
     static const char *demuxerFor(MediaSniff::Format format);
     // Quiets FFmpeg's own messages once for the process: problems are reported as lines.
     static void quietLibraries();
+    // Opens path with the one demuxer given, as a local file only; FFmpeg's error code.
+    static int openInput(AVFormatContext **context, const QString &path, const char *demuxer);
 
 private:
     struct FormatClose {

@@ -3,6 +3,7 @@
 #include "avmedia.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -356,13 +357,10 @@ bool Job::run(const QString &source, MediaSniff::Format format, const QString &t
               qint64 &durationMs)
 {
     AvMedia::quietLibraries();
-    const char *name = AvMedia::demuxerFor(format);
-    const AVInputFormat *demuxer = name ? av_find_input_format(name) : nullptr;
-    if (!demuxer)
+    if (!AvMedia::demuxerFor(format))
         return fail(QStringLiteral("no reader for a %1").arg(MediaSniff::words(format)));
     AVFormatContext *in = nullptr;
-    const QByteArray sourceName = QFile::encodeName(source);
-    int error = avformat_open_input(&in, sourceName.constData(), demuxer, nullptr);
+    int error = AvMedia::openInput(&in, source, AvMedia::demuxerFor(format));
     if (error < 0)
         return fail(QStringLiteral("the %1 cannot be read (%2)").arg(MediaSniff::words(format), said(error)));
     m_in.reset(in);
@@ -380,7 +378,7 @@ bool Job::run(const QString &source, MediaSniff::Format format, const QString &t
         return fail(film ? QStringLiteral("the film holds no pictures") : QStringLiteral("the file holds no sound"));
 
     AVFormatContext *out = nullptr;
-    const QByteArray targetName = QFile::encodeName(target);
+    const QByteArray targetName = "file:" + QFile::encodeName(QFileInfo(target).absoluteFilePath());
     if (avformat_alloc_output_context2(&out, nullptr, "mp4", targetName.constData()) < 0 || !out)
         return fail(QStringLiteral("the MP4 writer cannot be started"));
     m_out.reset(out);

@@ -270,5 +270,8 @@ MediaEntry::Result MediaEntry::prepare(const QString &source, const QString &fol
     // The name's lie is worth saying even when something else is also said.
     if (!lie.isEmpty() && result.note != lie)
         result.note = result.note.isEmpty() ? lie : lie + QStringLiteral("; ") + result.note;
+    // A library's own words may run over lines; the page gives each reason one.
+    result.problem = result.problem.simplified();
+    result.note = result.note.simplified();
     return result;
 }

@@ -42,7 +42,8 @@ void TestFuzzRegressions::replay()
                                         {QStringLiteral("plist"), &fuzzinputs::plist},
                                         {QStringLiteral("backupdb"), &fuzzinputs::backupDatabase},
                                         {QStringLiteral("messagebody"), &fuzzinputs::messageBody},
-                                        {QStringLiteral("notebody"), &fuzzinputs::noteBody}};
+                                        {QStringLiteral("notebody"), &fuzzinputs::noteBody},
+                                        {QStringLiteral("media"), &fuzzinputs::media}};
     QVERIFY2(targets.contains(target), qPrintable(target));
     const QByteArray input = testsupport::readAll(path);
     QElapsedTimer timer;
