@@ -4,7 +4,6 @@
 
 #include <libheif/heif.h>
 
-#include <cstring>
 #include <memory>
 
 namespace {
@@ -88,24 +87,18 @@ bool HeifPicture::read(const QString &path, QImage &image, QString &problem)
         problem = QStringLiteral("the HEIC picture cannot be decoded (%1)").arg(said(error));
         return false;
     }
-    const Image owned(decoded);
+    Image owned(decoded);
     int stride = 0;
     const uint8_t *pixels = heif_image_get_plane_readonly(decoded, heif_channel_interleaved, &stride);
     const int width = heif_image_get_width(decoded, heif_channel_interleaved);
     const int height = heif_image_get_height(decoded, heif_channel_interleaved);
-    if (!pixels || width <= 0 || height <= 0) {
+    if (!pixels || width <= 0 || height <= 0 || stride < width * (alpha ? 4 : 3)) {
         problem = QStringLiteral("the HEIC picture decoded to nothing");
         return false;
     }
-    // Copied out line by line: the plane belongs to libheif and its lines may be padded.
-    QImage result(width, height, alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
-    if (result.isNull()) {
-        problem = QStringLiteral("the HEIC picture is too large to hold");
-        return false;
-    }
-    const int lineBytes = width * (alpha ? 4 : 3);
-    for (int y = 0; y < height; ++y)
-        std::memcpy(result.scanLine(y), pixels + qint64(y) * stride, size_t(lineBytes));
-    image = result;
+    // The picture stays in libheif's plane, released with the last copy of the image: a
+    // phone's picture is held once, not twice.
+    image = QImage(pixels, width, height, stride, alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888,
+                   [](void *plane) { heif_image_release(static_cast<heif_image *>(plane)); }, owned.release());
     return true;
 }
