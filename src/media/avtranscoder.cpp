@@ -144,7 +144,8 @@ bool Job::openAudio(Lane &lane)
         av_channel_layout_uninit(&decoder->ch_layout);
         av_channel_layout_default(&decoder->ch_layout, channels);
     }
-    if (decoder->sample_rate <= 0 || decoder->sample_rate > 384000)
+    // No sound is recorded below 1 kHz; a rate far off makes the resampler's work endless.
+    if (decoder->sample_rate < 1000 || decoder->sample_rate > 384000)
         return fail(QStringLiteral("the sound's sample rate (%1) is not one a sound has").arg(decoder->sample_rate));
     const AVCodec *aac = avcodec_find_encoder(AV_CODEC_ID_AAC);
     if (!aac)
