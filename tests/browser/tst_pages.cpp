@@ -230,6 +230,8 @@ private slots:
             QVERIFY2(img.value(QStringLiteral("naturalWidth")).toInt() > 0,
                      qPrintable(img.value(QStringLiteral("src")).toString()));
         }
+        // Every link and poster a page holds leads to a file that is there.
+        QCOMPARE(seen(page).value(QStringLiteral("missingTargets")).toArray(), QJsonArray());
         QCOMPARE(seen(page).value(QStringLiteral("scriptsCompiled")).toInt(), 0);
         QCOMPARE(seen(page).value(QStringLiteral("scriptElements")).toInt(), 0);
         QVERIFY(QFileInfo(seen(page).value(QStringLiteral("screenshot")).toString()).size() > 0);
