@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QThread>
 
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -28,7 +29,7 @@ QString MediaBatch::freeStem(const QString &folder, const QString &prefix, int &
     }
 }
 
-void MediaBatch::run(int workers, const std::function<bool()> &stop)
+void MediaBatch::run(int workers)
 {
     m_results = QVector<MediaEntry::Result>(m_jobs.size());
     if (m_jobs.isEmpty())
@@ -37,18 +38,11 @@ void MediaBatch::run(int workers, const std::function<bool()> &stop)
         workers = qMax(1, QThread::idealThreadCount());
     workers = qMin(workers, int(m_jobs.size()));
     std::atomic<int> next{0};
-    std::atomic<bool> stopped{false};
     // Each worker writes only its own files' rows.
     MediaEntry::Result *results = m_results.data();
     const auto work = [&] {
         for (int index = next++; index < m_jobs.size(); index = next++) {
             const Job &job = m_jobs.at(index);
-            if (stopped || (stop && stop())) {
-                stopped = true;
-                results[index].original = job.source;
-                results[index].problem = QStringLiteral("not converted: the export was stopped");
-                continue;
-            }
             results[index] = MediaEntry::prepare(job.source, job.folder, job.stem, m_options);
         }
     };

@@ -5,8 +5,6 @@
 #include <QString>
 #include <QVector>
 
-#include <atomic>
-#include <functional>
 
 // The attachments of one page prepared side by side before the page is written: each worker
 // takes the next file, so no more files are open at once than there are workers.
@@ -21,9 +19,8 @@ public:
     // The first prefix + number, from counter on, that no file of folder is named after, so
     // an earlier export's copies into the same folder are never written over.
     static QString freeStem(const QString &folder, const QString &prefix, int &counter);
-    // Prepares every file added, on up to workers threads (0: as many as the machine has
-    // cores); stop, when set, is asked between files.
-    void run(int workers = 0, const std::function<bool()> &stop = {});
+    // Prepares every file added, on up to workers threads (0: as many as the machine has cores).
+    void run(int workers = 0);
     const MediaEntry::Result &result(int index) const { return m_results.at(index); }
 
 private:

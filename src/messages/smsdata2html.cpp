@@ -75,6 +75,8 @@ const StyleSheet::Rule kStyle[] = {
 
 const char kDefaultAvatar[] = "user-logo.png";
 const int kPictureSide = 100;
+// The cell that holds a framed bubble's media, styled as its text's.
+const char kFramedCell[] = "<td class=\"mid-c\" style=\"WORD-BREAK: break-all; WORD-WRAP: break-word\">";
 // Films and their posters are shown larger than pictures: a player's controls need the room.
 const int kFilmSide = 250;
 const QChar kAttachmentPlaceholder(0xFFFC);
@@ -461,7 +463,7 @@ void SmsData2HTML::writeMediaBubble(TextSink &out, const MediaEntry::Result &res
         && !result.shown.isEmpty();
     openBubble(out, bare, sender);
     if (!bare)
-        out << QLatin1String("<td class=\"mid-c\" style=\"WORD-BREAK: break-all; WORD-WRAP: break-word\">");
+        out << QLatin1String(kFramedCell);
     out << MediaMarkup::html(result, m_page, result.kind == MediaEntry::Picture ? kPictureSide : kFilmSide);
     if (!bare)
         out << QLatin1String("&nbsp;</td>");
