@@ -41,6 +41,8 @@ const QList<MediaFile> kMediaFiles = {
     {QStringLiteral("voice.m4a"), QStringLiteral("audio/mp4"), 3, QStringLiteral("audio"), 0, 2.5},
     {QStringLiteral("film-h264.mov"), QStringLiteral("video/quicktime"), 2, QStringLiteral("video"), 96, 2.0},
     {QStringLiteral("film-hevc.mov"), QStringLiteral("video/quicktime"), 2, QStringLiteral("video"), 96, 2.0},
+    // Held upright, it plays upright.
+    {QStringLiteral("film-hevc-upright.mov"), QStringLiteral("video/quicktime"), 2, QStringLiteral("video"), 64, 2.0},
     {QStringLiteral("song.jpg"), QStringLiteral("image/jpeg"), 1, QStringLiteral("audio"), 0, 2.0},
     {QStringLiteral("truncated.heic"), QStringLiteral("image/heic"), 1, QStringLiteral("problem"), 0, 0},
     {QStringLiteral("broken-header.caf"), QStringLiteral("audio/x-caf"), 3, QStringLiteral("problem"), 0, 0},

@@ -74,6 +74,8 @@ private slots:
         QTest::newRow("m4a as it is") << "voice.m4a" << MediaEntry::Sound << "original" << QSize() << 2500 << false << "";
         QTest::newRow("h264 as it is") << "film-h264.mov" << MediaEntry::Film << "original" << QSize(96, 64) << 2000 << true << "";
         QTest::newRow("hevc to h264") << "film-hevc.mov" << MediaEntry::Film << ".mp4" << QSize(96, 64) << 2000 << true << "";
+        // Held upright: shown, and its poster drawn, a quarter turned.
+        QTest::newRow("hevc held upright") << "film-hevc-upright.mov" << MediaEntry::Film << ".mp4" << QSize(64, 96) << 2000 << true << "";
         QTest::newRow("a sound named a picture") << "song.jpg" << MediaEntry::Sound << ".m4a" << QSize() << 2000 << false
                                                  << "named .jpg, but its bytes are a CAF audio";
     }
@@ -108,7 +110,37 @@ private slots:
             QVERIFY2(converted.open(result.shown, MediaSniff::IsoMedia, problem), qPrintable(problem));
             QCOMPARE(converted.info().audioCodec, QStringLiteral("aac"));
             QCOMPARE(converted.info().videoCodec, kind == MediaEntry::Film ? QStringLiteral("h264") : QString());
+            // The copy turns its pictures as the original does.
+            AvMedia source;
+            if (kind == MediaEntry::Film) {
+                QVERIFY(source.open(media(file), MediaSniff::IsoMedia, problem));
+                QCOMPARE(converted.info().rotation, source.info().rotation);
+            }
         }
+    }
+
+    void uprightPosterIsTurned()
+    {
+        // The upright film's display matrix turns its pictures a quarter counter-clockwise
+        // (FFmpeg's reading of it: "rotation of 90 degrees"), so its poster is the lying one's
+        // first picture turned so.
+        QTemporaryDir dir;
+        const MediaEntry::Result lying = MediaEntry::prepare(media(QStringLiteral("film-hevc.mov")), dir.path(),
+                                                             QStringLiteral("l"), MediaEntry::Options());
+        const MediaEntry::Result upright = MediaEntry::prepare(media(QStringLiteral("film-hevc-upright.mov")), dir.path(),
+                                                               QStringLiteral("u"), MediaEntry::Options());
+        const QImage turned = QImage(lying.poster).transformed(QTransform().rotate(-90));
+        const QImage poster(upright.poster);
+        QCOMPARE(poster.size(), turned.size());
+        int far = 0;
+        for (int y = 0; y < poster.height(); y += 4) {
+            for (int x = 0; x < poster.width(); x += 4) {
+                const QColor a = poster.pixelColor(x, y);
+                const QColor b = turned.pixelColor(x, y);
+                far += qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue()) > 60;
+            }
+        }
+        QVERIFY2(far < 20, qPrintable(QString::number(far)));
     }
 
     void stickerKeepsItsTransparency()
