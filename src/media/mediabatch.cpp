@@ -18,13 +18,23 @@ int MediaBatch::add(const QString &source, const QString &folder, const QString 
     return int(m_jobs.size()) - 1;
 }
 
-QString MediaBatch::freeStem(const QString &folder, const QString &prefix, int &counter)
+QSet<QString> MediaBatch::takenStems(const QString &folder)
 {
-    const QDir dir(folder);
+    QSet<QString> taken;
+    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        QString stem = name.section(QLatin1Char('.'), 0, 0);
+        if (stem.endsWith(QLatin1String("-poster")))
+            stem.chop(7);
+        taken.insert(stem);
+    }
+    return taken;
+}
+
+QString MediaBatch::freeStem(const QSet<QString> &taken, const QString &prefix, int &counter)
+{
     for (;;) {
         const QString stem = prefix + QString::number(counter++);
-        if (dir.entryList({stem + QLatin1String(".*"), stem + QLatin1String("-poster.*")},
-                          QDir::Files | QDir::Hidden | QDir::System).isEmpty())
+        if (!taken.contains(stem))
             return stem;
     }
 }

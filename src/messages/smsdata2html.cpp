@@ -251,6 +251,7 @@ void SmsData2HTML::prepareMedia(const QList<const MsgSession *> &sessions, const
     m_media.reset(new MediaBatch(options));
     m_mediaIndex.clear();
     int counter = 0;
+    QSet<QString> taken;
     for (const MsgSession *session : sessions) {
         if (!session)
             continue;
@@ -259,9 +260,13 @@ void SmsData2HTML::prepareMedia(const QList<const MsgSession *> &sessions, const
             if (!item || SmsCommon::isNotice(item))
                 continue;
             for (const MsgAttachment *attachment : item->attachments) {
-                if (attachment && usesMediaEntry(attachment) && !m_mediaIndex.contains(attachment))
-                    m_mediaIndex.insert(attachment, m_media->add(attachment->localPath, imageDir,
-                                                                 MediaBatch::freeStem(imageDir, QStringLiteral("SMS_media_"), counter)));
+                if (!attachment || !usesMediaEntry(attachment) || m_mediaIndex.contains(attachment))
+                    continue;
+                // Listed once a page, and only for a page with media.
+                if (m_mediaIndex.isEmpty())
+                    taken = MediaBatch::takenStems(imageDir);
+                m_mediaIndex.insert(attachment, m_media->add(attachment->localPath, imageDir,
+                                                             MediaBatch::freeStem(taken, QStringLiteral("SMS_media_"), counter)));
             }
         }
     }

@@ -179,10 +179,15 @@ bool CWhatsapp2HtmlTranslate::translateDataItem(CIDataExporter *target, PRWhatsa
     MediaBatch media(mediaOptions);
     QHash<const PRWhatsappMsg *, int> mediaIndex;
     const QString mediaFolder = page ? page->mediaFolder() : QString();
+    QSet<QString> taken;
     for (const PRWhatsappMsg *msg : messages) {
-        if (!mediaFolder.isEmpty() && (!partial || msg->isChecked()) && usesMediaEntry(msg))
-            mediaIndex.insert(msg, media.add(msg->media(), mediaFolder,
-                                             MediaBatch::freeStem(mediaFolder, QStringLiteral("media_"), m_mediaCounter)));
+        if (mediaFolder.isEmpty() || (partial && !msg->isChecked()) || !usesMediaEntry(msg))
+            continue;
+        // Listed once a chat, and only for a chat with media.
+        if (mediaIndex.isEmpty())
+            taken = MediaBatch::takenStems(mediaFolder);
+        mediaIndex.insert(msg, media.add(msg->media(), mediaFolder,
+                                         MediaBatch::freeStem(taken, QStringLiteral("media_"), m_mediaCounter)));
     }
     media.run();
     const MediaMarkup::Place place{page ? page->pageFolder() : QString(), page ? page->placedPageFolder() : QString()};
