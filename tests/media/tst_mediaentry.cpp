@@ -223,6 +223,32 @@ private slots:
         QCOMPARE(result.note, QStringLiteral("a HEVC film too long to convert here: shown by its first picture"));
     }
 
+    void linksFromThePage_data()
+    {
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QString>("placed");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("link");
+        // A copy beside the page moves with it: linked from where the page was written.
+        QTest::newRow("copy in a staged page") << "/out/.stage-1/Ann" << "/out/Ann" << "/out/.stage-1/Ann/image/m0.jpg"
+                                               << "image/m0.jpg";
+        // An original outside is linked from where the page ends up.
+        QTest::newRow("original outside a staged page") << "/out/.stage-1/Ann" << "/out/Ann"
+                                                        << "/out/phone/phone.media/IMG 1 (2).HEIC"
+                                                        << "../phone/phone.media/IMG%201%20%282%29.HEIC";
+        QTest::newRow("page not staged") << "/out/messages/Ann" << "" << "/data/a&b\"c<d>.jpg"
+                                         << "../../../data/a%26b%22c%3Cd%3E.jpg";
+        QTest::newRow("non-ASCII name") << "/out/page" << "" << "/out/page/image/caf\u00e9.m4a" << "image/caf%C3%A9.m4a";
+    }
+    void linksFromThePage()
+    {
+        QFETCH(QString, written);
+        QFETCH(QString, placed);
+        QFETCH(QString, file);
+        QFETCH(QString, link);
+        QCOMPARE(MediaMarkup::link({written, placed}, file), link);
+    }
+
     void durationAsPlayersShowIt_data()
     {
         QTest::addColumn<qint64>("ms");
