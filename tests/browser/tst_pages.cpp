@@ -36,6 +36,7 @@ const QList<MediaFile> kMediaFiles = {
     {QStringLiteral("photo.jpg"), QStringLiteral("image/jpeg"), 1, QStringLiteral("img"), 64, 0},
     {QStringLiteral("photo.tiff"), QStringLiteral("image/tiff"), 1, QStringLiteral("img"), 32, 0},
     {QStringLiteral("voice-opus.caf"), QStringLiteral("audio/x-caf"), 3, QStringLiteral("audio"), 0, 2.0},
+    {QStringLiteral("voice-aac.caf"), QStringLiteral("audio/x-caf"), 3, QStringLiteral("audio"), 0, 1.55},
     {QStringLiteral("voice-pcm.caf"), QStringLiteral("audio/x-caf"), 3, QStringLiteral("audio"), 0, 1.0},
     {QStringLiteral("voice.amr"), QStringLiteral("audio/amr"), 3, QStringLiteral("audio"), 0, 1.5},
     {QStringLiteral("voice.m4a"), QStringLiteral("audio/mp4"), 3, QStringLiteral("audio"), 0, 2.5},

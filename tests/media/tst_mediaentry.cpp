@@ -69,6 +69,7 @@ private slots:
         QTest::newRow("sticker to png") << "sticker.heic" << MediaEntry::Picture << ".png" << QSize(40, 40) << -1 << false << "";
         QTest::newRow("tiff to jpeg") << "photo.tiff" << MediaEntry::Picture << ".jpg" << QSize(32, 24) << -1 << false << "";
         QTest::newRow("caf opus") << "voice-opus.caf" << MediaEntry::Sound << ".m4a" << QSize() << 2000 << false << "";
+        QTest::newRow("caf aac") << "voice-aac.caf" << MediaEntry::Sound << ".m4a" << QSize() << 1550 << false << "";
         QTest::newRow("caf pcm") << "voice-pcm.caf" << MediaEntry::Sound << ".m4a" << QSize() << 1000 << false << "";
         QTest::newRow("amr") << "voice.amr" << MediaEntry::Sound << ".m4a" << QSize() << 1500 << false << "";
         QTest::newRow("m4a as it is") << "voice.m4a" << MediaEntry::Sound << "original" << QSize() << 2500 << false << "";
