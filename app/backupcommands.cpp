@@ -349,6 +349,10 @@ int read(CommandContext &context)
 
 int exportAll(CommandContext &context)
 {
+    const QString media = context.isSet(QStringLiteral("--media")) ? context.value(QStringLiteral("--media"))
+                                                                  : QStringLiteral("converted");
+    if (media != QLatin1String("converted") && media != QLatin1String("original"))
+        return context.fail(QStringLiteral("--media takes converted or original, not \"%1\"").arg(media));
     BackupReader::Options options;
     IosBackup backup;
     if (const int status = prepare(context, options, backup))
@@ -364,6 +368,7 @@ int exportAll(CommandContext &context)
     exportOptions.until = options.until;
     exportOptions.conversations = options.conversations;
     exportOptions.jobs = jobs;
+    exportOptions.convertMedia = media == QLatin1String("converted");
     job.setOptions(exportOptions);
     ProgressReporter &reporter = context.progress();
     job.setProgressFunction([&reporter](const BackupExport::Progress &progress) {

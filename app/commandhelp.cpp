@@ -94,7 +94,8 @@ const HelpRow kHelp[] = {
      "--until DATE\tmessages, calls and visits up to and including this day (yyyy-MM-dd)\n"
      "--conversation TEXT\tonly conversations and chats whose name, a participant or a number holds TEXT (repeatable)\n"
      "--password-file FILE\tthe password of an encrypted backup, as for backup info\n"
-     "--jobs N\tresults written at once (default: one per core; 1 writes them one after another; the files are the same)",
+     "--jobs N\tresults written at once (default: one per core; 1 writes them one after another; the files are the same)\n"
+     "--media original\tthe pages link attachments as the phone stored them, converting none (default: converted)",
      "pdexport backup export backups/00008030-0011 my-iphone"},
     {"demo",
      "Exports the sample phone that comes with the tool in every format, one folder per kind of\n"

@@ -26,8 +26,8 @@ const CommandRow kCommands[] = {
      "--json --password-file=", false, -1, &BackupCommands::info},
     {"backup", "read", "BACKUP -o OUT.json [--only KINDS] [--since DATE] [--until DATE] [--conversation TEXT]... [--password-file FILE]", 1, 2,
      "-o= --only= --since= --until= --conversation= --password-file=", true, -1, &BackupCommands::read},
-    {"backup", "export", "BACKUP DIR [--only KINDS] [--since DATE] [--until DATE] [--conversation TEXT]... [--jobs N] [--password-file FILE]", 2, 2,
-     "--only= --since= --until= --conversation= --jobs= --password-file=", true, 1, &BackupCommands::exportAll},
+    {"backup", "export", "BACKUP DIR [--only KINDS] [--since DATE] [--until DATE] [--conversation TEXT]... [--jobs N] [--media original] [--password-file FILE]", 2, 2,
+     "--only= --since= --until= --conversation= --jobs= --media= --password-file=", true, 1, &BackupCommands::exportAll},
     {"demo", "", "[DIR]", 0, 1,
      "", false, 0, &DemoCommand::run},
     {nullptr, nullptr, nullptr, 0, 0, nullptr, false, -1, nullptr}

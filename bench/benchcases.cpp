@@ -4,6 +4,7 @@
 #include "benchbackup.h"
 #include "benchgenerator.h"
 #include "benchkcontacts.h"
+#include "benchmedia.h"
 
 #include "phonedataloader.h"
 #include "job/phonedatawriter.h"
@@ -343,5 +344,6 @@ QList<BenchCase> benchCases()
           << benchbackup::readCase(QStringLiteral("calendar"), {10000, 100000})
           << benchbackup::encryptedReadCase({100000, 1000000});
     cases << backupExportCases();
+    cases << benchmedia::cases();
     return cases;
 }

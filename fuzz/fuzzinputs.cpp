@@ -15,6 +15,8 @@
 #include "backup/messagebody.h"
 #include "backup/notebody.h"
 #include "host/prcalendaritem.h"
+#include "media/mediaentry.h"
+#include "media/mediamarkup.h"
 #include "host/prdata.h"
 #include "output/cplainfileexporter.h"
 #include "phonedata.h"
@@ -32,6 +34,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -200,6 +203,33 @@ void messageBody(const QByteArray &input)
     const QString text = MessageBody::decode(input, &status);
     if (status != MessageBody::Decoded && !text.isEmpty())
         abort();
+}
+
+void media(const QByteArray &input)
+{
+    static const char *const names[] = {"IMG_0001.HEIC", "Audio Message.caf", "IMG_0002.MOV", "voice.amr",
+                                        "IMG_0003.JPG", "picture.tiff", "attachment"};
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QLatin1String(names[size_t(input.size()) % (sizeof names / sizeof *names)]));
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(input) != input.size())
+        return;
+    out.close();
+    // Small bounds keep each input within the fuzzer's time; the paths through are the same.
+    MediaEntry::Options options;
+    options.filmSide = 64;
+    options.filmPixelSeconds = 64.0 * 64 * 4;
+    options.maxSeconds = 4;
+    const MediaEntry::Result result = MediaEntry::prepare(file, dir.filePath(QStringLiteral("page/image")),
+                                                          QStringLiteral("m"), options);
+    // Something is shown, or a line says why not; what is shown is there.
+    if (result.problem.isEmpty() && result.shown.isEmpty() && result.poster.isEmpty())
+        abort();
+    if (!result.shown.isEmpty() && !QFileInfo::exists(result.shown))
+        abort();
+    if (result.problem.contains(QLatin1Char('\n')) || result.note.contains(QLatin1Char('\n')))
+        abort();
+    MediaMarkup::html(result, {dir.filePath(QStringLiteral("page")), QString()}, 250);
 }
 
 void noteBody(const QByteArray &input)

@@ -32,5 +32,8 @@ void keybag(const QByteArray &input);
 // key as a file and as the index; odd, the rest is a database's plaintext, encrypted here and
 // opened from memory as an encrypted backup's database is.
 void encryptedFile(const QByteArray &input);
+// A file from a phone's attachments, prepared for a page as the writers do; its size picks the
+// name it comes under (a picture's, a sound's, a film's or none), so real files seed it whole.
+void media(const QByteArray &input);
 
 } // namespace fuzzinputs

@@ -18,6 +18,8 @@ int runWriter(const SMSDataExporter &entry, ProgressCallback callback, void *con
     writer.setProgressCallback(callback, context);
     writer.setSharedPictureFolder(entry.sharedPictureFolder());
     writer.setFirstToLast(entry.firstToLast());
+    writer.setConvertMedia(entry.convertMedia());
+    writer.setPlacedFolder(entry.placedFolder());
     const int result = writer.exportSessions(path);
     failureReason = result == 0 ? QString() : writer.failureReason();
     return result;

@@ -38,6 +38,14 @@ public:
     // backup reads them: oldest first); false, the default: from the last to the first.
     void setFirstToLast(bool firstToLast) { m_firstToLast = firstToLast; }
     bool firstToLast() const { return m_firstToLast; }
+    // The pages convert attachments a browser cannot show (the default: true), or only link
+    // them as the phone stored them.
+    void setConvertMedia(bool convert) { m_convertMedia = convert; }
+    // Where export2's folder is moved once written (a staged export): the pages link the
+    // originals of their attachments from there. Empty (the default): where it was written.
+    void setPlacedFolder(const QString &folder) { m_placedFolder = folder; }
+    const QString &placedFolder() const { return m_placedFolder; }
+    bool convertMedia() const { return m_convertMedia; }
 
 protected:
     HostProgress m_progress;
@@ -46,4 +54,6 @@ protected:
     QString m_failureReason;
     QString m_sharedPictures;
     bool m_firstToLast = false;
+    bool m_convertMedia = true;
+    QString m_placedFolder;
 };

@@ -443,10 +443,12 @@ int BackupExport::Private::write(const StepRow &row, const QString &root, StepPr
     }
     case MessagePages:
         messagePages->setProgressCallback(&stepCallback, &progress);
+        messagePages->setPlacement(root, folder);
         return messagePages->write(out);
     case ChatPages:
         chatPages->setProgressCallback(&stepCallback, &progress);
         chatPages->setJobs(jobs);
+        chatPages->setPlacement(root, folder);
         return chatPages->writeChats(*data.recordSets.value(kind), out, owner, root + QStringLiteral("/messages"));
     case PageIndex: {
         ConversationPages index(data.sessions, {});
@@ -726,6 +728,8 @@ BackupExport::Outcome BackupExport::run(const QString &folder)
         d->avatars = ContactPhotos::pictures(data);
     d->messagePages = std::make_unique<ConversationPages>(data.sessions, d->avatars);
     d->chatPages = std::make_unique<ConversationPages>(data.sessions, QMap<QString, QImage>());
+    d->messagePages->setConvertMedia(d->options.convertMedia);
+    d->chatPages->setConvertMedia(d->options.convertMedia);
 
     d->jobs = qMax(1, d->options.jobs > 0 ? d->options.jobs : QThread::idealThreadCount());
     const auto runOne = [this](Private::Planned &planned) {

@@ -268,6 +268,8 @@ int ConversationPages::writeConversation(const MsgSession &session, const QStrin
         exporter.setSharedPictureFolder(pictures);
         // Read oldest first, as the reader lists it and the chat pages run.
         exporter.setFirstToLast(true);
+        exporter.setConvertMedia(m_convertMedia);
+        exporter.setPlacedFolder(placed(pageFolder));
         const int result = exporter.export2(pageFolder, FT_HTML, 0);
         if (result != 0)
             return result;
@@ -368,6 +370,8 @@ int ConversationPages::writeChat(const PRData &chats, int index, const QString &
         const QString pageFolder = html + QLatin1Char('/') + kind;
         const QStringList before = QDir(pageFolder).entryList({QStringLiteral("*.html")}, QDir::Files);
         WhatsAppDataExporter exporter;
+        exporter.setConvertMedia(m_convertMedia);
+        exporter.setPlacedFolder(placed(html));
         if (exporter.export2(&one, html, FT_HTML, owner, kind, 1, true) != 0)
             return -1;
         const QString file = addedPage(pageFolder, before);
@@ -398,6 +402,13 @@ void ConversationPages::adoptRows(const ConversationPages &other)
 {
     m_conversationRows += other.m_conversationRows;
     m_chatRows += other.m_chatRows;
+}
+
+QString ConversationPages::placed(const QString &path) const
+{
+    if (m_stage.isEmpty() || !path.startsWith(m_stage + QLatin1Char('/')))
+        return QString();
+    return m_placed + path.mid(m_stage.size());
 }
 
 void ConversationPages::moveRows(const QString &from, const QString &to)

@@ -25,6 +25,16 @@ public:
     // Chats written at once (their pages stand in folders of their own); 1 by default. The
     // callback is then called from those threads.
     void setJobs(int jobs);
+    // Attachments a browser cannot show are converted for the pages (the default), or only
+    // linked as the phone stored them.
+    void setConvertMedia(bool convert) { m_convertMedia = convert; }
+    // Pages written under stage are moved to folder once whole; their links to files outside
+    // (the originals of attachments) are made from there.
+    void setPlacement(const QString &stage, const QString &folder)
+    {
+        m_stage = stage;
+        m_placed = folder;
+    }
 
     // Writes DIR/html/<conversation>/Messages.html. 0 done, -1 not writable, -2 stopped.
     int write(const QString &dir);
@@ -65,4 +75,9 @@ private:
     int m_jobs = 1;
     QList<Row> m_conversationRows;
     QList<Row> m_chatRows;
+    bool m_convertMedia = true;
+    QString m_stage;
+    QString m_placed;
+
+    QString placed(const QString &path) const;
 };

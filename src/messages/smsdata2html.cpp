@@ -8,6 +8,8 @@
 #include "host/ccommonutils.h"
 #include "text/textfile.h"
 #include "smscommon.h"
+#include "media/mediabatch.h"
+#include "media/mediamarkup.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -75,6 +77,10 @@ const StyleSheet::Rule kStyle[] = {
 
 const char kDefaultAvatar[] = "user-logo.png";
 const int kPictureSide = 100;
+// The cell that holds a framed bubble's media, styled as its text's.
+const char kFramedCell[] = "<td class=\"mid-c\" style=\"WORD-BREAK: break-all; WORD-WRAP: break-word\">";
+// Films and their posters are shown larger than pictures: a player's controls need the room.
+const int kFilmSide = 250;
 const QChar kAttachmentPlaceholder(0xFFFC);
 // The rule on either side of a service name.
 const char kDashes[] = "-------------------------------------------------------";
@@ -159,16 +165,7 @@ QString SmsData2HTML::avatarFileName(const QString &address)
 
 QString SmsData2HTML::sizeText(qint64 bytes)
 {
-    const QLocale locale;
-    if (bytes < 1000)
-        return locale.toString(bytes) + tr(" B");
-    double size = bytes / 1024.0;
-    if (size < 1000)
-        return locale.toString(size, 'g', 2) + tr(" KB");
-    size /= 1024;
-    if (size < 1000)
-        return locale.toString(size, 'g', 2) + tr(" MB");
-    return locale.toString(size / 1024, 'g', 2) + tr(" GB");
+    return MediaMarkup::sizeText(bytes);
 }
 
 int SmsData2HTML::exportSessions(const QString &path)
@@ -204,6 +201,7 @@ int SmsData2HTML::exportSessions(const QString &path)
         fillImageFolder(m_pictureDir);
     if (shared)
         QDir().mkpath(imageDir);
+    prepareMedia(sessions, path, imageDir);
 
     // A folder that cannot be made shows again when the page cannot be opened in it.
     QString folderProblem;
@@ -255,8 +253,49 @@ int SmsData2HTML::exportSessions(const QString &path)
     }
     if (shared)
         QDir().rmdir(imageDir);
+    m_media.reset();
+    m_mediaIndex.clear();
     m_progress.report(total, current);
     return result;
+}
+
+bool SmsData2HTML::usesMediaEntry(const MsgAttachment *attachment)
+{
+    const SmsCommon::AttachmentClass kind = SmsCommon::attachmentClass(attachment);
+    return kind != SmsCommon::PlainText && kind != SmsCommon::Location && !attachment->localPath.isEmpty()
+        && QFileInfo(attachment->localPath).isFile();
+}
+
+void SmsData2HTML::prepareMedia(const QList<const MsgSession *> &sessions, const QString &path,
+                                const QString &imageDir)
+{
+    m_page = {path, m_placedFolder};
+    MediaEntry::Options options;
+    options.convert = m_convertMedia;
+    m_media.reset(new MediaBatch(options));
+    m_mediaIndex.clear();
+    int counter = 0;
+    QSet<QString> taken;
+    for (const MsgSession *session : sessions) {
+        if (!session)
+            continue;
+        for (int index : SmsCommon::visitingOrder(session)) {
+            const MsgItem *item = session->messages.at(index);
+            if (!item || SmsCommon::isNotice(item))
+                continue;
+            for (const MsgAttachment *attachment : item->attachments) {
+                if (!attachment || !usesMediaEntry(attachment) || m_mediaIndex.contains(attachment))
+                    continue;
+                // Listed once a page, and only for a page with media.
+                if (m_mediaIndex.isEmpty())
+                    taken = MediaBatch::takenStems(imageDir);
+                m_mediaIndex.insert(attachment, m_media->add(attachment->localPath, imageDir,
+                                                             MediaBatch::freeStem(taken, QStringLiteral("SMS_media_"), counter)));
+            }
+        }
+    }
+    // Every file of the page is ready before its bubble is written.
+    m_media->run(m_mediaWorkers);
 }
 
 void SmsData2HTML::fillImageFolder(const QString &imageDir) const
@@ -367,6 +406,15 @@ void SmsData2HTML::writeAttachments(TextSink &out, const MsgItem *item, const Se
     for (const MsgAttachment *attachment : item->attachments) {
         if (!attachment)
             continue;
+        const auto prepared = m_mediaIndex.constFind(attachment);
+        if (prepared != m_mediaIndex.constEnd()) {
+            if (textPending) {
+                writeTextBubble(out, text, QString(), sender);
+                textPending = false;
+            }
+            writeMediaBubble(out, m_media->result(prepared.value()), sender);
+            continue;
+        }
         const SmsCommon::AttachmentClass kind = SmsCommon::attachmentClass(attachment);
         if (kind != SmsCommon::PlainText && textPending) {
             writeTextBubble(out, text, QString(), sender);
@@ -435,6 +483,20 @@ void SmsData2HTML::writeAttachments(TextSink &out, const MsgItem *item, const Se
     }
     if (textPending)
         writeTextBubble(out, text, QString(), sender);
+}
+
+void SmsData2HTML::writeMediaBubble(TextSink &out, const MediaEntry::Result &result, const Sender &sender) const
+{
+    // A picture shown stands unframed like the pictures before it; players and lines are framed.
+    const bool bare = result.kind == MediaEntry::Picture && result.problem.isEmpty() && result.note.isEmpty()
+        && !result.shown.isEmpty();
+    openBubble(out, bare, sender);
+    if (!bare)
+        out << QLatin1String(kFramedCell);
+    out << MediaMarkup::html(result, m_page, result.kind == MediaEntry::Picture ? kPictureSide : kFilmSide);
+    if (!bare)
+        out << QLatin1String("&nbsp;</td>");
+    closeBubble(out, bare, sender);
 }
 
 QString SmsData2HTML::nextPictureName()

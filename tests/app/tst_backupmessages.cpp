@@ -18,6 +18,7 @@ namespace {
 using PhoneBackups::kScript;
 
 const QString kHome = QStringLiteral("HomeDomain");
+const QString kMedia = QStringLiteral("MediaDomain");
 
 using Run = testsupport::ToolRun;
 using testsupport::runTool;
@@ -47,6 +48,8 @@ private slots:
     void localTimes_data();
     void localTimes();
     void nothingDropped();
+    void mediaOption_data();
+    void mediaOption();
 };
 
 void TestBackupMessages::exportPages()
@@ -156,6 +159,57 @@ void TestBackupMessages::exportPages()
     }
     // The attachment keeps its own name inside the media folder.
     QVERIFY(QFileInfo(out + QStringLiteral("/phone/phone.media/img src=x.png")).isFile());
+}
+
+void TestBackupMessages::mediaOption_data()
+{
+    QTest::addColumn<QStringList>("option");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("shown");   // what the page shows of a HEIC photo; "" when nothing is written
+    QTest::newRow("converted by default") << QStringList() << 0 << "<img src=\"image/SMS_media_0.jpg\" width=\"64\" height=\"48\"";
+    QTest::newRow("converted") << QStringList{QStringLiteral("--media"), QStringLiteral("converted")} << 0
+                               << "<img src=\"image/SMS_media_0.jpg\" width=\"64\" height=\"48\"";
+    QTest::newRow("original") << QStringList{QStringLiteral("--media"), QStringLiteral("original")} << 0
+                              << "Not shown: kept as stored: a browser cannot show a HEIC picture";
+    QTest::newRow("a value it does not take") << QStringList{QStringLiteral("--media"), QStringLiteral("copy")} << 2 << "";
+}
+
+void TestBackupMessages::mediaOption()
+{
+    QFETCH(QStringList, option);
+    QFETCH(int, exitCode);
+    QFETCH(QString, shown);
+    QTemporaryDir dir;
+    SyntheticBackup made(dir.filePath(QStringLiteral("backups")));
+    made.addDatabase(kHome, QStringLiteral("Library/SMS/sms.db"), MessageStores::kSms + QStringList{
+        QStringLiteral("INSERT INTO handle (ROWID, id, service) VALUES (1, '+15550100100', 'iMessage')"),
+        QStringLiteral("INSERT INTO chat (ROWID, guid, display_name) VALUES (1, 'c1', 'Photos')"),
+        QStringLiteral("INSERT INTO chat_handle_join VALUES (1, 1)"),
+        QStringLiteral("INSERT INTO message (ROWID, guid, text, handle_id, service, date, is_from_me) VALUES "
+                       "(1, 'm1', '\uFFFC', 1, 'iMessage', 700000000000000000, 0)"),
+        QStringLiteral("INSERT INTO chat_message_join (chat_id, message_id) VALUES (1, 1)"),
+        QStringLiteral("INSERT INTO attachment (ROWID, guid, filename, uti, transfer_name) VALUES "
+                       "(1, 'a1', '~/Library/SMS/Attachments/ab/A1/IMG_0001.HEIC', 'public.heic', 'IMG_0001.HEIC')"),
+        QStringLiteral("INSERT INTO message_attachment_join VALUES (1, 1)")});
+    const QByteArray heic = testsupport::readAll(testsupport::dataPath(QStringLiteral("media/photo.heic")));
+    made.addFile(kMedia, QStringLiteral("Library/SMS/Attachments/ab/A1/IMG_0001.HEIC"), &heic);
+    QVERIFY2(made.ok(), qPrintable(made.error()));
+    const QString out = dir.filePath(QStringLiteral("out"));
+    const Run run = runTool(QStringList{QStringLiteral("backup"), QStringLiteral("export"), made.folder(), out,
+                                        QStringLiteral("--quiet")} + option);
+    QCOMPARE(run.exitCode, exitCode);
+    if (exitCode != 0) {
+        QVERIFY2(run.err.contains("--media takes converted or original, not \"copy\""), run.err.constData());
+        QVERIFY(!QFileInfo::exists(out));
+        return;
+    }
+    const QString page = readText(out + QStringLiteral("/messages/html/Photos/Messages.html"));
+    QVERIFY2(page.contains(shown), qPrintable(page));
+    // The original, copied out of the backup, is linked either way.
+    QVERIFY(page.contains(QStringLiteral("<a href=\"../../../phone/phone.media/IMG_0001.HEIC\">")));
+    QVERIFY(QFileInfo::exists(out + QStringLiteral("/phone/phone.media/IMG_0001.HEIC")));
+    QCOMPARE(QFileInfo::exists(out + QStringLiteral("/messages/html/Photos/image/SMS_media_0.jpg")),
+             !option.contains(QStringLiteral("original")));
 }
 
 void TestBackupMessages::readConversation()

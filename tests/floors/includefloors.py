@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Fails when an include in src/ or app/ runs back up the floors.
 
-Floors, top down: app, job (the whole-job classes), frame, the formats, then text and host. An include may run down any
+Floors, top down: app, job (the whole-job classes), frame, the formats (media among them), then text and host. An include may run down any
 number of floors; between the formats only the arrows listed in SIDEWAYS are allowed.
 Usage: includefloors.py SRC APP   or   includefloors.py --self-test
 """
@@ -15,13 +15,15 @@ FLOORS = {
     'job': 3,
     'pdexport.h': 4,  # the umbrella header stands above the whole-job classes
     'frame': 2,
-    'contacts': 1, 'messages': 1, 'translate': 1, 'output': 1, 'emoji': 1, 'backup': 1,
+    'contacts': 1, 'messages': 1, 'translate': 1, 'output': 1, 'emoji': 1, 'backup': 1, 'media': 1,
     'text': 0, 'host': 0, 'pdexport_global.h': 0,
 }
 # Arrows between folders of one floor: (from, to).
 SIDEWAYS = {
     ('translate', 'output'), ('translate', 'emoji'),
     ('messages', 'output'), ('messages', 'emoji'),
+    # The pages show attachments through the media entry, the one way files reach the decoders.
+    ('messages', 'media'), ('translate', 'media'),
     ('contacts', 'output'),
     # The host's encoders (Utils::htmlEncode, csvEncode) are the text layer's dialects.
     ('host', 'text'), ('host', 'pdexport_global.h'), ('text', 'pdexport_global.h'),
