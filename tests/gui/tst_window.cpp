@@ -1,0 +1,510 @@
+#include "devicescan.h"
+#include "mainwindow.h"
+#include "passworddialog.h"
+
+#include "support/backupfixtures.h"
+#include "support/syntheticbackup.h"
+#include "support/testsupport.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QtTest>
+
+namespace {
+
+const char kSecondId[] = "ffeeddccbbaa99887766554433221100ffeeddcc";
+
+// The widget a screen reader knows by that name, as a person finds it.
+template <class Widget>
+Widget *named(const QWidget &window, const QString &name)
+{
+    const QList<Widget *> found = window.findChildren<Widget *>();
+    for (Widget *widget : found) {
+        if (widget->accessibleName() == name)
+            return widget;
+    }
+    return nullptr;
+}
+
+QString statusOf(const QWidget &window)
+{
+    return named<QPlainTextEdit>(window, QStringLiteral("Status"))->toPlainText();
+}
+
+QStringList rowTexts(const QTreeWidget &devices, int column)
+{
+    QStringList texts;
+    for (int i = 0; i < devices.topLevelItemCount(); ++i)
+        texts << devices.topLevelItem(i)->text(column);
+    return texts;
+}
+
+// Every file under the folder by relative path with its SHA-1, hidden ones too.
+QMap<QString, QByteArray> contentsOf(const QString &folder)
+{
+    return SyntheticBackup::hashes(folder);
+}
+
+QStringList stageLeftovers(const QString &folder)
+{
+    QStringList found;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        if (it.fileName().startsWith(QLatin1String(".pdexport-")))
+            found << it.filePath();
+    }
+    return found;
+}
+
+// Waits, as a person watches, until Stop goes grey again.
+bool waitUntilDone(const QWidget &window, int milliseconds = 120000)
+{
+    QPushButton *stop = named<QPushButton>(window, QStringLiteral("Stop"));
+    QElapsedTimer timer;
+    timer.start();
+    while (stop->isEnabled() || named<QPushButton>(window, QStringLiteral("Export"))->isEnabled() == false) {
+        if (timer.elapsed() > milliseconds)
+            return false;
+        QTest::qWait(20);
+        // A window without a device or folder never enables Export; Stop alone tells then.
+        if (!stop->isEnabled() && !static_cast<const MainWindow &>(window).isExporting())
+            return true;
+    }
+    return true;
+}
+
+} // namespace
+
+class TestWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void listsDevices_data();
+    void listsDevices();
+    void kindsOfTheBackup();
+    void exportMatchesTool_data();
+    void exportMatchesTool();
+    void stopDuringLongExport_data();
+    void stopDuringLongExport();
+    void folderItCannotWrite_data();
+    void folderItCannotWrite();
+    void refusedDevice_data();
+    void refusedDevice();
+    void badDateSaysSo();
+    void remembersFolders();
+    void passwordDialog();
+    void defaultFolders_data();
+    void defaultFolders();
+};
+
+void TestWindow::initTestCase()
+{
+    // The person's own settings stay untouched: Qt's test mode keeps them in a folder of its own.
+    QStandardPaths::setTestModeEnabled(true);
+    QCoreApplication::setOrganizationName(QStringLiteral("pdexport-tests"));
+    QCoreApplication::setApplicationName(QStringLiteral("pdexport-gui"));
+}
+
+void TestWindow::init()
+{
+    QSettings().clear();
+}
+
+void TestWindow::listsDevices_data()
+{
+    QTest::addColumn<bool>("parentFolder");
+    QTest::addColumn<QStringList>("versions");
+    QTest::newRow("a device folder") << false << QStringList{"17.2"};
+    QTest::newRow("a folder of two devices") << true << QStringList{"17.2", "15.1"};
+}
+
+void TestWindow::listsDevices()
+{
+    QFETCH(bool, parentFolder);
+    QFETCH(QStringList, versions);
+    QTemporaryDir dir;
+    SyntheticBackup first(dir.path());
+    QVERIFY(first.ok());
+    if (parentFolder)
+        QVERIFY(SyntheticBackup(dir.path(), QStringLiteral("15.1"), QLatin1String(kSecondId)).ok());
+    MainWindow window;
+    window.show();
+    window.openPath(parentFolder ? dir.path() : first.folder());
+    QCOMPARE(window.windowTitle(), QStringLiteral("pdexport"));
+    QTreeWidget *devices = named<QTreeWidget>(window, QStringLiteral("Devices"));
+    QVERIFY(devices);
+    // Sorted by folder name: 0123… before ffee….
+    QCOMPARE(rowTexts(*devices, 0), QStringList(QVector<QString>(versions.size(), QStringLiteral("Ann's iPhone")).toList()));
+    QCOMPARE(rowTexts(*devices, 1), versions);
+    QCOMPARE(rowTexts(*devices, 2).first(), QStringLiteral("2024-03-14 09:26"));
+    QCOMPARE(rowTexts(*devices, 3), QStringList(QVector<QString>(versions.size(), QString()).toList()));
+    QCOMPARE(devices->currentItem(), devices->topLevelItem(0));
+    QVERIFY(statusOf(window).startsWith(QStringLiteral("Ann's iPhone (iPhone14,2, iOS 17.2), backed up 2024-03-14 09:26.")));
+    if (parentFolder) {
+        devices->setFocus();
+        QTest::keyClick(devices, Qt::Key_Down);
+        QCOMPARE(devices->currentItem(), devices->topLevelItem(1));
+        QVERIFY(statusOf(window).contains(QStringLiteral("iOS 15.1")));
+    }
+}
+
+void TestWindow::kindsOfTheBackup()
+{
+    QTemporaryDir dir;
+    SyntheticBackup made(dir.path());
+    BackupFixtures::fillSmall(made);
+    MainWindow window;
+    window.show();
+    window.openPath(made.folder());
+    QGroupBox *kinds = named<QGroupBox>(window, QStringLiteral("Kinds"));
+    QVERIFY(kinds);
+    QMap<QString, QString> texts;
+    QMap<QString, QString> tips;
+    for (const QCheckBox *box : kinds->findChildren<QCheckBox *>()) {
+        texts.insert(box->accessibleName(), box->isEnabled() ? box->text() : QString());
+        tips.insert(box->accessibleName(), box->toolTip());
+    }
+    // Two people, five messages, two calls, one event, one bookmark; no notes, no chats.
+    const QMap<QString, QString> wanted{{"contacts", "contacts (2)"}, {"messages", "messages (5)"},
+                                        {"calls", "calls (2)"}, {"calendar", "calendar (1)"},
+                                        {"bookmarks", "bookmarks (1)"}, {"notes", QString()},
+                                        {"whatsapp", QString()}};
+    QCOMPARE(texts, wanted);
+    QCOMPARE(tips.value(QStringLiteral("notes")), QStringLiteral("not in this backup"));
+    QCOMPARE(tips.value(QStringLiteral("whatsapp")), QStringLiteral("not in this backup"));
+    QCOMPARE(tips.value(QStringLiteral("messages")), QString());
+}
+
+void TestWindow::exportMatchesTool_data()
+{
+    QTest::addColumn<QStringList>("unchecked");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("until");
+    QTest::addColumn<QString>("conversations");
+    QTest::addColumn<QStringList>("toolOptions");
+    QTest::addColumn<QStringList>("absent");
+    QTest::newRow("every kind") << QStringList() << QString() << QString() << QString() << QStringList()
+                                << QStringList{"notes", "whatsapp"};
+    QTest::newRow("contacts and messages")
+        << QStringList{"calls", "calendar", "bookmarks"} << QString() << QString() << QString()
+        << QStringList{"--only", "contacts,messages"} << QStringList{"calls", "calendar", "bookmarks"};
+    QTest::newRow("from the 3rd until the 11th") << QStringList() << "2023-03-03" << "2023-03-11" << QString()
+                                                 << QStringList{"--since", "2023-03-03", "--until", "2023-03-11"}
+                                                 << QStringList{"notes"};
+    QTest::newRow("two conversations by comma") << QStringList{"calls"} << QString() << "2023-03-20" << "Mary, 0100"
+        << QStringList{"--only", "contacts,messages,calendar,bookmarks", "--until", "2023-03-20", "--conversation",
+                       "Mary", "--conversation", "0100"}
+        << QStringList{"calls"};
+}
+
+// The window's folder holds, byte for byte, what the tool writes with the same kinds and filters.
+void TestWindow::exportMatchesTool()
+{
+    QFETCH(QStringList, unchecked);
+    QFETCH(QString, from);
+    QFETCH(QString, until);
+    QFETCH(QString, conversations);
+    QFETCH(QStringList, toolOptions);
+    QFETCH(QStringList, absent);
+    QTemporaryDir dir;
+    SyntheticBackup made(dir.path());
+    BackupFixtures::fillSmall(made);
+    const QString windowOut = dir.filePath(QStringLiteral("window/export"));
+    const QString toolOut = dir.filePath(QStringLiteral("tool/export"));
+
+    MainWindow window;
+    window.show();
+    window.openPath(made.folder());
+    QGroupBox *kinds = named<QGroupBox>(window, QStringLiteral("Kinds"));
+    for (const QString &kind : unchecked) {
+        QCheckBox *box = named<QCheckBox>(*kinds, kind);
+        QVERIFY(box && box->isChecked());
+        QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center() - QPoint(box->width() / 2 - 6, 0));
+        QVERIFY(!box->isChecked());
+    }
+    QTest::keyClicks(named<QLineEdit>(window, QStringLiteral("From")), from);
+    QTest::keyClicks(named<QLineEdit>(window, QStringLiteral("Until")), until);
+    QTest::keyClicks(named<QLineEdit>(window, QStringLiteral("Conversations")), conversations);
+    QLineEdit *folder = named<QLineEdit>(window, QStringLiteral("Export to"));
+    folder->clear();
+    QTest::keyClicks(folder, windowOut);
+    QPushButton *exportButton = named<QPushButton>(window, QStringLiteral("Export"));
+    QVERIFY(exportButton->isEnabled());
+    QTest::mouseClick(exportButton, Qt::LeftButton);
+    QVERIFY(window.isExporting());
+    QVERIFY(waitUntilDone(window));
+    QProgressBar *progress = named<QProgressBar>(window, QStringLiteral("Progress"));
+    QCOMPARE(progress->value(), progress->maximum());
+    const QString status = statusOf(window);
+    QVERIFY2(!status.contains(QStringLiteral("failed")), qPrintable(status));
+
+    const testsupport::ToolRun run = testsupport::runTool(
+        QStringList{QStringLiteral("backup"), QStringLiteral("export"), made.folder(), toolOut, QStringLiteral("--quiet")}
+        + toolOptions);
+    QVERIFY2(run.exitCode == 0, run.out + run.err);
+    const QMap<QString, QByteArray> fromWindow = contentsOf(windowOut);
+    QVERIFY(fromWindow.contains(QStringLiteral("index.html")));
+    QCOMPARE(fromWindow.keys(), contentsOf(toolOut).keys());
+    QCOMPARE(fromWindow, contentsOf(toolOut));
+    for (const QString &kind : absent)
+        QVERIFY2(!QFileInfo::exists(QDir(windowOut).filePath(kind)), qPrintable(kind));
+
+    QPushButton *open = named<QPushButton>(window, QStringLiteral("Open"));
+    QVERIFY(open->isEnabled());
+    QCOMPARE(open->accessibleDescription(), QDir(windowOut).filePath(QStringLiteral("index.html")));
+}
+
+void TestWindow::stopDuringLongExport_data()
+{
+    QTest::addColumn<bool>("byKeyboard");
+    QTest::newRow("Stop button") << false;
+    QTest::newRow("Enter, then Esc") << true;
+}
+
+// Stopped midway: the person's own file stays, no stage is left, finished results are whole.
+void TestWindow::stopDuringLongExport()
+{
+    QFETCH(bool, byKeyboard);
+    QTemporaryDir dir;
+    SyntheticBackup made(dir.path());
+    BackupFixtures::fillManyMessages(made, 400, 500);
+    const QString out = dir.filePath(QStringLiteral("export"));
+    QVERIFY(QDir().mkpath(out));
+    const QByteArray mine = "my own notes, not pdexport's\n";
+    QVERIFY(testsupport::writeAll(QDir(out).filePath(QStringLiteral("mine.txt")), mine));
+
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.openPath(made.folder());
+    QLineEdit *folder = named<QLineEdit>(window, QStringLiteral("Export to"));
+    QTest::keyClicks(folder, out);
+    QProgressBar *progress = named<QProgressBar>(window, QStringLiteral("Progress"));
+    QPushButton *stop = named<QPushButton>(window, QStringLiteral("Stop"));
+    QVERIFY(!stop->isEnabled());
+    if (byKeyboard)
+        QTest::keyClick(folder, Qt::Key_Return);
+    else
+        QTest::mouseClick(named<QPushButton>(window, QStringLiteral("Export")), Qt::LeftButton);
+    QVERIFY(window.isExporting());
+    QVERIFY(stop->isEnabled());
+    // The window answers while it runs: each turn of its event loop comes back at once.
+    QElapsedTimer turn;
+    qint64 slowest = 0;
+    while (window.isExporting() && progress->value() == 0) {
+        turn.start();
+        QTest::qWait(10);
+        slowest = qMax(slowest, turn.elapsed());
+    }
+    QVERIFY2(slowest < 1000, qPrintable(QString::number(slowest)));
+    QVERIFY2(window.isExporting(), "the export ended before it could be stopped");
+    if (byKeyboard)
+        QTest::keyClick(&window, Qt::Key_Escape);
+    else
+        QTest::mouseClick(stop, Qt::LeftButton);
+    QVERIFY(waitUntilDone(window));
+    QVERIFY(!window.isExporting());
+    const QString status = statusOf(window);
+    QVERIFY2(status.contains(QStringLiteral("Stopped")), qPrintable(status));
+    QVERIFY(progress->value() < progress->maximum());
+    QCOMPARE(testsupport::readAll(QDir(out).filePath(QStringLiteral("mine.txt"))), mine);
+    QCOMPARE(stageLeftovers(out), QStringList());
+    // Each result the Status names as written is there.
+    for (const QString &line : status.split(QLatin1Char('\n'))) {
+        const int arrow = line.indexOf(QLatin1String(" -> "));
+        if (arrow > 0 && !line.contains(QLatin1String("(stopped")) && !line.contains(QLatin1String("(failed")))
+            QVERIFY2(QFileInfo::exists(line.mid(arrow + 4).trimmed()), qPrintable(line));
+    }
+    QVERIFY(named<QPushButton>(window, QStringLiteral("Export"))->isEnabled());
+    QVERIFY(!stop->isEnabled());
+}
+
+void TestWindow::folderItCannotWrite_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::newRow("below a file") << "{dir}/a file/export";
+    QTest::newRow("inside the backup") << "{backup}/export";
+    QTest::newRow("in the kernel's folder") << "/proc/pdexport-export";
+}
+
+// Status says why; no dialog waits for the person, nothing is made, the window can go on.
+void TestWindow::folderItCannotWrite()
+{
+    QFETCH(QString, target);
+    QTemporaryDir dir;
+    SyntheticBackup made(dir.path());
+    BackupFixtures::fillSmall(made);
+    QVERIFY(testsupport::writeAll(dir.filePath(QStringLiteral("a file")), "text\n"));
+    target.replace(QLatin1String("{dir}"), dir.path()).replace(QLatin1String("{backup}"), made.folder());
+    const auto before = SyntheticBackup::hashes(dir.path());
+
+    MainWindow window;
+    window.show();
+    window.openPath(made.folder());
+    QTest::keyClicks(named<QLineEdit>(window, QStringLiteral("Export to")), target);
+    QTest::mouseClick(named<QPushButton>(window, QStringLiteral("Export")), Qt::LeftButton);
+    QVERIFY(waitUntilDone(window));
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    const QString status = statusOf(window);
+    QVERIFY2(status.contains(QStringLiteral("Nothing was written.")), qPrintable(status));
+    QVERIFY2(status.contains(QFileInfo(target).path()) || status.contains(target), qPrintable(status));
+    QCOMPARE(SyntheticBackup::hashes(dir.path()), before);
+    QVERIFY(!QFileInfo::exists(target));
+    QVERIFY(!named<QPushButton>(window, QStringLiteral("Open"))->isEnabled());
+    QVERIFY(named<QPushButton>(window, QStringLiteral("Export"))->isEnabled());
+}
+
+void TestWindow::refusedDevice_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("state");
+    QTest::newRow("not a backup") << "no index" << "not an iPhone backup (it holds no Manifest.db)";
+    QTest::newRow("unfinished") << "unfinished"
+                                << "the backup did not finish (Status.plist says \"uploading\"); make the backup again";
+    QTest::newRow("iOS 9") << "old" << "a backup made by iOS 9 or earlier (Manifest.mbdb); pdexport reads backups of "
+                                       "iOS 10 or later";
+    QTest::newRow("encrypted") << "encrypted" << "encrypted; this backup is encrypted; pdexport reads only "
+                                                 "unencrypted backups";
+}
+
+// A refused device is listed with its reason; choosing it says why in Status and exports nothing.
+void TestWindow::refusedDevice()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, state);
+    QTemporaryDir dir;
+    SyntheticBackup good(dir.path());
+    SyntheticBackup bad(dir.path(), fault == QLatin1String("old") ? QStringLiteral("9.3.5") : QStringLiteral("17.2"),
+                        QLatin1String(kSecondId));
+    BackupFixtures::fillSmall(bad);
+    if (fault == QLatin1String("no index")) {
+        QVERIFY(QFile::remove(QDir(bad.folder()).filePath(QStringLiteral("Manifest.db"))));
+        QVERIFY(testsupport::writeAll(QDir(bad.folder()).filePath(QStringLiteral("Manifest.mbdb.txt")), "x"));
+    } else if (fault == QLatin1String("unfinished")) {
+        bad.writePlist(QStringLiteral("Status.plist"), {{QStringLiteral("SnapshotState"), QStringLiteral("uploading")}}, false);
+    } else if (fault == QLatin1String("old")) {
+        QVERIFY(QFile::rename(QDir(bad.folder()).filePath(QStringLiteral("Manifest.db")),
+                              QDir(bad.folder()).filePath(QStringLiteral("Manifest.mbdb"))));
+    } else {
+        bad.writePlist(QStringLiteral("Manifest.plist"), {{QStringLiteral("IsEncrypted"), true}}, true);
+    }
+    MainWindow window;
+    window.show();
+    const QString path = fault == QLatin1String("no index") ? bad.folder() : dir.path();
+    window.openPath(path);
+    QTreeWidget *devices = named<QTreeWidget>(window, QStringLiteral("Devices"));
+    QTreeWidgetItem *row = devices->topLevelItem(devices->topLevelItemCount() - 1);
+    QVERIFY2(row->text(3).startsWith(state), qPrintable(row->text(3)));
+    devices->setCurrentItem(row);
+    QVERIFY(statusOf(window).startsWith(QDir::toNativeSeparators(bad.folder()) + QStringLiteral(": ")));
+    QVERIFY(statusOf(window).contains(state.section(QStringLiteral("; "), state.startsWith(QLatin1String("encrypted")) ? 1 : 0)));
+    QTest::keyClicks(named<QLineEdit>(window, QStringLiteral("Export to")), dir.filePath(QStringLiteral("out")));
+    QVERIFY(!named<QPushButton>(window, QStringLiteral("Export"))->isEnabled());
+    QTest::keyClick(devices, Qt::Key_Return);
+    QVERIFY(!window.isExporting());
+    QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("out"))));
+    for (const QCheckBox *box : named<QGroupBox>(window, QStringLiteral("Kinds"))->findChildren<QCheckBox *>())
+        QVERIFY(!box->isEnabled());
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+}
+
+void TestWindow::badDateSaysSo()
+{
+    QTemporaryDir dir;
+    SyntheticBackup made(dir.path());
+    BackupFixtures::fillSmall(made);
+    MainWindow window;
+    window.show();
+    window.openPath(made.folder());
+    QTest::keyClicks(named<QLineEdit>(window, QStringLiteral("From")), QStringLiteral("3/14/2023"));
+    QTest::keyClicks(named<QLineEdit>(window, QStringLiteral("Export to")), dir.filePath(QStringLiteral("out")));
+    QTest::mouseClick(named<QPushButton>(window, QStringLiteral("Export")), Qt::LeftButton);
+    QVERIFY(!window.isExporting());
+    QCOMPARE(statusOf(window), QStringLiteral("From needs a date as yyyy-MM-dd, not \"3/14/2023\""));
+    QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("out"))));
+}
+
+// A second window finds the folder exported to and the backups opened before.
+void TestWindow::remembersFolders()
+{
+    QTemporaryDir dir;
+    SyntheticBackup made(dir.path());
+    BackupFixtures::fillSmall(made);
+    const QString out = dir.filePath(QStringLiteral("out"));
+    {
+        MainWindow window;
+        window.openPath(dir.path());
+        QTest::keyClicks(named<QLineEdit>(window, QStringLiteral("Export to")), out);
+        QTest::mouseClick(named<QPushButton>(window, QStringLiteral("Export")), Qt::LeftButton);
+        QVERIFY(waitUntilDone(window));
+    }
+    MainWindow again;
+    QCOMPARE(named<QLineEdit>(again, QStringLiteral("Export to"))->text(), out);
+    QCOMPARE(QSettings().value(QStringLiteral("recentFolders")).toStringList(), QStringList{dir.path()});
+    // Without a backup folder of the platform's, the last folder opened is listed.
+    again.openDefaultFolders();
+    QCOMPARE(named<QTreeWidget>(again, QStringLiteral("Devices"))->topLevelItemCount(), 1);
+}
+
+void TestWindow::passwordDialog()
+{
+    PasswordDialog dialog(QStringLiteral("Ann's iPhone"));
+    QLineEdit *field = named<QLineEdit>(dialog, QStringLiteral("Backup password"));
+    QVERIFY(field);
+    QCOMPARE(field->echoMode(), QLineEdit::Password);
+    QVERIFY(named<QPushButton>(dialog, QStringLiteral("OK")));
+    QVERIFY(named<QPushButton>(dialog, QStringLiteral("Cancel")));
+    QTest::keyClicks(field, QStringLiteral("secret"));
+    QCOMPARE(dialog.password(), QStringLiteral("secret"));
+    dialog.setProblem(QStringLiteral("wrong password for this backup"));
+    QCOMPARE(named<QLabel>(dialog, QStringLiteral("Password problem"))->text(),
+             QStringLiteral("wrong password for this backup"));
+    QCOMPARE(dialog.password(), QString());
+}
+
+void TestWindow::defaultFolders_data()
+{
+    QTest::addColumn<int>("platform");
+    QTest::addColumn<QStringList>("environment");
+    QTest::addColumn<QStringList>("folders");
+    QTest::newRow("macOS") << int(DeviceScan::MacOs) << QStringList{"HOME=/Users/ann"}
+                           << QStringList{"/Users/ann/Library/Application Support/MobileSync/Backup"};
+    QTest::newRow("Windows") << int(DeviceScan::Windows)
+                             << QStringList{"APPDATA=C:\\Users\\ann\\AppData\\Roaming", "USERPROFILE=C:\\Users\\ann"}
+                             << QStringList{"C:/Users/ann/AppData/Roaming/Apple Computer/MobileSync/Backup",
+                                            "C:/Users/ann/Apple/MobileSync/Backup"};
+    QTest::newRow("Windows without a profile") << int(DeviceScan::Windows) << QStringList{"APPDATA=D:\\Roaming"}
+                                               << QStringList{"D:/Roaming/Apple Computer/MobileSync/Backup"};
+    QTest::newRow("Linux") << int(DeviceScan::Other) << QStringList{"HOME=/home/ann"} << QStringList();
+}
+
+void TestWindow::defaultFolders()
+{
+    QFETCH(int, platform);
+    QFETCH(QStringList, environment);
+    QFETCH(QStringList, folders);
+    QProcessEnvironment given;
+    for (const QString &pair : environment)
+        given.insert(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1));
+    QCOMPARE(DeviceScan::defaultFolders(DeviceScan::Platform(platform), given), folders);
+}
+
+QTEST_MAIN(TestWindow)
+#include "tst_window.moc"
