@@ -1,7 +1,7 @@
 #include "commandcontext.h"
 
 #include "formatnames.h"
-#include "outputfolder.h"
+#include "job/outputfolder.h"
 #include "phonedata.h"
 #include "phonedataloader.h"
 

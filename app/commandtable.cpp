@@ -26,8 +26,8 @@ const CommandRow kCommands[] = {
      "--json", false, &BackupCommands::info},
     {"backup", "read", "BACKUP -o OUT.json [--only KINDS] [--since DATE] [--until DATE] [--conversation TEXT]...", 1, 1,
      "-o= --only= --since= --until= --conversation=", true, &BackupCommands::read},
-    {"backup", "export", "BACKUP DIR [--only KINDS] [--since DATE] [--until DATE] [--conversation TEXT]...", 2, 2,
-     "--only= --since= --until= --conversation=", true, &BackupCommands::exportAll},
+    {"backup", "export", "BACKUP DIR [--only KINDS] [--since DATE] [--until DATE] [--conversation TEXT]... [--jobs N]", 2, 2,
+     "--only= --since= --until= --conversation= --jobs=", true, &BackupCommands::exportAll},
     {"demo", "", "[DIR]", 0, 1,
      "", false, &DemoCommand::run},
     {nullptr, nullptr, nullptr, 0, 0, nullptr, false, nullptr}

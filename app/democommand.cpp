@@ -1,7 +1,7 @@
 #include "democommand.h"
 
 #include "commandcontext.h"
-#include "outputfolder.h"
+#include "job/outputfolder.h"
 #include "tool.h"
 #include "toolstep.h"
 

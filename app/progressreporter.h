@@ -23,6 +23,9 @@ public:
     // The width of standard error's terminal; 0 when it is none.
     static int terminalWidth();
 
+    // Words put before each bar or line from now on ("writing contacts (CSV)"); empty: none.
+    void setLabel(const QString &label);
+
     int calls() const { return m_calls; }
     bool stopRequested() const { return m_stopRequested; }
     // The last report: items done of all.
@@ -49,5 +52,7 @@ private:
     qint64 m_drawnAt = -1;
     bool m_stopRequested = false;
     bool m_barDrawn = false;
+    QByteArray m_label;
+    QByteArray m_printedLabel;
     QElapsedTimer m_clock;
 };

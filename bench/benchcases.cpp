@@ -6,7 +6,7 @@
 #include "benchkcontacts.h"
 
 #include "phonedataloader.h"
-#include "phonedatawriter.h"
+#include "job/phonedatawriter.h"
 
 #include "emoji/emojihelper.h"
 #include "frame/dataexporter.h"

@@ -112,6 +112,7 @@ bool BackupReader::read(BackupContents &contents)
         const bool isContacts = qstrcmp(row.name, "contacts") == 0;
         if (!wanted(row) && !(isContacts && namesNeeded))
             continue;
+        m_kind = QLatin1String(row.name);
         if (isContacts && !wanted(row)) {
             // Read only for the names; the records themselves are not asked for.
             BackupContents names;
@@ -134,6 +135,7 @@ bool BackupReader::read(BackupContents &contents)
                 m_matcher.add(*contact);
         }
     }
+    m_kind.clear();
     if (m_stopped) {
         const QStringList warnings = contents.warnings;
         contents.clear();

@@ -1,5 +1,5 @@
 #include "phonedataloader.h"
-#include "phonedatawriter.h"
+#include "job/phonedatawriter.h"
 
 #include "host/prcalendaritem.h"
 #include "host/prnoteitem.h"

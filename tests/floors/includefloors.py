@@ -2,8 +2,8 @@
 """Fails when an include in src/, app/ or gui/ runs back up the floors.
 
 Floors, top down: app and gui (the tool and the window, which never include each other),
-frame, the formats, then text and host. An include may run down any number of floors; between
-the formats only the arrows listed in SIDEWAYS are allowed.
+job (the whole-job classes), frame, the formats, then text and host. An include may run down
+any number of floors; between the formats only the arrows listed in SIDEWAYS are allowed.
 Usage: includefloors.py SRC APP [GUI]   or   includefloors.py --self-test
 """
 import os
@@ -12,9 +12,10 @@ import sys
 import tempfile
 
 FLOORS = {
-    'app': 3,
-    'gui': 3,
-    'pdexport.h': 3,  # the umbrella header sits beside the entry classes
+    'app': 5,
+    'gui': 5,
+    'job': 3,
+    'pdexport.h': 4,  # the umbrella header stands above the whole-job classes
     'frame': 2,
     'contacts': 1, 'messages': 1, 'translate': 1, 'output': 1, 'emoji': 1, 'backup': 1,
     'text': 0, 'host': 0, 'pdexport_global.h': 0,
@@ -88,6 +89,8 @@ def self_test():
             'output/t.h': '#include "translate/c.h"\n',
             'translate/c.h': '#include "output/t.h"\n',
             'host/b.h': '#include "contacts/csv/x.h"\n',
+            'job/run.h': '#include "frame/entry.h"\n',
+            'frame/back.h': '#include "job/run.h"\n',
         }
         for name, text in files.items():
             path = os.path.join(src, name)
@@ -103,6 +106,7 @@ def self_test():
         wanted = ['"frame/entry.h": contacts -> frame runs up',
                   '"translate/c.h": output -> translate runs sideways',
                   '"contacts/csv/x.h": host -> contacts runs up',
+                  '"job/run.h": frame -> job runs up',
                   '"../app/tool.h": gui -> app runs sideways']
         missing = [w for w in wanted if not any(w in f for f in faults)]
         if missing or len(faults) != len(wanted):

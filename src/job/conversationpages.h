@@ -32,6 +32,10 @@ public:
     // Writes DIR/index.html with a row for each conversation and chat written before.
     bool writeIndex(const QString &dir) const;
     static QString indexName() { return QStringLiteral("index.html"); }
+    // Takes the rows of pages another writer wrote, for one index of both.
+    void adoptRows(const ConversationPages &other);
+    // The pages were written under from and now stand under to.
+    void moveRows(const QString &from, const QString &to);
 
     // The folder name of a conversation: its name, else its participants, made safe for a path.
     static QString folderName(const MsgSession &session);

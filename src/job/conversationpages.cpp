@@ -347,6 +347,22 @@ int ConversationPages::writeChat(const PRData &chats, int index, const QString &
     return 0;
 }
 
+void ConversationPages::adoptRows(const ConversationPages &other)
+{
+    m_conversationRows += other.m_conversationRows;
+    m_chatRows += other.m_chatRows;
+}
+
+void ConversationPages::moveRows(const QString &from, const QString &to)
+{
+    for (QList<Row> *rows : {&m_conversationRows, &m_chatRows}) {
+        for (Row &row : *rows) {
+            if (row.page.startsWith(from + QLatin1Char('/')))
+                row.page = to + row.page.mid(from.size());
+        }
+    }
+}
+
 bool ConversationPages::writeIndex(const QString &dir) const
 {
     QString page = QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Conversations</title>"
