@@ -96,7 +96,7 @@ QString makeBackup(const QDir &work, const QString &domain, const QString &path,
     return folder;
 }
 
-BenchResult exportBackup(const QString &kind, int size, const QDir &work)
+BenchResult exportBackup(const QString &kind, int jobs, int size, const QDir &work)
 {
     const bool sms = kind == QLatin1String("messages");
     const QString folder = sms
@@ -113,9 +113,11 @@ BenchResult exportBackup(const QString &kind, int size, const QDir &work)
         CommandContext::Settings settings;
         settings.printStatus = false;
         settings.barOnlyOnTerminal = true;
-        if (Tool::execute({QStringLiteral("backup"), QStringLiteral("export"), folder, out, QStringLiteral("--only"), kind,
-                           QStringLiteral("--quiet")},
-                          outStream, errStream, settings) != 0)
+        QStringList arguments{QStringLiteral("backup"), QStringLiteral("export"), folder, out, QStringLiteral("--only"), kind,
+                              QStringLiteral("--quiet")};
+        if (jobs > 0)
+            arguments << QStringLiteral("--jobs") << QString::number(jobs);
+        if (Tool::execute(arguments, outStream, errStream, settings) != 0)
             return -1;
         return folderSize(out);
     });
@@ -138,13 +140,14 @@ BenchResult exportBackup(const QString &kind, int size, const QDir &work)
     return result;
 }
 
-BenchCase backupCase(const QString &name, const QString &kind)
+// jobs 0: as many steps at once as the machine has cores.
+BenchCase backupCase(const QString &name, const QString &kind, int jobs)
 {
     BenchCase c;
     c.name = name;
     c.sizes = kBackupSizes;
     c.hasFloor = false;
-    c.run = [kind](int size, const QDir &work) { return exportBackup(kind, size, work); };
+    c.run = [kind, jobs](int size, const QDir &work) { return exportBackup(kind, jobs, size, work); };
     return c;
 }
 
@@ -152,6 +155,8 @@ BenchCase backupCase(const QString &name, const QString &kind)
 
 QList<BenchCase> backupExportCases()
 {
-    return {backupCase(QStringLiteral("backup export messages"), QStringLiteral("messages")),
-            backupCase(QStringLiteral("backup export whatsapp"), QStringLiteral("whatsapp"))};
+    return {backupCase(QStringLiteral("backup export messages"), QStringLiteral("messages"), 0),
+            backupCase(QStringLiteral("backup export messages --jobs 1"), QStringLiteral("messages"), 1),
+            backupCase(QStringLiteral("backup export whatsapp"), QStringLiteral("whatsapp"), 0),
+            backupCase(QStringLiteral("backup export whatsapp --jobs 1"), QStringLiteral("whatsapp"), 1)};
 }
