@@ -259,8 +259,9 @@ QString BackupReader::copyToMedia(const IosBackup::File &file, const QString &na
     const QString target = freeMediaPath(name, file.fileId);
     if (target.isEmpty())
         return fail(QStringLiteral("cannot be copied: no media folder"));
-    if (!QFile::copy(file.path, target))
-        return fail(QStringLiteral("cannot be copied into %1").arg(m_options.mediaFolder));
+    QString reason;
+    if (!m_backup.copyFile(file, target, &reason))
+        return fail(m_backup.isEncrypted() ? reason : QStringLiteral("cannot be copied into %1").arg(m_options.mediaFolder));
     return target;
 }
 

@@ -1,17 +1,25 @@
 #include "iosbackup.h"
 
 #include "backupdatabase.h"
+#include "backupkeybag.h"
 #include "backupquery.h"
+#include "encryptedfilereader.h"
 #include "propertylist.h"
+#include "secretbytes.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QVariantList>
 #include <QVariantMap>
 
 namespace {
 
 const char kSqliteHeader[] = "SQLite format 3";
+// A listed key: the protection class as 4 little-endian bytes, then the 40-byte wrapped key.
+constexpr int kListedKeySize = 44;
+// How deep EncryptionKey may lead through the archive's objects before it is given up.
+constexpr int kMaxReferenceHops = 4;
 
 QString folderName(const QString &folder)
 {
@@ -41,10 +49,66 @@ int majorVersion(const QString &version)
     return version.section(QLatin1Char('.'), 0, 0).toInt();
 }
 
+// The object a keyed archive's UID ({"CF$UID": n}) points to; invalid when it points nowhere.
+QVariant dereference(const QVariantList &objects, const QVariant &value)
+{
+    QVariant current = value;
+    for (int hop = 0; hop < kMaxReferenceHops; ++hop) {
+        const QVariantMap map = current.toMap();
+        if (current.userType() != QMetaType::QVariantMap || map.size() != 1 || !map.contains(QStringLiteral("CF$UID")))
+            return current;
+        const qint64 index = map.value(QStringLiteral("CF$UID")).toLongLong();
+        if (index < 0 || index >= objects.size())
+            return QVariant();
+        current = objects.at(int(index));
+    }
+    return QVariant();
+}
+
+// The EncryptionKey bytes of a Files.file record (an archived MBFile); the key's data sits in
+// its NS.data, inline or behind one more reference. Empty when the record holds none.
+QByteArray listedKey(const QByteArray &record)
+{
+    if (record.isEmpty())
+        return QByteArray();
+    const QVariantMap archive = PropertyList::parse(record).toMap();
+    const QVariantList objects = archive.value(QStringLiteral("$objects")).toList();
+    const QVariant root = dereference(objects, archive.value(QStringLiteral("$top")).toMap().value(QStringLiteral("root")));
+    const QVariant key = dereference(objects, root.toMap().value(QStringLiteral("EncryptionKey")));
+    const QVariant data = dereference(objects, key.toMap().value(QStringLiteral("NS.data")));
+    return data.userType() == QMetaType::QByteArray ? data.toByteArray() : QByteArray();
+}
+
+int littleEndianClass(const QByteArray &listed)
+{
+    const auto *b = reinterpret_cast<const unsigned char *>(listed.constData());
+    return int(quint32(b[0]) | (quint32(b[1]) << 8) | (quint32(b[2]) << 16) | (quint32(b[3] & 0x7F) << 24));
+}
+
+// "10.1.1" is below 10.2; an unknown version is not.
+bool beforeIos10_2(const QString &version)
+{
+    if (version.isEmpty())
+        return false;
+    const int major = version.section(QLatin1Char('.'), 0, 0).toInt();
+    const int minor = version.section(QLatin1Char('.'), 1, 1).toInt();
+    return major < 10 || (major == 10 && minor < 2);
+}
+
 } // namespace
 
 IosBackup::IosBackup() = default;
-IosBackup::~IosBackup() = default;
+
+IosBackup::~IosBackup()
+{
+    close();
+}
+
+void IosBackup::close()
+{
+    m_manifest.reset();
+    m_keybag.reset();
+}
 
 bool IosBackup::isDeviceFolder(const QString &folder)
 {
@@ -101,8 +165,21 @@ QString IosBackup::iosVersionText() const
 
 bool IosBackup::open(const QString &folder)
 {
+    return open(folder, PasswordFunction());
+}
+
+bool IosBackup::open(const QString &folder, const SecretBytes &password)
+{
+    return open(folder, [&password](SecretBytes &given) {
+        given = SecretBytes(password.constChars(), password.size());
+        return true;
+    });
+}
+
+bool IosBackup::open(const QString &folder, const PasswordFunction &password, const StopFunction &stop)
+{
     m_folder = folder;
-    m_manifest.reset();
+    close();
     m_error.clear();
     m_refusal = Accepted;
     const QDir dir(folder);
@@ -125,19 +202,17 @@ bool IosBackup::open(const QString &folder)
 
     m_device = readDevice(folder);
     const QString encrypted = QStringLiteral(
-        "%1: this backup is encrypted; pdexport reads only unencrypted backups (turn off "
-        "\"Encrypt local backup\" in Finder, iTunes or Apple Devices, or run "
-        "idevicebackup2 encryption off PASSWORD, then back up again)").arg(folderName(folder));
-    if (m_device.encrypted)
-        return refuse(Encrypted, encrypted);
+        "%1: this backup is encrypted; open it with its password (or turn off \"Encrypt local backup\" "
+        "in Finder, iTunes or Apple Devices, then back up again)").arg(folderName(folder));
     QFile manifestFile(manifestPath);
     if (!manifestFile.open(QIODevice::ReadOnly))
         return refuse(Unreadable, QStringLiteral("%1: cannot read Manifest.db: %2")
                                       .arg(folderName(folder), manifestFile.errorString()));
     // An encrypted index is ciphertext from its first byte; this also covers a missing Manifest.plist.
-    if (manifestFile.read(16) != QByteArray(kSqliteHeader, 16))
-        return refuse(Encrypted, encrypted);
+    const bool cipherText = manifestFile.read(16) != QByteArray(kSqliteHeader, 16);
     manifestFile.close();
+    if ((m_device.encrypted || cipherText) && !password)
+        return refuse(Encrypted, encrypted);
     const int major = majorVersion(m_device.iosVersion);
     if (major > 0 && major < 10)
         return refuse(TooOld, tooOld);
@@ -147,6 +222,8 @@ bool IosBackup::open(const QString &folder)
         return refuse(Unfinished, QStringLiteral("%1: the backup did not finish (Status.plist says "
                                                  "\"%2\"); make the backup again")
                                       .arg(folderName(folder), state.toString().left(40)));
+    if (m_device.encrypted || cipherText)
+        return openEncrypted(manifestPath, password, stop);
 
     auto manifest = std::make_unique<BackupDatabase>();
     const QString wal = manifestPath + QStringLiteral("-wal");
@@ -190,20 +267,31 @@ IosBackup::File IosBackup::file(const QString &domain, const QString &relativePa
     result.relativePath = relativePath;
     if (!m_manifest)
         return result;
-    BackupQuery query(*m_manifest, QStringLiteral("SELECT fileID, relativePath FROM Files WHERE "
-                                                  "domain = ?1 AND relativePath IN (?2, ?3) AND flags = 1"));
+    // Only an encrypted backup needs the records, which hold each file's key.
+    BackupQuery query(*m_manifest, m_keybag ? QStringLiteral("SELECT fileID, relativePath, file FROM Files WHERE "
+                                                             "domain = ?1 AND relativePath IN (?2, ?3) AND flags = 1")
+                                            : QStringLiteral("SELECT fileID, relativePath FROM Files WHERE "
+                                                             "domain = ?1 AND relativePath IN (?2, ?3) AND flags = 1"));
     query.bind(1, domain);
     query.bind(2, relativePath);
     query.bind(3, relativePath + QStringLiteral("-wal"));
     QString walId;
+    QByteArray walKey;
     while (query.next()) {
-        if (query.text(1) == relativePath)
+        if (query.text(1) == relativePath) {
             result = entry(domain, relativePath, query.text(0));
-        else
+            if (m_keybag)
+                result.key = listedKey(query.blob(2));
+        } else {
             walId = query.text(0);
+            if (m_keybag)
+                walKey = listedKey(query.blob(2));
+        }
     }
-    if (result.exists() && !walId.isEmpty())
+    if (result.exists() && !walId.isEmpty()) {
         result.walPath = entry(domain, relativePath, walId).path;
+        result.walKey = walKey;
+    }
     return result;
 }
 
@@ -235,10 +323,128 @@ std::unique_ptr<BackupDatabase> IosBackup::openDatabase(const File &file, QStrin
         return nullptr;
     }
     auto database = std::make_unique<BackupDatabase>();
+    if (m_keybag) {
+        const auto fail = [problem](const QString &reason) {
+            if (problem)
+                *problem = reason;
+            return nullptr;
+        };
+        SecretBytes key;
+        if (!fileKey(file.key, key))
+            return fail(QStringLiteral("its key is missing or does not unwrap"));
+        QFile source(file.path);
+        if (!source.open(QIODevice::ReadOnly))
+            return fail(source.errorString());
+        EncryptedFileReader reader(key);
+        // A log without a key of its own is left out, as a damaged file would be.
+        SecretBytes walKey;
+        QFile walSource(file.walPath);
+        const bool withLog = !file.walPath.isEmpty() && fileKey(file.walKey, walKey)
+            && walSource.open(QIODevice::ReadOnly);
+        EncryptedFileReader walReader(walKey);
+        if (!database->openDecrypted(source, reader, withLog ? &walSource : nullptr, withLog ? &walReader : nullptr))
+            return fail(database->errorString());
+        return database;
+    }
     if (!database->open(file.path, file.walPath)) {
         if (problem)
             *problem = database->errorString();
         return nullptr;
     }
     return database;
+}
+
+bool IosBackup::copyFile(const File &file, const QString &target, QString *problem) const
+{
+    const auto fail = [problem](const QString &reason) {
+        if (problem)
+            *problem = reason;
+        return false;
+    };
+    if (!m_keybag) {
+        if (!QFile::copy(file.path, target))
+            return fail(QStringLiteral("cannot be copied to %1").arg(target));
+        return true;
+    }
+    SecretBytes key;
+    if (!fileKey(file.key, key))
+        return fail(QStringLiteral("cannot be decrypted: its key is missing or does not unwrap"));
+    QFile source(file.path);
+    if (!source.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("cannot be read: %1").arg(source.errorString()));
+    QFile sink(target);
+    if (!sink.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return fail(QStringLiteral("cannot be written to %1").arg(target));
+    EncryptedFileReader reader(key);
+    if (!reader.decrypt(source, [&sink](const char *bytes, qint64 size) { return sink.write(bytes, size) == size; })) {
+        // A damaged file leaves no part of itself behind.
+        sink.close();
+        sink.remove();
+        return fail(reader.errorString());
+    }
+    return true;
+}
+
+bool IosBackup::fileKey(const QByteArray &listed, SecretBytes &key) const
+{
+    key.clear();
+    return m_keybag && listed.size() == kListedKeySize
+        && m_keybag->unwrapWithClass(littleEndianClass(listed), listed.mid(4), key);
+}
+
+bool IosBackup::openEncrypted(const QString &manifestPath, const PasswordFunction &password, const StopFunction &stop)
+{
+    const QString folder = folderName(m_folder);
+    const auto refuse = [this](Refusal refusal, const QString &text) {
+        m_keybag.reset();
+        m_manifest.reset();
+        m_refusal = refusal;
+        m_error = text;
+        return false;
+    };
+    const QVariantMap manifestPlist = plist(m_folder, "Manifest.plist");
+    const QByteArray keybagBytes = manifestPlist.value(QStringLiteral("BackupKeyBag")).toByteArray();
+    const QByteArray manifestKey = manifestPlist.value(QStringLiteral("ManifestKey")).toByteArray();
+    if (keybagBytes.isEmpty())
+        return refuse(Undecryptable, QStringLiteral("%1: this backup is encrypted, but Manifest.plist holds no keybag "
+                                                    "to open it with; the backup is incomplete").arg(folder));
+    auto keybag = std::make_unique<BackupKeybag>();
+    if (!keybag->parse(keybagBytes))
+        return refuse(Undecryptable, QStringLiteral("%1: %2").arg(folder, keybag->errorString()));
+    // Before iOS 10.2 the index was not encrypted and the key had one derivation step.
+    if (!keybag->hasPasswordStep() || beforeIos10_2(m_device.iosVersion) || manifestKey.isEmpty())
+        return refuse(TooOld, QStringLiteral("%1: an encrypted backup made before iOS 10.2; pdexport opens "
+                                             "encrypted backups of iOS 10.2 or later (turn off \"Encrypt local "
+                                             "backup\" and back up again)").arg(folder));
+    SecretBytes given;
+    if (!password(given))
+        return refuse(Encrypted, QStringLiteral("%1: this backup is encrypted and no password was given").arg(folder));
+    const BackupKeybag::Unlock unlocked = keybag->unlock(given);
+    given.clear();
+    if (stop && stop())
+        return refuse(Stopped, QStringLiteral("%1: stopped").arg(folder));
+    if (unlocked == BackupKeybag::WrongPassword)
+        return refuse(WrongPassword, QStringLiteral("wrong password for this backup"));
+    if (unlocked != BackupKeybag::Unlocked)
+        return refuse(Undecryptable, QStringLiteral("%1: the keybag's key cannot be derived; the backup is damaged")
+                                         .arg(folder));
+    m_keybag = std::move(keybag);
+    const QString damaged = QStringLiteral("%1: the password is right, but Manifest.db does not decrypt with "
+                                           "the backup's index key (%2); the backup is damaged or its files "
+                                           "do not belong together");
+    SecretBytes key;
+    if (manifestKey.size() != kListedKeySize || !fileKey(manifestKey, key))
+        return refuse(Undecryptable, damaged.arg(folder, QStringLiteral("the key does not unwrap")));
+    QFile source(manifestPath);
+    if (!source.open(QIODevice::ReadOnly))
+        return refuse(Unreadable, QStringLiteral("%1: cannot read Manifest.db: %2").arg(folder, source.errorString()));
+    EncryptedFileReader reader(key, EncryptedFileReader::WholePages);
+    auto manifest = std::make_unique<BackupDatabase>();
+    if (!manifest->openDecrypted(source, reader))
+        return refuse(Undecryptable, damaged.arg(folder, manifest->errorString()));
+    BackupQuery count(*manifest, QStringLiteral("SELECT count(*) FROM Files"));
+    if (!count.next())
+        return refuse(Undecryptable, damaged.arg(folder, count.errorString()));
+    m_manifest = std::move(manifest);
+    return true;
 }

@@ -222,7 +222,7 @@ void TestBackupCommands::refusalWritesNothing()
     const Run run = runTool({QStringLiteral("backup"), QStringLiteral("read"), made.folder(), QStringLiteral("-o"), out});
     QCOMPARE(run.exitCode, 2);
     QCOMPARE(run.err.count('\n'), 1);
-    QVERIFY(run.err.contains("reads only unencrypted backups"));
+    QVERIFY(run.err.contains("this backup is encrypted"));
     QVERIFY(!QFile::exists(out));
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("out.media"))));
 }

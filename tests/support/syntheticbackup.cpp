@@ -135,6 +135,12 @@ public:
         switch (value.userType()) {
         case QMetaType::QVariantMap: {
             const QVariantMap map = value.toMap();
+            // {"CF$UID": n} stands for a keyed archive's reference, as the reader gives it back.
+            if (map.size() == 1 && map.contains(QStringLiteral("CF$UID"))) {
+                const quint64 uid = quint64(map.first().toLongLong());
+                bytes = uid < 256 ? QByteArray(1, '\x80') + bigEndian(uid, 1) : QByteArray(1, '\x81') + bigEndian(uid, 2);
+                break;
+            }
             QList<int> keys;
             QList<int> values;
             for (auto it = map.constBegin(); it != map.constEnd(); ++it)
