@@ -32,6 +32,7 @@ void ExportRunner::start(const IosBackup &backup, const BackupExport::Options &o
     if (isRunning())
         return;
     m_stop = false;
+    m_folder = folder;
     m_export = std::make_unique<BackupExport>(backup);
     m_export->setOptions(options);
     auto timer = std::make_shared<QElapsedTimer>();

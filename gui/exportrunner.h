@@ -30,6 +30,7 @@ public:
 
     const BackupExport *result() const { return m_export.get(); }
     BackupExport::Outcome outcome() const { return m_outcome; }
+    QString folder() const { return m_folder; }
 
 signals:
     void progressed(const QString &step, qint64 done, qint64 total);
@@ -41,5 +42,6 @@ private:
     std::unique_ptr<BackupExport> m_export;
     std::unique_ptr<QThread> m_thread;
     BackupExport::Outcome m_outcome = BackupExport::Done;
+    QString m_folder;
     std::atomic<bool> m_stop{false};
 };

@@ -1,11 +1,14 @@
 #include "mainwindow.h"
 
+#include "backupopener.h"
 #include "datefield.h"
 #include "exportreport.h"
 #include "exportrunner.h"
+#include "passworddialog.h"
 
 #include "backup/backupreader.h"
 #include "backup/iosbackup.h"
+#include "backup/secretbytes.h"
 
 #include <QAction>
 #include <QApplication>
@@ -284,15 +287,17 @@ bool MainWindow::isExporting() const
 void MainWindow::addEntries(const QList<DeviceScan::Entry> &entries)
 {
     QTreeWidgetItem *first = nullptr;
+    QTreeWidgetItem *locked = nullptr;
     for (const DeviceScan::Entry &entry : entries) {
         auto *item = new QTreeWidgetItem(m_devices);
         item->setText(NameColumn, orUnknown(entry.device.name));
         item->setText(VersionColumn, orUnknown(entry.device.iosVersion));
         item->setText(DateColumn, localDate(entry.device.date));
+        // An encrypted backup is only marked: its password opens it. Other refusals say why.
         QString state;
         if (entry.isEncrypted())
             state = tr("encrypted");
-        if (!entry.isAccepted())
+        if (!entry.isAccepted() && entry.refusal != IosBackup::Encrypted)
             state = state.isEmpty() ? DeviceScan::shortReason(entry)
                                     : tr("%1; %2").arg(state, DeviceScan::shortReason(entry));
         item->setText(StateColumn, state);
@@ -303,11 +308,13 @@ void MainWindow::addEntries(const QList<DeviceScan::Entry> &entries)
         m_entries.append(entry);
         if (!first && entry.isAccepted())
             first = item;
+        if (!locked && entry.refusal == IosBackup::Encrypted)
+            locked = item;
     }
     for (int column = 0; column + 1 < ColumnCount; ++column)
         m_devices->resizeColumnToContents(column);
     if (!first)
-        first = m_devices->topLevelItem(0);
+        first = locked ? locked : m_devices->topLevelItem(0);
     m_devices->setCurrentItem(first);
 }
 
@@ -324,9 +331,12 @@ void MainWindow::chooseDevice()
     const DeviceScan::Entry &entry = m_entries.at(item->data(NameColumn, Qt::UserRole).toInt());
     auto backup = std::make_unique<IosBackup>();
     // Opened again: the folder may have changed since it was listed.
-    if (!backup->open(entry.device.folder)) {
-        showKinds({}, DeviceScan::shortReason(entry));
+    if (!backup->open(entry.device.folder) && backup->refusal() == IosBackup::Encrypted)
+        backup = unlock(entry);
+    else if (backup->refusal() != IosBackup::Accepted)
         setStatus(backup->errorString());
+    if (!backup || backup->refusal() != IosBackup::Accepted) {
+        showKinds({}, DeviceScan::shortReason(entry));
         updateActions();
         return;
     }
@@ -338,6 +348,46 @@ void MainWindow::chooseDevice()
                   .arg(orUnknown(device.name), orUnknown(device.model), orUnknown(device.iosVersion),
                        localDate(device.date)));
     updateActions();
+}
+
+std::unique_ptr<IosBackup> MainWindow::unlock(const DeviceScan::Entry &entry)
+{
+    std::unique_ptr<IosBackup> opened;
+    PasswordDialog dialog(entry.device.name, this);
+    // Owned by the window: a cancel while the key is derived leaves it to finish on its own.
+    auto *opener = new BackupOpener(this);
+    connect(&dialog, &PasswordDialog::passwordEntered, &dialog, [&]() {
+        dialog.setBusy(true);
+        setStatus(tr("Checking the password of %1 …").arg(orUnknown(entry.device.name)));
+        opener->start(entry.device.folder, dialog.takePassword());
+    });
+    connect(opener, &BackupOpener::finished, &dialog, [&]() {
+        dialog.setBusy(false);
+        if (opener->refusal() == IosBackup::Accepted) {
+            opened = opener->takeBackup();
+            dialog.accept();
+            return;
+        }
+        setStatus(opener->errorString());
+        if (opener->refusal() == IosBackup::WrongPassword)
+            dialog.setProblem(opener->errorString());
+        else
+            dialog.reject();
+    });
+    bool refused = false;
+    connect(opener, &BackupOpener::finished, &dialog, [&]() {
+        refused = opener->refusal() != IosBackup::Accepted && opener->refusal() != IosBackup::WrongPassword;
+    });
+    // Cancelled: the backup stays as listed, encrypted, and Status says how to open it.
+    if (dialog.exec() != QDialog::Accepted && !opened && !refused)
+        setStatus(entry.reason);
+    if (opener->isRunning()) {
+        opener->cancel();
+        connect(opener, &BackupOpener::finished, opener, &QObject::deleteLater);
+    } else {
+        delete opener;
+    }
+    return opened;
 }
 
 void MainWindow::showKinds(const QMap<QString, qint64> &counts, const QString &why)
@@ -444,7 +494,11 @@ void MainWindow::exportFinished()
     } else {
         m_progress->setFormat(outcome == BackupExport::Stopped ? tr("stopped: %p%") : tr("not exported"));
     }
+    // The start page, or the folder itself when the export wrote none (a stop before it).
     m_startPage = result->startPage();
+    if (m_startPage.isEmpty() && (outcome == BackupExport::Done || outcome == BackupExport::SomeFailed
+                                  || outcome == BackupExport::Stopped))
+        m_startPage = m_runner->folder();
     setStatus(ExportReport::text(*result, outcome));
     updateActions();
 }
@@ -470,7 +524,7 @@ void MainWindow::updateActions()
         anyKind = anyKind || (box->isEnabled() && box->isChecked());
     m_export->setEnabled(!exporting && m_backup && anyKind && !m_folder->text().trimmed().isEmpty());
     m_stop->setEnabled(exporting);
-    m_openResult->setEnabled(!exporting && !m_startPage.isEmpty() && QFileInfo(m_startPage).isFile());
+    m_openResult->setEnabled(!exporting && !m_startPage.isEmpty() && QFileInfo::exists(m_startPage));
     m_openResult->setAccessibleDescription(m_startPage);
 }
 

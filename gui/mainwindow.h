@@ -44,6 +44,8 @@ private:
     void buildMenus();
     void addEntries(const QList<DeviceScan::Entry> &entries);
     void chooseDevice();
+    // Asks for the password of the encrypted device until it opens or the person cancels.
+    std::unique_ptr<IosBackup> unlock(const DeviceScan::Entry &entry);
     void showKinds(const QMap<QString, qint64> &counts, const QString &why);
     void startExport();
     void stopExport();

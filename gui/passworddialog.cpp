@@ -1,5 +1,7 @@
 #include "passworddialog.h"
 
+#include "backup/secretbytes.h"
+
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
@@ -28,9 +30,13 @@ PasswordDialog::PasswordDialog(const QString &deviceName, QWidget *parent)
     m_problem->setPalette(warning);
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setAccessibleName(tr("OK"));
+    m_ok = buttons->button(QDialogButtonBox::Ok);
+    m_ok->setAccessibleName(tr("OK"));
     buttons->button(QDialogButtonBox::Cancel)->setAccessibleName(tr("Cancel"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::accepted, this, [this]() {
+        if (m_ok->isEnabled() && !m_password->text().isEmpty())
+            emit passwordEntered();
+    });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto *form = new QFormLayout;
@@ -52,6 +58,23 @@ PasswordDialog::~PasswordDialog()
 QString PasswordDialog::password() const
 {
     return m_password->text();
+}
+
+SecretBytes PasswordDialog::takePassword()
+{
+    QByteArray bytes = m_password->text().toUtf8();
+    m_password->clear();
+    return SecretBytes::takeFrom(bytes);
+}
+
+void PasswordDialog::setBusy(bool busy)
+{
+    m_password->setEnabled(!busy);
+    m_ok->setEnabled(!busy);
+    if (busy) {
+        m_problem->setText(tr("Checking the password …"));
+        m_problem->setVisible(true);
+    }
 }
 
 void PasswordDialog::setProblem(const QString &problem)

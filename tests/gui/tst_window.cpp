@@ -2,6 +2,7 @@
 #include "mainwindow.h"
 #include "passworddialog.h"
 
+#include "support/backupencryptor.h"
 #include "support/backupfixtures.h"
 #include "support/syntheticbackup.h"
 #include "support/testsupport.h"
@@ -19,6 +20,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -51,10 +53,25 @@ QStringList rowTexts(const QTreeWidget &devices, int column)
     return texts;
 }
 
-// Every file under the folder by relative path with its SHA-1, hidden ones too.
+// Every file under the folder by relative path with its bytes; a calendar's DTSTAMP, the
+// moment it was written, left out.
 QMap<QString, QByteArray> contentsOf(const QString &folder)
 {
-    return SyntheticBackup::hashes(folder);
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QByteArray bytes = testsupport::readAll(path);
+        if (path.endsWith(QLatin1String(".ics"))) {
+            QList<QByteArray> lines = bytes.split('\n');
+            lines.erase(std::remove_if(lines.begin(), lines.end(),
+                                       [](const QByteArray &line) { return line.startsWith("DTSTAMP:"); }),
+                        lines.end());
+            bytes = lines.join('\n');
+        }
+        files.insert(QDir(folder).relativeFilePath(path), bytes);
+    }
+    return files;
 }
 
 QStringList stageLeftovers(const QString &folder)
@@ -107,6 +124,8 @@ private slots:
     void folderItCannotWrite();
     void refusedDevice_data();
     void refusedDevice();
+    void encryptedDevice_data();
+    void encryptedDevice();
     void badDateSaysSo();
     void remembersFolders();
     void passwordDialog();
@@ -260,15 +279,19 @@ void TestWindow::exportMatchesTool()
         + toolOptions);
     QVERIFY2(run.exitCode == 0, run.out + run.err);
     const QMap<QString, QByteArray> fromWindow = contentsOf(windowOut);
-    QVERIFY(fromWindow.contains(QStringLiteral("index.html")));
+    QVERIFY(fromWindow.contains(QStringLiteral("phone/phone.json")));
     QCOMPARE(fromWindow.keys(), contentsOf(toolOut).keys());
-    QCOMPARE(fromWindow, contentsOf(toolOut));
+    const QMap<QString, QByteArray> fromTool = contentsOf(toolOut);
+    for (auto it = fromWindow.constBegin(); it != fromWindow.constEnd(); ++it)
+        QVERIFY2(it.value() == fromTool.value(it.key()), qPrintable(it.key()));
     for (const QString &kind : absent)
         QVERIFY2(!QFileInfo::exists(QDir(windowOut).filePath(kind)), qPrintable(kind));
 
     QPushButton *open = named<QPushButton>(window, QStringLiteral("Open"));
     QVERIFY(open->isEnabled());
-    QCOMPARE(open->accessibleDescription(), QDir(windowOut).filePath(QStringLiteral("index.html")));
+    // The start page where the export wrote one, else the folder.
+    const QString startPage = QDir(windowOut).filePath(QStringLiteral("index.html"));
+    QCOMPARE(open->accessibleDescription(), QFileInfo::exists(startPage) ? startPage : windowOut);
 }
 
 void TestWindow::stopDuringLongExport_data()
@@ -380,8 +403,6 @@ void TestWindow::refusedDevice_data()
                                 << "the backup did not finish (Status.plist says \"uploading\"); make the backup again";
     QTest::newRow("iOS 9") << "old" << "a backup made by iOS 9 or earlier (Manifest.mbdb); pdexport reads backups of "
                                        "iOS 10 or later";
-    QTest::newRow("encrypted") << "encrypted" << "encrypted; this backup is encrypted; pdexport reads only "
-                                                 "unencrypted backups";
 }
 
 // A refused device is listed with its reason; choosing it says why in Status and exports nothing.
@@ -402,8 +423,6 @@ void TestWindow::refusedDevice()
     } else if (fault == QLatin1String("old")) {
         QVERIFY(QFile::rename(QDir(bad.folder()).filePath(QStringLiteral("Manifest.db")),
                               QDir(bad.folder()).filePath(QStringLiteral("Manifest.mbdb"))));
-    } else {
-        bad.writePlist(QStringLiteral("Manifest.plist"), {{QStringLiteral("IsEncrypted"), true}}, true);
     }
     MainWindow window;
     window.show();
@@ -414,7 +433,7 @@ void TestWindow::refusedDevice()
     QVERIFY2(row->text(3).startsWith(state), qPrintable(row->text(3)));
     devices->setCurrentItem(row);
     QVERIFY(statusOf(window).startsWith(QDir::toNativeSeparators(bad.folder()) + QStringLiteral(": ")));
-    QVERIFY(statusOf(window).contains(state.section(QStringLiteral("; "), state.startsWith(QLatin1String("encrypted")) ? 1 : 0)));
+    QVERIFY(statusOf(window).endsWith(state));
     QTest::keyClicks(named<QLineEdit>(window, QStringLiteral("Export to")), dir.filePath(QStringLiteral("out")));
     QVERIFY(!named<QPushButton>(window, QStringLiteral("Export"))->isEnabled());
     QTest::keyClick(devices, Qt::Key_Return);
@@ -423,6 +442,93 @@ void TestWindow::refusedDevice()
     for (const QCheckBox *box : named<QGroupBox>(window, QStringLiteral("Kinds"))->findChildren<QCheckBox *>())
         QVERIFY(!box->isEnabled());
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
+}
+
+void TestWindow::encryptedDevice_data()
+{
+    QTest::addColumn<QStringList>("attempts");
+    QTest::newRow("wrong, then right") << QStringList{"horse", "correct horse"};
+    QTest::newRow("cancelled") << QStringList();
+}
+
+// Listed under its name and marked; chosen, it asks for the password until it opens (and then
+// exports what the tool exports with that password) or the person cancels.
+void TestWindow::encryptedDevice()
+{
+    QFETCH(QStringList, attempts);
+    QTemporaryDir dir;
+    SyntheticBackup made(dir.path());
+    BackupFixtures::fillSmall(made);
+    // The tool exports the backup as it was before it was encrypted.
+    QTemporaryDir plainDir;
+    SyntheticBackup plain(plainDir.path());
+    BackupFixtures::fillSmall(plain);
+    BackupEncryptor encryptor;
+    QVERIFY2(encryptor.encrypt(made.folder()), qPrintable(encryptor.error()));
+
+    MainWindow window;
+    window.show();
+    QString problemSeen;
+    QString statusSeen;
+    int tried = 0;
+    QTimer person;
+    person.setInterval(20);
+    connect(&person, &QTimer::timeout, &window, [&]() {
+        auto *dialog = qobject_cast<PasswordDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        QPushButton *ok = named<QPushButton>(*dialog, QStringLiteral("OK"));
+        if (!ok->isEnabled())
+            return;
+        QLabel *problem = named<QLabel>(*dialog, QStringLiteral("Password problem"));
+        if (tried > 0 && problemSeen.isEmpty()) {
+            problemSeen = problem->text();
+            statusSeen = statusOf(window);
+        }
+        if (tried == attempts.size()) {
+            QTest::mouseClick(named<QPushButton>(*dialog, QStringLiteral("Cancel")), Qt::LeftButton);
+            return;
+        }
+        QLineEdit *field = named<QLineEdit>(*dialog, QStringLiteral("Backup password"));
+        QCOMPARE(field->echoMode(), QLineEdit::Password);
+        QTest::keyClicks(field, attempts.at(tried++));
+        QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    person.start();
+    window.openPath(made.folder());
+    person.stop();
+    QTreeWidget *devices = named<QTreeWidget>(window, QStringLiteral("Devices"));
+    QCOMPARE(devices->topLevelItem(0)->text(0), QStringLiteral("Ann's iPhone"));
+    QCOMPARE(devices->topLevelItem(0)->text(3), QStringLiteral("encrypted"));
+    QCOMPARE(tried, attempts.size());
+    QGroupBox *kinds = named<QGroupBox>(window, QStringLiteral("Kinds"));
+    if (attempts.isEmpty()) {
+        QVERIFY2(statusOf(window).endsWith(QStringLiteral("this backup is encrypted; open it with its password (or turn off "
+                                                          "\"Encrypt local backup\" in Finder, iTunes or Apple Devices, then "
+                                                          "back up again)")),
+                 qPrintable(statusOf(window)));
+        QVERIFY(!named<QCheckBox>(*kinds, QStringLiteral("contacts"))->isEnabled());
+        QVERIFY(!named<QPushButton>(window, QStringLiteral("Export"))->isEnabled());
+        return;
+    }
+    QCOMPARE(problemSeen, QStringLiteral("wrong password for this backup"));
+    QCOMPARE(statusSeen, QStringLiteral("wrong password for this backup"));
+    QCOMPARE(named<QCheckBox>(*kinds, QStringLiteral("messages"))->text(), QStringLiteral("messages (5)"));
+
+    const QString windowOut = dir.filePath(QStringLiteral("window"));
+    const QString toolOut = dir.filePath(QStringLiteral("tool"));
+    QTest::keyClicks(named<QLineEdit>(window, QStringLiteral("Export to")), windowOut);
+    QTest::mouseClick(named<QPushButton>(window, QStringLiteral("Export")), Qt::LeftButton);
+    QVERIFY(waitUntilDone(window));
+    const testsupport::ToolRun run = testsupport::runTool({QStringLiteral("backup"), QStringLiteral("export"), plain.folder(),
+                                                           toolOut, QStringLiteral("--quiet")});
+    QVERIFY2(run.exitCode == 0, run.out + run.err);
+    const QMap<QString, QByteArray> fromWindow = contentsOf(windowOut);
+    QVERIFY(fromWindow.contains(QStringLiteral("phone/phone.json")));
+    QCOMPARE(fromWindow, contentsOf(toolOut));
+    // The password lives in memory only: the settings never hold it.
+    QSettings().sync();
+    QVERIFY(!testsupport::readAll(QSettings().fileName()).contains("horse"));
 }
 
 void TestWindow::badDateSaysSo()
