@@ -479,6 +479,8 @@ void MainWindow::exportProgressed(const QString &step, qint64 done, qint64 total
     const int value = total > 0 ? int(qBound<qint64>(0, done * kBarSteps / total, kBarSteps)) : 0;
     m_progress->setValue(value);
     m_progress->setFormat(step.isEmpty() ? tr("%p%") : tr("%1: %p%").arg(step));
+    // The task bar shows how far it is while the window is hidden behind others.
+    setWindowTitle(tr("pdexport (exporting, %1%)").arg(value * 100 / kBarSteps));
 }
 
 void MainWindow::exportFinished()
@@ -486,6 +488,7 @@ void MainWindow::exportFinished()
     const BackupExport *result = m_runner->result();
     const BackupExport::Outcome outcome = m_runner->outcome();
     setExporting(false);
+    setWindowTitle(tr("pdexport"));
     if (!result)
         return;
     if (outcome == BackupExport::Done || outcome == BackupExport::SomeFailed) {

@@ -52,6 +52,19 @@ public:
         return reply ? reply->atom : XCB_ATOM_NONE;
     }
 
+    QByteArray title(xcb_window_t window)
+    {
+        std::unique_ptr<xcb_get_property_reply_t, decltype(&free)> name(
+            xcb_get_property_reply(m_connection,
+                                   xcb_get_property(m_connection, 0, window, XCB_ATOM_WM_NAME,
+                                                    XCB_GET_PROPERTY_TYPE_ANY, 0, 64),
+                                   nullptr),
+            &free);
+        return name ? QByteArray(static_cast<const char *>(xcb_get_property_value(name.get())),
+                                 xcb_get_property_value_length(name.get()))
+                    : QByteArray();
+    }
+
     // The shown top-level window of that title, or none.
     xcb_window_t findWindow(const QByteArray &title)
     {
@@ -67,14 +80,7 @@ public:
                 &free);
             if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
                 continue;
-            std::unique_ptr<xcb_get_property_reply_t, decltype(&free)> name(
-                xcb_get_property_reply(m_connection,
-                                       xcb_get_property(m_connection, 0, children[i], XCB_ATOM_WM_NAME,
-                                                        XCB_GET_PROPERTY_TYPE_ANY, 0, 64),
-                                       nullptr),
-                &free);
-            if (name && QByteArray(static_cast<const char *>(xcb_get_property_value(name.get())),
-                                   xcb_get_property_value_length(name.get())) == title)
+            if (this->title(children[i]) == title)
                 return children[i];
         }
         return XCB_NONE;
@@ -284,24 +290,28 @@ void TestScreenshot::realWindowAnswersWhileExporting()
     QVERIFY(x->ping(shown, 5000) >= 0);
     x->pressKey(shown, kReturnKey);
 
-    // It answers each ping within a second while the export writes.
-    const QString startPage = QDir(out).filePath(QStringLiteral("index.html"));
+    // It answers each ping within a second while the export writes; its title tells how far
+    // the export is, and goes back to the name alone when it ends.
     int answeredWhileRunning = 0;
     qint64 slowest = 0;
     QImage running;
+    bool ended = false;
     timer.restart();
-    while (!QFileInfo::exists(startPage) && timer.elapsed() < 240000) {
+    while (!ended && timer.elapsed() < 240000) {
+        const bool exporting = x->title(shown).startsWith("pdexport (exporting");
         const qint64 took = x->ping(shown, 5000);
         QVERIFY2(took >= 0, "the window did not answer within five seconds");
         slowest = qMax(slowest, took);
-        if (QFileInfo::exists(out) && !QFileInfo::exists(startPage)) {
+        if (exporting) {
             ++answeredWhileRunning;
             if (running.isNull() && timer.elapsed() > 300)
                 running = x->grab(shown);
         }
+        ended = answeredWhileRunning > 0 && x->title(shown) == "pdexport";
         QThread::msleep(100);
     }
-    QVERIFY2(QFileInfo::exists(startPage), "the export did not finish");
+    QVERIFY2(ended, "the export did not finish");
+    QVERIFY(QFileInfo::exists(QDir(out).filePath(QStringLiteral("phone/phone.json"))));
     QVERIFY2(answeredWhileRunning >= 3, qPrintable(QString::number(answeredWhileRunning)));
     QVERIFY2(slowest < 1000, qPrintable(QString::number(slowest)));
 
