@@ -3,6 +3,8 @@
 #include "commandcontext.h"
 #include "job/backupexport.h"
 #include "job/contactphotos.h"
+#include "job/mediarefresh.h"
+#include "job/outputfolder.h"
 #include "job/phonedatawriter.h"
 
 #include "backup/backupcontents.h"
@@ -18,6 +20,9 @@
 #include <QLocale>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <dirent.h>
+
 namespace {
 
 QString localDate(const QDateTime &utc)
@@ -31,18 +36,52 @@ QString orUnknown(const QString &text)
     return text.isEmpty() ? QStringLiteral("unknown") : text;
 }
 
-// The device folder BACKUP names: itself, or the only device folder inside it. Several are
-// listed and refused, so the user can name one.
+// Why a folder cannot be listed, in the system's words and with the one step that helps on a
+// Mac; empty when it can.
+QString unreadable(const QString &folder)
+{
+    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
+    if (dir) {
+        ::closedir(dir);
+        return QString();
+    }
+    const int error = errno;
+    QString text = QStringLiteral("%1: cannot read the folder: %2").arg(QDir::toNativeSeparators(folder), qt_error_string(error));
+    if (error == EACCES || error == EPERM)
+        text += QStringLiteral(" (on a Mac, give the terminal Full Disk Access in System Settings > Privacy & Security, "
+                               "then open it again)");
+    return text;
+}
+
+// The device folder BACKUP names: itself, the one a file inside it (Manifest.db) lies in, or
+// the only device folder inside it. Several are listed, each refused one with its reason, and
+// refused, so the user can name one.
 bool locate(CommandContext &context, IosBackup &backup)
 {
     const QString path = context.argument(0);
     QString folder = path;
-    if (!QFileInfo(path).isDir()) {
+    const QFileInfo given(path);
+    if (!given.exists()) {
         context.fail(QStringLiteral("%1: no such folder").arg(path));
         return false;
     }
-    if (!IosBackup::isDeviceFolder(path)) {
-        const QStringList devices = IosBackup::deviceFolders(path);
+    if (!given.isDir()) {
+        QString up = given.absolutePath();
+        while (!IosBackup::isDeviceFolder(up) && QFileInfo(up).path() != up)
+            up = QFileInfo(up).path();
+        if (!IosBackup::isDeviceFolder(up)) {
+            context.fail(QStringLiteral("%1 is a file, not a backup; name the backup's folder").arg(path));
+            return false;
+        }
+        folder = up;
+    }
+    const QString problem = unreadable(folder);
+    if (!problem.isEmpty()) {
+        context.fail(problem);
+        return false;
+    }
+    if (!IosBackup::isDeviceFolder(folder)) {
+        const QStringList devices = IosBackup::deviceFolders(folder);
         if (devices.size() > 1) {
             QString list;
             for (const QString &device : devices) {
@@ -50,6 +89,13 @@ bool locate(CommandContext &context, IosBackup &backup)
                 list += QStringLiteral("\n  %1  %2, iOS %3, %4")
                             .arg(QDir::toNativeSeparators(device), orUnknown(info.name),
                                  orUnknown(info.iosVersion), localDate(info.date));
+                IosBackup probe;
+                if (!probe.open(device)) {
+                    // The reason without the folder it names, which the line begins with.
+                    const QString reason = probe.errorString();
+                    const QString prefix = QDir::toNativeSeparators(device) + QStringLiteral(": ");
+                    list += QStringLiteral("  (refused: %1)").arg(reason.startsWith(prefix) ? reason.mid(prefix.size()) : reason);
+                }
             }
             context.fail(QStringLiteral("%1 holds %2 backups; name one of them:%3")
                              .arg(path).arg(devices.size()).arg(list));
@@ -70,10 +116,12 @@ bool parseOptions(CommandContext &context, BackupReader::Options &options)
     if (context.isSet(QStringLiteral("--only"))) {
         const QStringList known = BackupReader::kindNames();
         for (const QString &kind : context.value(QStringLiteral("--only")).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-            const QString name = kind.trimmed();
+            const QString given = kind.trimmed();
+            // Like format names, kind names are taken in any case.
+            const QString name = given.toLower();
             if (!known.contains(name)) {
                 context.fail(QStringLiteral("--only: unknown kind \"%1\" (kinds: %2)")
-                                 .arg(name, known.join(QStringLiteral(", "))));
+                                 .arg(given, known.join(QStringLiteral(", "))));
                 return false;
             }
             options.kinds.append(name);
@@ -94,6 +142,11 @@ bool parseOptions(CommandContext &context, BackupReader::Options &options)
         }
         (option == QLatin1String("--since") ? options.since : options.until) = date;
     }
+    if (!options.since.isNull() && !options.until.isNull() && options.since > options.until) {
+        context.fail(QStringLiteral("--since %1 is later than --until %2, so no day is left")
+                         .arg(options.since.toString(Qt::ISODate), options.until.toString(Qt::ISODate)));
+        return false;
+    }
     for (const QString &text : context.values(QStringLiteral("--conversation"))) {
         if (text.trimmed().isEmpty()) {
             context.fail(QStringLiteral("--conversation needs a text to look for"));
@@ -112,8 +165,8 @@ QString picturePath(const QString &dataFile)
     return base + QStringLiteral(".media");
 }
 
-// Reads the backup and writes OUT.json and OUT.media; on a stop or a failure neither is left.
-// Returns the exit status; 0 when written.
+// Reads the backup and writes OUT.json and OUT.media; on a stop or a failure neither is left
+// and an earlier OUT.media is as it was. Returns the exit status; 0 when written.
 int readInto(CommandContext &context, const IosBackup &backup, const BackupReader::Options &given,
              const QString &dataFile, BackupContents &contents)
 {
@@ -122,7 +175,18 @@ int readInto(CommandContext &context, const IosBackup &backup, const BackupReade
     const QString dataPath = QFileInfo(dataFile).absoluteFilePath();
     const QString mediaDir = picturePath(dataPath);
     options.mediaFolder = mediaDir;
-    const bool mediaExisted = QFileInfo::exists(mediaDir);
+    // Found out before the backup is read, not after.
+    QString problem;
+    if (dataFile.endsWith(QLatin1Char('/')) || QFileInfo(dataPath).isDir())
+        return context.fail(QStringLiteral("%1 is a folder; give the name of a file").arg(dataFile));
+    if (!OutputFolder::make(QFileInfo(dataPath).absolutePath(), problem))
+        return context.fail(problem);
+    problem = OutputFolder::writeProblem(dataPath, false);
+    if (!problem.isEmpty())
+        return context.fail(problem);
+    MediaRefresh media(mediaDir);
+    if (!media.begin())
+        return context.fail(media.problem());
     BackupReader reader(backup);
     reader.setOptions(options);
     reader.setProgressCallback(CommandContext::progressCallback(), context.progressContext());
@@ -130,33 +194,53 @@ int readInto(CommandContext &context, const IosBackup &backup, const BackupReade
     for (const QString &warning : qAsConst(contents.warnings))
         context.err() << "pdexport: warning: " << warning << '\n';
     context.err().flush();
-    const auto discard = [&]() {
-        if (!mediaExisted)
-            QDir(mediaDir).removeRecursively();
-    };
-    if (!complete) {
-        discard();
+    const auto stopped = [&]() {
+        media.restore();
+        context.progress().finish();
+        context.tell(QStringLiteral("stopped while reading the backup; nothing was written"));
         return context.reportStatus(1);
-    }
+    };
+    if (!complete)
+        return stopped();
     QMap<QString, QString> avatars;
     QSaveFile file(dataPath);
-    if (!QDir().mkpath(QFileInfo(dataPath).absolutePath())
-        || !ContactPhotos::write(contents, mediaDir, dataPath, avatars)
+    if (!ContactPhotos::write(contents, mediaDir, dataPath, avatars)
         || !file.open(QIODevice::WriteOnly)
         || !PhoneDataWriter::write(file, contents.groups, contents.contacts, avatars, contents.recordSets,
-                                   contents.sessions)
-        || !file.commit()) {
-        discard();
+                                   contents.sessions)) {
+        media.restore();
         return context.fail(QStringLiteral("%1: cannot write the file: %2").arg(dataFile, file.errorString()));
     }
+    // Ctrl-C while the file was written stops it too: it is whole, but no longer asked for.
+    if (ProgressReporter::interrupted()) {
+        file.cancelWriting();
+        return stopped();
+    }
+    if (!file.commit()) {
+        media.restore();
+        return context.fail(QStringLiteral("%1: cannot write the file: %2").arg(dataFile, file.errorString()));
+    }
+    media.finish();
     return 0;
 }
 
+// What was read, kind by kind, in the words backup info and backup export use.
 void printCounts(CommandContext &context, const BackupContents &contents)
 {
-    context.out() << "contacts: " << contents.contacts.size() << ", groups: " << contents.groups.size() << '\n';
-    for (auto it = contents.recordSets.constBegin(); it != contents.recordSets.constEnd(); ++it)
-        context.out() << it.key() << ": " << it.value()->count(PRData::AllRecords) << '\n';
+    const auto line = [&context](const QString &kind, const QString &words) {
+        context.out() << kind << ": " << words << '\n';
+    };
+    if (!contents.contacts.isEmpty() || !contents.groups.isEmpty())
+        line(QStringLiteral("contacts"), BackupExport::countWords(QStringLiteral("contacts"), contents.contacts.size())
+                                             + QStringLiteral(", ")
+                                             + BackupExport::countWords(QStringLiteral("groups"), contents.groups.size()));
+    if (!contents.sessions.isEmpty())
+        line(QStringLiteral("messages"), BackupExport::countWords(QStringLiteral("messages"), contents.sessions.size(),
+                                                                  BackupExport::itemCount(contents, QStringLiteral("messages"))));
+    for (auto it = contents.recordSets.constBegin(); it != contents.recordSets.constEnd(); ++it) {
+        const qint64 items = it.key() == QLatin1String("whatsapp") ? BackupExport::itemCount(contents, it.key()) : -1;
+        line(it.key(), BackupExport::countWords(it.key(), it.value()->count(PRData::AllRecords), items));
+    }
 }
 
 // Prints the line of one result, with the status of a failed one, which it counts.
@@ -218,7 +302,10 @@ int info(CommandContext &context)
         if (!BackupReader::isReadable(kind))
             shown = QStringLiteral("not read by this version");
         else if (counts.contains(kind))
-            shown = QString::number(counts.value(kind));
+            // The backup's tables count the messages of conversations and chats, not these.
+            shown = kind == QLatin1String("messages") || kind == QLatin1String("whatsapp")
+                ? BackupExport::itemWords(kind, counts.value(kind))
+                : BackupExport::countWords(kind, counts.value(kind));
         else
             shown = QStringLiteral("not in this backup");
         context.out() << kind.leftJustified(10) << ' ' << shown << '\n';
@@ -228,6 +315,9 @@ int info(CommandContext &context)
 
 int read(CommandContext &context)
 {
+    if (context.argumentCount() > 1)
+        return context.fail(QStringLiteral("backup read writes the file that -o names: pdexport backup read %1 -o %2")
+                                .arg(context.argument(0), context.argument(1)));
     if (!context.isSet(QStringLiteral("-o")) || context.value(QStringLiteral("-o")).isEmpty())
         return context.fail(QStringLiteral("backup read needs -o OUT.json"));
     BackupReader::Options options;
@@ -287,13 +377,35 @@ int exportAll(CommandContext &context)
     }
     // The lines name each result from the folder as it was given.
     const QString absolute = QDir::cleanPath(QFileInfo(dir).absoluteFilePath());
+    const auto shown = [&](const QString &path) {
+        return path.startsWith(absolute) ? dir + path.mid(absolute.size()) : path;
+    };
     int failures = 0;
-    for (const BackupExport::Step &step : job.steps()) {
+    int written = 0;
+    const QList<BackupExport::Step> steps = job.steps();
+    for (const BackupExport::Step &step : steps) {
         if (step.state == BackupExport::Step::Stopped || step.state == BackupExport::Step::NotRun)
             continue;
-        const QString shown = step.path.startsWith(absolute) ? dir + step.path.mid(absolute.size()) : step.path;
-        printLine(context, step.words, shown, step.state == BackupExport::Step::Failed, step.status, failures);
+        written += step.state == BackupExport::Step::Written ? 1 : 0;
+        printLine(context, step.words, shown(step.path), step.state == BackupExport::Step::Failed, step.status, failures);
     }
+    if (outcome == BackupExport::Stopped) {
+        context.tell(QStringLiteral("stopped: %1 of %2 results were written whole (listed above); the others were "
+                                    "left as they were")
+                         .arg(written).arg(steps.size()));
+        return context.reportStatus(1);
+    }
+    context.out() << "summary:\n";
+    for (const BackupExport::KindSummary &line : job.summary()) {
+        context.out() << "  " << line.kind.leftJustified(10) << ' ' << line.counted;
+        context.out() << QStringLiteral("; %1 written").arg(line.written == 1 ? QStringLiteral("1 file")
+                                                                              : QStringLiteral("%1 files").arg(line.written));
+        context.out() << '\n';
+        for (const QString &left : line.left)
+            context.out() << "    " << left << '\n';
+    }
+    if (!job.startPage().isEmpty())
+        context.out() << "start page -> " << shown(job.startPage()) << '\n';
     return context.reportStatus(outcome == BackupExport::Done ? 0 : 1);
 }
 

@@ -24,7 +24,7 @@ const CommandRow kCommands[] = {
      "", false, &EmojiCommands::pieces},
     {"backup", "info", "BACKUP [--json]", 1, 1,
      "--json", false, &BackupCommands::info},
-    {"backup", "read", "BACKUP -o OUT.json [--only KINDS] [--since DATE] [--until DATE] [--conversation TEXT]...", 1, 1,
+    {"backup", "read", "BACKUP -o OUT.json [--only KINDS] [--since DATE] [--until DATE] [--conversation TEXT]...", 1, 2,
      "-o= --only= --since= --until= --conversation=", true, &BackupCommands::read},
     {"backup", "export", "BACKUP DIR [--only KINDS] [--since DATE] [--until DATE] [--conversation TEXT]... [--jobs N]", 2, 2,
      "--only= --since= --until= --conversation= --jobs=", true, &BackupCommands::exportAll},

@@ -2,10 +2,12 @@
 
 #include "contactphotos.h"
 #include "conversationpages.h"
+#include "exportrecord.h"
 #include "mediarefresh.h"
 #include "outputfolder.h"
 #include "outputstage.h"
 #include "phonedatawriter.h"
+#include "startpage.h"
 
 #include "backup/backupcontents.h"
 #include "backup/backupreader.h"
@@ -57,54 +59,72 @@ struct StepRow {
     Runner runner;
     DATA_FT format;
     const char *words;     // the tool's command words, which name the result in its lines
-    const char *doing;     // what the progress display says while it runs
+    const char *what;      // what it holds, in words; the progress says "writing" and this
     const char *result;
 };
 
 const StepRow kSteps[] = {
-    {"phone", PhoneDataFile, FT_CSV, "phone data", "writing the phone-data file", "phone/phone.json"},
-    {"contacts", ContactFile, FT_CSV, "contacts export csv", "writing contacts (CSV)", "contacts/contacts.csv"},
-    {"contacts", ContactFile, FT_CSV_AOL, "contacts export csv-aol", "writing contacts (AOL CSV)", "contacts/contacts-aol.csv"},
-    {"contacts", ContactFile, FT_CSV_HOTMAIL, "contacts export csv-hotmail", "writing contacts (Hotmail CSV)", "contacts/contacts-hotmail.csv"},
-    {"contacts", ContactFile, FT_CSV_OUTLOOK, "contacts export csv-outlook", "writing contacts (Outlook CSV)", "contacts/contacts-outlook.csv"},
-    {"contacts", ContactFile, FT_VCARD, "contacts export vcard", "writing contacts (vCard)", "contacts/contacts.vcf"},
-    {"contacts", ContactFile, FT_VCARD_GMAIL, "contacts export vcard-gmail", "writing contacts (Gmail vCard)", "contacts/contacts-gmail.vcf"},
-    {"contacts", ContactFile, FT_VCARD_YAHOO, "contacts export vcard-yahoo", "writing contacts (Yahoo vCard)", "contacts/contacts-yahoo.vcf"},
-    {"contacts", ContactCards, FT_VCARD, "contacts export vcard", "writing a card per contact", "contacts/cards"},
-    {"calls", RecordFile, FT_HTML, "records export html", "writing the calls page", "calls/{owner}'s calls.html"},
-    {"calls", RecordFile, FT_CSV, "records export csv", "writing calls (CSV)", "calls/{owner}'s calls.csv"},
-    {"calendar", RecordFile, FT_ICS, "records export ics", "writing the calendar (iCalendar)", "calendar/{owner}'s calendar.ics"},
-    {"calendar", RecordFile, FT_HTML, "records export html", "writing the calendar page", "calendar/{owner}'s calendar.html"},
-    {"bookmarks", RecordFile, FT_HTML, "records export html", "writing the bookmarks page", "bookmarks/{owner}'s bookmarks.html"},
-    {"bookmarks", RecordFile, FT_CSV, "records export csv", "writing bookmarks (CSV)", "bookmarks/{owner}'s bookmarks.csv"},
-    {"notes", RecordFile, FT_CSV, "records export csv", "writing notes (CSV)", "notes/{owner}'s notes.csv"},
-    {"notes", RecordFile, FT_TXT, "records export txt", "writing notes (text)", "notes/{owner}'s notes.txt"},
-    {"notes", RecordFile, FT_HTML, "records export html", "writing the notes page", "notes/{owner}'s notes.html"},
-    {"messages", MessageFile, FT_CSV, "messages export csv", "writing messages (CSV)", "messages/csv/messages.csv"},
-    {"messages", MessageFile, FT_TXT, "messages export txt", "writing messages (text)", "messages/txt/messages.txt"},
-    {"messages", MessagePages, FT_HTML, "messages export html", "writing the conversation pages", "messages/html"},
-    {"whatsapp", ChatPages, FT_HTML, "records export html", "writing the chat pages", "whatsapp/html"},
-    {"whatsapp", RecordFile, FT_CSV, "records export csv", "writing chats (CSV)", "whatsapp/{owner}'s whatsapp.csv"},
-    {"whatsapp", RecordFile, FT_TXT, "records export txt", "writing chats (text)", "whatsapp/{owner}'s whatsapp.txt"},
-    {"messages", PageIndex, FT_HTML, "conversation index", "writing the conversation index", "messages/index.html"},
+    {"phone", PhoneDataFile, FT_CSV, "phone data", "the phone-data file", "phone/phone.json"},
+    {"contacts", ContactFile, FT_CSV, "contacts export csv", "contacts (CSV)", "contacts/contacts.csv"},
+    {"contacts", ContactFile, FT_CSV_AOL, "contacts export csv-aol", "contacts (AOL CSV)", "contacts/contacts-aol.csv"},
+    {"contacts", ContactFile, FT_CSV_HOTMAIL, "contacts export csv-hotmail", "contacts (Hotmail CSV)", "contacts/contacts-hotmail.csv"},
+    {"contacts", ContactFile, FT_CSV_OUTLOOK, "contacts export csv-outlook", "contacts (Outlook CSV)", "contacts/contacts-outlook.csv"},
+    {"contacts", ContactFile, FT_VCARD, "contacts export vcard", "contacts (vCard)", "contacts/contacts.vcf"},
+    {"contacts", ContactFile, FT_VCARD_GMAIL, "contacts export vcard-gmail", "contacts (Gmail vCard)", "contacts/contacts-gmail.vcf"},
+    {"contacts", ContactFile, FT_VCARD_YAHOO, "contacts export vcard-yahoo", "contacts (Yahoo vCard)", "contacts/contacts-yahoo.vcf"},
+    {"contacts", ContactCards, FT_VCARD, "contacts export vcard", "a card per contact", "contacts/cards"},
+    {"calls", RecordFile, FT_HTML, "records export html", "the calls page", "calls/{owner}'s calls.html"},
+    {"calls", RecordFile, FT_CSV, "records export csv", "calls (CSV)", "calls/{owner}'s calls.csv"},
+    {"calendar", RecordFile, FT_ICS, "records export ics", "the calendar (iCalendar)", "calendar/{owner}'s calendar.ics"},
+    {"calendar", RecordFile, FT_HTML, "records export html", "the calendar page", "calendar/{owner}'s calendar.html"},
+    {"bookmarks", RecordFile, FT_HTML, "records export html", "the bookmarks page", "bookmarks/{owner}'s bookmarks.html"},
+    {"bookmarks", RecordFile, FT_CSV, "records export csv", "bookmarks (CSV)", "bookmarks/{owner}'s bookmarks.csv"},
+    {"notes", RecordFile, FT_CSV, "records export csv", "notes (CSV)", "notes/{owner}'s notes.csv"},
+    {"notes", RecordFile, FT_TXT, "records export txt", "notes (text)", "notes/{owner}'s notes.txt"},
+    {"notes", RecordFile, FT_HTML, "records export html", "the notes page", "notes/{owner}'s notes.html"},
+    {"messages", MessageFile, FT_CSV, "messages export csv", "messages (CSV)", "messages/csv/messages.csv"},
+    {"messages", MessageFile, FT_TXT, "messages export txt", "messages (text)", "messages/txt/messages.txt"},
+    {"messages", MessagePages, FT_HTML, "messages export html", "the conversation pages", "messages/html"},
+    {"whatsapp", ChatPages, FT_HTML, "records export html", "the chat pages", "whatsapp/html"},
+    {"whatsapp", RecordFile, FT_CSV, "records export csv", "chats (CSV)", "whatsapp/{owner}'s whatsapp.csv"},
+    {"whatsapp", RecordFile, FT_TXT, "records export txt", "chats (text)", "whatsapp/{owner}'s whatsapp.txt"},
+    {"messages", PageIndex, FT_HTML, "conversation index", "the conversation index", "messages/index.html"},
 };
 
 const char kPhoneMedia[] = "phone/phone.media";
 // The words of the kinds in the summary: the records, then their items.
 struct KindWords {
     const char *kind;
+    const char *title;
     const char *one;
     const char *many;
+    const char *item;       // what the records hold, when they hold items
+    const char *items;
 };
 const KindWords kKindWords[] = {
-    {"contacts", "contact", "contacts"},
-    {"messages", "conversation", "conversations"},
-    {"whatsapp", "chat", "chats"},
-    {"calls", "call", "calls"},
-    {"calendar", "event", "events"},
-    {"bookmarks", "bookmark", "bookmarks"},
-    {"notes", "note", "notes"},
+    {"contacts", "Contacts", "contact", "contacts", nullptr, nullptr},
+    {"messages", "Messages", "conversation", "conversations", "message", "messages"},
+    {"whatsapp", "WhatsApp", "chat", "chats", "chat message", "chat messages"},
+    {"calls", "Calls", "call", "calls", nullptr, nullptr},
+    {"calendar", "Calendar", "event", "events", nullptr, nullptr},
+    {"bookmarks", "Safari", "bookmark or visit", "bookmarks and visits", nullptr, nullptr},
+    {"notes", "Notes", "note", "notes", nullptr, nullptr},
+    {"groups", "Groups", "group", "groups", nullptr, nullptr},
 };
+
+const KindWords *wordsOf(const QString &kind)
+{
+    for (const KindWords &words : kKindWords) {
+        if (kind == QLatin1String(words.kind))
+            return &words;
+    }
+    return nullptr;
+}
+
+QString counted(qint64 count, const char *one, const char *many)
+{
+    return QStringLiteral("%1 %2").arg(count).arg(QLatin1String(count == 1 ? one : many));
+}
 
 // The lock-free progress of one step as the library reports it from a worker thread.
 struct StepProgress {
@@ -172,6 +192,7 @@ struct BackupExport::Private {
     std::unique_ptr<ConversationPages> messagePages;
     std::unique_ptr<ConversationPages> chatPages;
     QMutex commitLock;
+    std::unique_ptr<ExportRecord> record;
 
     const BackupContents &records() const { return contents ? *contents : owned; }
     QString ownerName() const { return owner.isEmpty() ? QStringLiteral("iPhone") : owner; }
@@ -180,6 +201,8 @@ struct BackupExport::Private {
     qint64 units(const StepRow &row) const;
     bool checkFolder();
     Outcome read();
+    bool keptNothing();
+    void writeStartPage();
     int runStep(Planned &planned, QString &problem);
     int write(const StepRow &row, const QString &root, StepProgress &progress, QString &problem);
     void warn(const QString &text);
@@ -306,6 +329,11 @@ BackupExport::Outcome BackupExport::Private::read()
         owned.clear();
         return Stopped;
     }
+    if (keptNothing()) {
+        media.restore();
+        owned.clear();
+        return NothingMatched;
+    }
     media.finish();
     return Done;
 }
@@ -412,7 +440,119 @@ int BackupExport::Private::runStep(Planned &planned, QString &problem)
         problem = stage.problem();
         return -1;
     }
+    record->replace(QDir(folder).relativeFilePath(steps.at(planned.step).path), planned.placed);
     return 0;
+}
+
+// A filter that keeps nothing is said once, before anything is written.
+bool BackupExport::Private::keptNothing()
+{
+    const BackupContents &data = records();
+    const PRData *chats = data.recordSets.value(QStringLiteral("whatsapp"));
+    const bool noChats = !chats || chats->count(PRData::AllRecords) == 0;
+    if (!options.conversations.isEmpty() && data.sessions.isEmpty() && noChats) {
+        QStringList quoted;
+        for (const QString &text : options.conversations)
+            quoted.append(QStringLiteral("\"%1\"").arg(text));
+        errorString = QStringLiteral("no conversation or chat matches %1; nothing was written")
+                          .arg(quoted.join(QStringLiteral(" or ")));
+        return true;
+    }
+    if (options.since.isNull() && options.until.isNull())
+        return false;
+    qint64 dated = BackupExport::itemCount(data, QStringLiteral("messages"))
+        + BackupExport::itemCount(data, QStringLiteral("whatsapp"));
+    for (const char *kind : {"calls", "bookmarks"}) {
+        if (const PRData *set = data.recordSets.value(QLatin1String(kind)))
+            dated += set->count(PRData::AllRecords);
+    }
+    if (dated > 0)
+        return false;
+    const QString from = options.since.isNull() ? QStringLiteral("the first day") : options.since.toString(Qt::ISODate);
+    const QString to = options.until.isNull() ? QStringLiteral("the last") : options.until.toString(Qt::ISODate);
+    errorString = QStringLiteral("no message, chat message, call or visit falls between %1 and %2; nothing was written")
+                      .arg(from, to);
+    return true;
+}
+
+void BackupExport::Private::writeStartPage()
+{
+    QList<StartPage::Section> sections;
+    const auto linkOf = [this](const Step &step) {
+        StartPage::Link link;
+        link.text = step.what.left(1).toUpper() + step.what.mid(1);
+        link.target = step.path;
+        if (step.path.endsWith(QLatin1String("/messages/html")) || step.path.endsWith(QLatin1String("/whatsapp/html")))
+            link.target = folder + QStringLiteral("/messages/") + ConversationPages::indexName();
+        return link;
+    };
+    for (const KindSummary &line : qAsConst(summary)) {
+        StartPage::Section section;
+        section.title = QLatin1String(wordsOf(line.kind)->title);
+        section.counted = line.counted;
+        section.left = line.left;
+        for (const Step &step : qAsConst(steps)) {
+            if (step.kind == line.kind && step.state == Step::Written && step.words != QLatin1String("conversation index"))
+                section.links.append(linkOf(step));
+        }
+        if (!section.links.isEmpty())
+            sections.append(section);
+    }
+    StartPage::Section phone;
+    phone.title = QStringLiteral("Phone data");
+    for (const Step &step : qAsConst(steps)) {
+        if (step.kind == QLatin1String("phone") && step.state == Step::Written)
+            phone.links.append(linkOf(step));
+    }
+    if (!phone.links.isEmpty())
+        sections.append(phone);
+    if (sections.isEmpty())
+        return;
+    const QString page = folder + QLatin1Char('/') + StartPage::fileName();
+    // A page of the person's own by that name stays.
+    if (QFileInfo::exists(page) && !record->holds(StartPage::fileName())) {
+        warn(QStringLiteral("%1 is not one the export wrote, so it was kept and no start page was written")
+                 .arg(QDir::toNativeSeparators(page)));
+        return;
+    }
+    if (!StartPage::write(folder, ownerName(), sections)) {
+        warn(QStringLiteral("%1: cannot write the start page").arg(QDir::toNativeSeparators(page)));
+        return;
+    }
+    record->replace(StartPage::fileName(), {page});
+    startPage = page;
+}
+
+QString BackupExport::countWords(const QString &kind, qint64 records, qint64 items)
+{
+    const KindWords *words = wordsOf(kind);
+    if (!words)
+        return QString::number(records);
+    QString text = counted(records, words->one, words->many);
+    if (words->item && items >= 0)
+        text += QStringLiteral(", ") + counted(items, words->item, words->items);
+    return text;
+}
+
+QString BackupExport::itemWords(const QString &kind, qint64 items)
+{
+    const KindWords *words = wordsOf(kind);
+    return words && words->item ? counted(items, words->item, words->items) : QString::number(items);
+}
+
+qint64 BackupExport::itemCount(const BackupContents &contents, const QString &kind)
+{
+    qint64 items = 0;
+    if (kind == QLatin1String("messages")) {
+        for (const MsgSession *session : contents.sessions)
+            items += session->messages.size();
+    } else if (const PRData *chats = contents.recordSets.value(kind)) {
+        for (int i = 0; i < chats->count(PRData::AllRecords); ++i) {
+            if (const auto *chat = dynamic_cast<const PRWhatsappItem *>(chats->at(i)))
+                items += chat->detailContent()->messages().size();
+        }
+    }
+    return items;
 }
 
 BackupExport::BackupExport(const IosBackup &backup)
@@ -484,16 +624,31 @@ BackupExport::Outcome BackupExport::run(const QString &folder)
     d->startPage.clear();
     d->errorString.clear();
     d->folder = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    const bool existed = QFileInfo::exists(d->folder);
+    // Folders made for an export that then wrote nothing go again.
+    const auto unmake = [this, existed]() {
+        QDir().rmdir(QFileInfo(d->folder + QLatin1Char('/') + QLatin1String(kPhoneMedia)).path());
+        if (!existed)
+            QDir().rmdir(d->folder);
+    };
     if (!d->checkFolder())
         return CannotWrite;
+    d->record = std::make_unique<ExportRecord>(d->folder);
+    d->record->load();
     if (d->backup) {
         d->owned.clear();
         const Outcome read = d->read();
-        if (read != Done)
+        if (read != Done) {
+            unmake();
             return read;
+        }
     } else {
         for (const QString &warning : d->contents->warnings)
             d->warn(warning);
+        if (d->keptNothing()) {
+            unmake();
+            return NothingMatched;
+        }
     }
     const BackupContents &data = d->records();
 
@@ -514,6 +669,7 @@ BackupExport::Outcome BackupExport::run(const QString &folder)
         Step step;
         step.kind = row.runner == PageIndex ? QStringLiteral("messages") : kind;
         step.words = QLatin1String(row.words);
+        step.what = QLatin1String(row.what);
         step.path = d->folder + QLatin1Char('/') + QString::fromUtf8(row.result).replace(QLatin1String("{owner}"), d->ownerName());
         d->steps.append(step);
         plan.push_back(std::move(planned));
@@ -552,19 +708,19 @@ BackupExport::Outcome BackupExport::run(const QString &folder)
             const qint64 part = qMin(planned->units, planned->progress.done.load());
             done += part;
             if (doing.isEmpty() && (part > 0 || jobs == 1))
-                doing = QLatin1String(planned->row->doing);
+                doing = QStringLiteral("writing ") + QLatin1String(planned->row->what);
         }
         if (doing.isEmpty()) {
             for (const auto &planned : plan) {
                 if (!planned->finished.load()) {
-                    doing = QLatin1String(planned->row->doing);
+                    doing = QStringLiteral("writing ") + QLatin1String(planned->row->what);
                     break;
                 }
             }
         }
         return d->report(doing.isEmpty() ? QStringLiteral("done") : doing, done, total);
     };
-    d->report(plan.empty() ? QStringLiteral("done") : QLatin1String(plan.front()->row->doing), 0, total);
+    d->report(plan.empty() ? QStringLiteral("done") : QStringLiteral("writing ") + QLatin1String(plan.front()->row->what), 0, total);
     // The index needs the pages' rows, so it waits for every other step.
     for (size_t i = 0; i < plan.size(); ++i) {
         Private::Planned &planned = *plan[i];
@@ -608,6 +764,9 @@ BackupExport::Outcome BackupExport::run(const QString &folder)
     if (!stopped)
         progressNow();
     d->summarise();
+    if (!stopped)
+        d->writeStartPage();
+    d->record->save();
     bool failed = false;
     for (const Step &step : qAsConst(d->steps)) {
         if (step.state == Step::Failed) {
@@ -635,21 +794,19 @@ void BackupExport::Private::summarise()
             line.read = data.contacts.size();
         } else if (kind == QLatin1String("messages")) {
             line.read = data.sessions.size();
-            for (const MsgSession *session : data.sessions)
-                line.items += session->messages.size();
         } else {
-            const PRData *set = data.recordSets.value(kind);
-            line.read = set->count(PRData::AllRecords);
-            if (kind == QLatin1String("whatsapp")) {
-                for (int i = 0; i < line.read; ++i) {
-                    if (const auto *chat = dynamic_cast<const PRWhatsappItem *>(set->at(i)))
-                        line.items += chat->detailContent()->messages().size();
-                }
-            }
+            line.read = data.recordSets.value(kind)->count(PRData::AllRecords);
         }
+        if (words.item)
+            line.items = BackupExport::itemCount(data, kind);
         for (const Step &step : qAsConst(steps)) {
             if (step.kind == kind && step.state == Step::Written)
                 ++line.written;
+        }
+        line.counted = countWords(kind, line.read, words.item ? line.items : -1);
+        for (const QString &warning : qAsConst(warnings)) {
+            if (warning.startsWith(kind + QStringLiteral(": ")))
+                line.left.append(warning.mid(kind.size() + 2));
         }
         summary.append(line);
     }

@@ -97,7 +97,7 @@ void TestBackupCommands::info()
     QVERIFY(text.out.contains("device     Ann's iPhone\n"));
     QVERIFY(text.out.contains("iOS        17.2\n"));
     QVERIFY(text.out.contains("date       2024-03-14 09:26\n"));
-    QVERIFY(text.out.contains("calls      2\n"));
+    QVERIFY(text.out.contains("calls      2 calls\n"));
     QVERIFY(text.out.contains("notes      not in this backup\n"));
     const Run json = runTool({QStringLiteral("backup"), QStringLiteral("info"), made.folder(), QStringLiteral("--json")});
     QCOMPARE(json.exitCode, 0);
@@ -265,8 +265,8 @@ void TestBackupCommands::unexpectedColumns()
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.err, QByteArray("pdexport: warning: calls: table ZCALLRECORD has no column ZDATE as expected; "
                                  "skipped (iOS 19.0)\n"));
-    QVERIFY(run.out.contains("calls: 2\n"));
-    QVERIFY(run.out.contains("calendar: 1\n"));
+    QVERIFY(run.out.contains("calls: 2 calls\n"));
+    QVERIFY(run.out.contains("calendar: 1 event\n"));
 }
 
 QTEST_MAIN(TestBackupCommands)

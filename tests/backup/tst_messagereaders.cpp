@@ -599,7 +599,7 @@ void TestMessageReaders::notes()
     BackupContents contents;
     QVERIFY(readBackup(made.folder(), {QStringLiteral("notes")}, contents, media));
     QCOMPARE(contents.warnings, (QStringList{
-        QStringLiteral("notes: 1 locked notes were left out (the tool cannot open them) (iOS 17.2)"),
+        QStringLiteral("notes: 1 locked notes were left out (the tool cannot open them): \"Secret\" (iOS 17.2)"),
         QStringLiteral("notes: 1 note bodies could not be read (not gzip or not the expected message) and were left empty (iOS 17.2)"),
         QStringLiteral("notes: 1 note attachments are not in the backup; each is named in its note (iOS 17.2)")}));
     const PRData *set = contents.recordSets.value(QStringLiteral("notes"));
