@@ -11,6 +11,7 @@ QString tr(const char *text)
     return QCoreApplication::translate("ExportReport", text);
 }
 
+// One result as the tool's line names it.
 QString stepLine(const BackupExport::Step &step)
 {
     QString line = QStringLiteral("%1 -> %2").arg(step.words, QDir::toNativeSeparators(step.path));
@@ -18,20 +19,17 @@ QString stepLine(const BackupExport::Step &step)
         line += step.status != 0 ? QStringLiteral("  (failed, status %1)").arg(step.status)
                                  : QStringLiteral("  (failed)");
         if (!step.problem.isEmpty())
-            line += QStringLiteral("\n  ") + step.problem;
-    } else if (step.state == BackupExport::Step::Stopped) {
-        line += tr("  (stopped, nothing of it kept)");
+            line += QStringLiteral("\n    ") + step.problem;
     }
     return line;
 }
 
 QString summaryLine(const BackupExport::KindSummary &kind)
 {
-    QString line = kind.items > 0
-        ? tr("%1: %2 read (%3 messages), %4 written").arg(kind.kind).arg(kind.read).arg(kind.items).arg(kind.written)
-        : tr("%1: %2 read, %3 written").arg(kind.kind).arg(kind.read).arg(kind.written);
+    const QString files = kind.written == 1 ? tr("1 file") : tr("%1 files").arg(kind.written);
+    QString line = QStringLiteral("  %1 %2; %3").arg(kind.kind.leftJustified(10), kind.counted, tr("%1 written").arg(files));
     for (const QString &left : kind.left)
-        line += QStringLiteral("\n  ") + left;
+        line += QStringLiteral("\n    ") + left;
     return line;
 }
 
@@ -47,33 +45,36 @@ QString ExportReport::text(const BackupExport &result, BackupExport::Outcome out
             lines << tr("Nothing was written.");
         return lines.join(QLatin1Char('\n'));
     }
-    for (const BackupExport::Step &step : result.steps()) {
-        if (step.state != BackupExport::Step::NotRun)
-            lines << stepLine(step);
-    }
     for (const QString &warning : result.warnings())
         lines << tr("warning: %1").arg(warning);
+    // As the tool prints them: what was written, and what failed; a stopped step left nothing.
+    const QList<BackupExport::Step> steps = result.steps();
+    int written = 0;
+    int failed = 0;
+    for (const BackupExport::Step &step : steps) {
+        if (step.state == BackupExport::Step::Written || step.state == BackupExport::Step::Failed)
+            lines << stepLine(step);
+        written += step.state == BackupExport::Step::Written ? 1 : 0;
+        failed += step.state == BackupExport::Step::Failed ? 1 : 0;
+    }
+    if (outcome == BackupExport::Stopped) {
+        lines << QString()
+              << tr("Stopped: %1 of %2 results were written whole (listed above); the others were left as they were.")
+                     .arg(written).arg(steps.size());
+        return lines.join(QLatin1Char('\n'));
+    }
     const QList<BackupExport::KindSummary> summary = result.summary();
     if (!summary.isEmpty()) {
-        lines << QString();
+        lines << QString() << tr("summary:");
         for (const BackupExport::KindSummary &kind : summary)
             lines << summaryLine(kind);
     }
-    lines << QString();
-    switch (outcome) {
-    case BackupExport::Done:
-        lines << tr("Done: every result was written.");
-        break;
-    case BackupExport::SomeFailed:
-        lines << tr("Done, but some results failed; the others were written.");
-        break;
-    case BackupExport::Stopped:
-        lines << tr("Stopped. The finished results are kept whole; nothing half-written was left.");
-        break;
-    default:
-        break;
-    }
     if (!result.startPage().isEmpty())
-        lines << tr("Start page: %1").arg(QDir::toNativeSeparators(result.startPage()));
+        lines << tr("start page -> %1").arg(QDir::toNativeSeparators(result.startPage()));
+    lines << QString();
+    if (outcome == BackupExport::Done)
+        lines << tr("Done: every result was written.");
+    else
+        lines << tr("Done, but %1 of %2 results failed; the others were written.").arg(failed).arg(steps.size());
     return lines.join(QLatin1Char('\n'));
 }

@@ -280,6 +280,7 @@ void TestWindow::exportMatchesTool()
     QVERIFY2(run.exitCode == 0, run.out + run.err);
     const QMap<QString, QByteArray> fromWindow = contentsOf(windowOut);
     QVERIFY(fromWindow.contains(QStringLiteral("phone/phone.json")));
+    QVERIFY(fromWindow.contains(QStringLiteral("index.html")));
     QCOMPARE(fromWindow.keys(), contentsOf(toolOut).keys());
     const QMap<QString, QByteArray> fromTool = contentsOf(toolOut);
     for (auto it = fromWindow.constBegin(); it != fromWindow.constEnd(); ++it)
@@ -289,9 +290,8 @@ void TestWindow::exportMatchesTool()
 
     QPushButton *open = named<QPushButton>(window, QStringLiteral("Open"));
     QVERIFY(open->isEnabled());
-    // The start page where the export wrote one, else the folder.
-    const QString startPage = QDir(windowOut).filePath(QStringLiteral("index.html"));
-    QCOMPARE(open->accessibleDescription(), QFileInfo::exists(startPage) ? startPage : windowOut);
+    QCOMPARE(open->accessibleDescription(), QDir(windowOut).filePath(QStringLiteral("index.html")));
+    QVERIFY(status.contains(QStringLiteral("start page -> ") + QDir(windowOut).filePath(QStringLiteral("index.html"))));
 }
 
 void TestWindow::stopDuringLongExport_data()
