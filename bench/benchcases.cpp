@@ -5,7 +5,7 @@
 #include "benchgenerator.h"
 #include "benchkcontacts.h"
 
-#include "phonedataloader.h"
+#include "job/phonedataloader.h"
 #include "job/phonedatawriter.h"
 
 #include "emoji/emojihelper.h"

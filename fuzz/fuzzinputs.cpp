@@ -12,8 +12,8 @@
 #include "host/prcalendaritem.h"
 #include "host/prdata.h"
 #include "output/cplainfileexporter.h"
-#include "phonedata.h"
-#include "phonedataloader.h"
+#include "job/phonedata.h"
+#include "job/phonedataloader.h"
 #include "translate/ccalendar2icstranslate.h"
 #ifdef PDEXPORT_HAVE_VCARD
 #include "contacts/vcard/importfromvcard.h"

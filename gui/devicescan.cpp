@@ -3,9 +3,37 @@
 #include <QDir>
 #include <QFileInfo>
 
-QList<DeviceScan::Entry> DeviceScan::scan(const QString &folder)
+QList<DeviceScan::Entry> DeviceScan::scan(const QString &path)
 {
     QList<Entry> entries;
+    QString folder = path;
+    const QFileInfo given(path);
+    if (given.isFile()) {
+        if (given.suffix().compare(QLatin1String("json"), Qt::CaseInsensitive) == 0) {
+            Entry entry;
+            entry.phoneData = true;
+            entry.refusal = IosBackup::Accepted;
+            entry.device.folder = given.absoluteFilePath();
+            entry.device.name = given.completeBaseName();
+            entry.device.date = given.lastModified().toUTC();
+            entries.append(entry);
+            return entries;
+        }
+        // A file picked inside a backup (its Manifest.db) stands for the backup.
+        QString up = given.absolutePath();
+        while (!IosBackup::isDeviceFolder(up) && QFileInfo(up).path() != up)
+            up = QFileInfo(up).path();
+        if (!IosBackup::isDeviceFolder(up)) {
+            Entry entry;
+            entry.device.folder = given.absoluteFilePath();
+            entry.device.name = given.fileName();
+            entry.reason = QStringLiteral("%1 is a file, not a backup; name the backup's folder")
+                               .arg(QDir::toNativeSeparators(path));
+            entries.append(entry);
+            return entries;
+        }
+        folder = up;
+    }
     if (IosBackup::isDeviceFolder(folder)) {
         entries.append(check(folder));
         return entries;
@@ -34,8 +62,12 @@ DeviceScan::Entry DeviceScan::check(const QString &folder)
 
 QString DeviceScan::shortReason(const Entry &entry)
 {
-    const QString prefix = QDir::toNativeSeparators(entry.device.folder) + QStringLiteral(": ");
-    return entry.reason.startsWith(prefix) ? entry.reason.mid(prefix.size()) : entry.reason;
+    const QString folder = QDir::toNativeSeparators(entry.device.folder);
+    for (const QString &prefix : {folder + QStringLiteral(": "), folder + QLatin1Char(' ')}) {
+        if (entry.reason.startsWith(prefix))
+            return entry.reason.mid(prefix.size());
+    }
+    return entry.reason;
 }
 
 QStringList DeviceScan::defaultFolders(Platform platform, const QProcessEnvironment &environment)

@@ -18,13 +18,15 @@ public:
         IosBackup::Device device;
         IosBackup::Refusal refusal = IosBackup::NotABackup;
         QString reason;            // the opening check's words, naming the folder; empty when accepted
+        bool phoneData = false;    // a phone-data file (device.folder is its path), not a backup
         bool isAccepted() const { return refusal == IosBackup::Accepted; }
         bool isEncrypted() const { return device.encrypted || refusal == IosBackup::Encrypted; }
     };
 
     // A device folder gives itself; any other folder the device folders inside it, or itself
-    // (refused as not a backup) when it holds none.
-    static QList<Entry> scan(const QString &folder);
+    // (refused as not a backup) when it holds none. A phone-data file (.json) gives itself, a
+    // file inside a device folder that folder.
+    static QList<Entry> scan(const QString &path);
     // Reads the plists and runs the opening check of one device folder.
     static Entry check(const QString &folder);
     // The reason without the folder the row already names.

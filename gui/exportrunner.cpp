@@ -29,11 +29,22 @@ bool ExportRunner::isRunning() const
 
 void ExportRunner::start(const IosBackup &backup, const BackupExport::Options &options, const QString &folder)
 {
-    if (isRunning())
-        return;
+    if (!isRunning())
+        run(std::make_unique<BackupExport>(backup), options, folder);
+}
+
+void ExportRunner::start(const BackupContents &contents, const QString &owner, const BackupExport::Options &options,
+                         const QString &folder)
+{
+    if (!isRunning())
+        run(std::make_unique<BackupExport>(contents, owner), options, folder);
+}
+
+void ExportRunner::run(std::unique_ptr<BackupExport> job, const BackupExport::Options &options, const QString &folder)
+{
     m_stop = false;
     m_folder = folder;
-    m_export = std::make_unique<BackupExport>(backup);
+    m_export = std::move(job);
     m_export->setOptions(options);
     auto timer = std::make_shared<QElapsedTimer>();
     auto last = std::make_shared<BackupExport::Progress>();
@@ -50,8 +61,8 @@ void ExportRunner::start(const IosBackup &backup, const BackupExport::Options &o
         }
         return m_stop.load();
     });
-    BackupExport *job = m_export.get();
-    m_thread.reset(QThread::create([this, job, folder]() { m_outcome = job->run(folder); }));
+    BackupExport *running = m_export.get();
+    m_thread.reset(QThread::create([this, running, folder]() { m_outcome = running->run(folder); }));
     connect(m_thread.get(), &QThread::finished, this, &ExportRunner::onThreadFinished, Qt::QueuedConnection);
     m_thread->start();
 }

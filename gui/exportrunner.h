@@ -24,6 +24,9 @@ public:
     bool isRunning() const;
     // The backup must outlive the run.
     void start(const IosBackup &backup, const BackupExport::Options &options, const QString &folder);
+    // Records the window holds (a phone-data file's), which must outlive the run.
+    void start(const BackupContents &contents, const QString &owner, const BackupExport::Options &options,
+               const QString &folder);
     void stop();
     // Blocks until a running export has ended (a stop asked first ends it soon).
     void wait();
@@ -37,6 +40,7 @@ signals:
     void finished();
 
 private:
+    void run(std::unique_ptr<BackupExport> job, const BackupExport::Options &options, const QString &folder);
     void onThreadFinished();
 
     std::unique_ptr<BackupExport> m_export;

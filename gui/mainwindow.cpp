@@ -6,9 +6,12 @@
 #include "exportrunner.h"
 #include "passworddialog.h"
 
+#include "backup/backupcontents.h"
 #include "backup/backupreader.h"
 #include "backup/iosbackup.h"
 #include "backup/secretbytes.h"
+#include "job/phonedata.h"
+#include "job/phonedataloader.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,6 +24,7 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeySequence>
@@ -230,6 +234,7 @@ void MainWindow::buildMenus()
     QMenu *file = menuBar()->addMenu(tr("&File"));
     QAction *open = file->addAction(tr("&Open…"), this, &MainWindow::chooseSource);
     open->setShortcut(QKeySequence::Open);
+    file->addAction(tr("Open &Phone-Data File…"), this, &MainWindow::choosePhoneData);
     m_recent = file->addMenu(tr("Open &Recent"));
     fillRecent();
     file->addSeparator();
@@ -246,8 +251,11 @@ void MainWindow::buildMenus()
 
 void MainWindow::openPath(const QString &path)
 {
+    // The export reads the device chosen; another is opened once it has ended.
+    if (isExporting())
+        return;
     const QString folder = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    if (!QFileInfo(folder).isDir()) {
+    if (!QFileInfo::exists(folder)) {
         setStatus(tr("%1: no such folder").arg(QDir::toNativeSeparators(path)));
         return;
     }
@@ -259,6 +267,8 @@ void MainWindow::openPath(const QString &path)
 
 void MainWindow::openDefaultFolders()
 {
+    if (isExporting())
+        return;
     m_devices->clear();
     m_entries.clear();
     QList<DeviceScan::Entry> entries;
@@ -291,7 +301,7 @@ void MainWindow::addEntries(const QList<DeviceScan::Entry> &entries)
     for (const DeviceScan::Entry &entry : entries) {
         auto *item = new QTreeWidgetItem(m_devices);
         item->setText(NameColumn, orUnknown(entry.device.name));
-        item->setText(VersionColumn, orUnknown(entry.device.iosVersion));
+        item->setText(VersionColumn, entry.phoneData ? tr("phone data") : orUnknown(entry.device.iosVersion));
         item->setText(DateColumn, localDate(entry.device.date));
         // An encrypted backup is only marked: its password opens it. Other refusals say why.
         QString state;
@@ -321,6 +331,7 @@ void MainWindow::addEntries(const QList<DeviceScan::Entry> &entries)
 void MainWindow::chooseDevice()
 {
     m_backup.reset();
+    m_contents.reset();
     m_startPage.clear();
     QTreeWidgetItem *item = m_devices->currentItem();
     if (!item) {
@@ -328,7 +339,18 @@ void MainWindow::chooseDevice()
         updateActions();
         return;
     }
-    const DeviceScan::Entry &entry = m_entries.at(item->data(NameColumn, Qt::UserRole).toInt());
+    const DeviceScan::Entry entry = m_entries.at(item->data(NameColumn, Qt::UserRole).toInt());
+    if (entry.phoneData) {
+        openPhoneData(entry);
+        updateActions();
+        return;
+    }
+    if (!entry.isAccepted() && entry.refusal == IosBackup::NotABackup && QFileInfo(entry.device.folder).isFile()) {
+        showKinds({}, DeviceScan::shortReason(entry));
+        setStatus(entry.reason);
+        updateActions();
+        return;
+    }
     auto backup = std::make_unique<IosBackup>();
     // Opened again: the folder may have changed since it was listed.
     if (!backup->open(entry.device.folder) && backup->refusal() == IosBackup::Encrypted)
@@ -348,6 +370,45 @@ void MainWindow::chooseDevice()
                   .arg(orUnknown(device.name), orUnknown(device.model), orUnknown(device.iosVersion),
                        localDate(device.date)));
     updateActions();
+}
+
+bool MainWindow::openPhoneData(const DeviceScan::Entry &entry)
+{
+    setStatus(tr("Reading %1 …").arg(QDir::toNativeSeparators(entry.device.folder)));
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    PhoneData data;
+    PhoneDataLoader loader;
+    const bool loaded = loader.load(entry.device.folder, data);
+    QGuiApplication::restoreOverrideCursor();
+    if (!loaded) {
+        showKinds({}, tr("The file cannot be read"));
+        setStatus(loader.errorString());
+        return false;
+    }
+    // The records move over to what the export takes; the file's own owner is the export's.
+    auto contents = std::make_unique<BackupContents>();
+    contents->groups = data.groups;
+    contents->contacts = data.contacts;
+    contents->sessions = data.sessions;
+    contents->recordSets = data.recordSets;
+    data.contacts.clear();
+    data.sessions.clear();
+    data.recordSets.clear();
+    QMap<QString, qint64> counts;
+    if (!contents->contacts.isEmpty())
+        counts.insert(QStringLiteral("contacts"), contents->contacts.size());
+    if (!contents->sessions.isEmpty())
+        counts.insert(QStringLiteral("messages"), BackupExport::itemCount(*contents, QStringLiteral("messages")));
+    for (auto it = contents->recordSets.constBegin(); it != contents->recordSets.constEnd(); ++it) {
+        if (m_kinds.contains(it.key()))
+            counts.insert(it.key(), it.key() == QLatin1String("whatsapp") ? BackupExport::itemCount(*contents, it.key())
+                                                                         : it.value()->count(PRData::AllRecords));
+    }
+    m_contents = std::move(contents);
+    showKinds(counts, QString());
+    setStatus(tr("%1: a phone-data file, saved %2.\nChoose the kinds and a folder, then Export.")
+                  .arg(QDir::toNativeSeparators(entry.device.folder), localDate(entry.device.date)));
+    return true;
 }
 
 std::unique_ptr<IosBackup> MainWindow::unlock(const DeviceScan::Entry &entry)
@@ -414,7 +475,7 @@ void MainWindow::showKinds(const QMap<QString, qint64> &counts, const QString &w
 
 void MainWindow::startExport()
 {
-    if (isExporting() || !m_backup)
+    if (isExporting() || (!m_backup && !m_contents))
         return;
     BackupExport::Options options;
     bool every = true;
@@ -458,8 +519,13 @@ void MainWindow::startExport()
     m_startPage.clear();
     m_progress->setValue(0);
     m_progress->setFormat(tr("starting"));
-    setStatus(tr("Exporting %1 to %2 …").arg(orUnknown(m_backup->device().name), QDir::toNativeSeparators(folder)));
-    m_runner->start(*m_backup, options, folder);
+    if (m_backup) {
+        setStatus(tr("Exporting %1 to %2 …").arg(orUnknown(m_backup->device().name), QDir::toNativeSeparators(folder)));
+        m_runner->start(*m_backup, options, folder);
+    } else {
+        setStatus(tr("Exporting to %1 …").arg(QDir::toNativeSeparators(folder)));
+        m_runner->start(*m_contents, QString(), options, folder);
+    }
     setExporting(true);
 }
 
@@ -525,7 +591,7 @@ void MainWindow::updateActions()
     bool anyKind = false;
     for (const QCheckBox *box : qAsConst(m_kinds))
         anyKind = anyKind || (box->isEnabled() && box->isChecked());
-    m_export->setEnabled(!exporting && m_backup && anyKind && !m_folder->text().trimmed().isEmpty());
+    m_export->setEnabled(!exporting && (m_backup || m_contents) && anyKind && !m_folder->text().trimmed().isEmpty());
     m_stop->setEnabled(exporting);
     m_openResult->setEnabled(!exporting && !m_startPage.isEmpty() && QFileInfo::exists(m_startPage));
     m_openResult->setAccessibleDescription(m_startPage);
@@ -553,6 +619,16 @@ void MainWindow::chooseSource()
     const QString folder = QFileDialog::getExistingDirectory(this, tr("Open a backup folder"), start);
     if (!folder.isEmpty())
         openPath(folder);
+}
+
+void MainWindow::choosePhoneData()
+{
+    const QStringList recent = QSettings().value(kRecentKey).toStringList();
+    const QString start = recent.isEmpty() ? QDir::homePath() : QFileInfo(recent.first()).path();
+    const QString file = QFileDialog::getOpenFileName(this, tr("Open a phone-data file"), start,
+                                                      tr("Phone data (*.json);;All files (*)"));
+    if (!file.isEmpty())
+        openPath(file);
 }
 
 void MainWindow::openStartPage()

@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class BackupContents;
 class DateField;
 class ExportRunner;
 class IosBackup;
@@ -30,7 +31,8 @@ public:
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
 
-    // A backup folder or a folder of device folders; it lists their devices and chooses the first.
+    // A backup folder, a folder of device folders or a phone-data file; it lists their devices
+    // and chooses the first.
     void openPath(const QString &path);
     // The folders where the platform's desktop keeps backups; the last folder opened when none exists.
     void openDefaultFolders();
@@ -46,6 +48,8 @@ private:
     void chooseDevice();
     // Asks for the password of the encrypted device until it opens or the person cancels.
     std::unique_ptr<IosBackup> unlock(const DeviceScan::Entry &entry);
+    // Reads a phone-data file into the records the export takes; false after Status says why.
+    bool openPhoneData(const DeviceScan::Entry &entry);
     void showKinds(const QMap<QString, qint64> &counts, const QString &why);
     void startExport();
     void stopExport();
@@ -56,6 +60,7 @@ private:
     void setStatus(const QString &text);
     void chooseFolder();
     void chooseSource();
+    void choosePhoneData();
     void openStartPage();
     void remember(const QString &folder);
     void fillRecent();
@@ -79,5 +84,6 @@ private:
     ExportRunner *m_runner = nullptr;
     QList<DeviceScan::Entry> m_entries;
     std::unique_ptr<IosBackup> m_backup;
+    std::unique_ptr<BackupContents> m_contents;
     QString m_startPage;
 };

@@ -1,5 +1,5 @@
-#include "phonedata.h"
-#include "phonedataloader.h"
+#include "job/phonedata.h"
+#include "job/phonedataloader.h"
 #include "support/messagestores.h"
 #include "support/syntheticbackup.h"
 #include "support/testsupport.h"

@@ -126,6 +126,7 @@ private slots:
     void refusedDevice();
     void encryptedDevice_data();
     void encryptedDevice();
+    void phoneDataFile();
     void badDateSaysSo();
     void remembersFolders();
     void passwordDialog();
@@ -529,6 +530,53 @@ void TestWindow::encryptedDevice()
     // The password lives in memory only: the settings never hold it.
     QSettings().sync();
     QVERIFY(!testsupport::readAll(QSettings().fileName()).contains("horse"));
+}
+
+// A phone-data file the tool read from a backup opens as one device with the backup's counts,
+// and exports the same kinds' files as the backup's own export.
+void TestWindow::phoneDataFile()
+{
+    QTemporaryDir dir;
+    SyntheticBackup made(dir.path());
+    BackupFixtures::fillSmall(made);
+    const QString data = dir.filePath(QStringLiteral("ann/phone.json"));
+    const testsupport::ToolRun read = testsupport::runTool({QStringLiteral("backup"), QStringLiteral("read"), made.folder(),
+                                                            QStringLiteral("-o"), data, QStringLiteral("--quiet")});
+    QVERIFY2(read.exitCode == 0, read.out + read.err);
+
+    MainWindow window;
+    window.show();
+    window.openPath(data);
+    QTreeWidget *devices = named<QTreeWidget>(window, QStringLiteral("Devices"));
+    QCOMPARE(rowTexts(*devices, 0), QStringList{"phone"});
+    QCOMPARE(rowTexts(*devices, 1), QStringList{"phone data"});
+    QGroupBox *kinds = named<QGroupBox>(window, QStringLiteral("Kinds"));
+    QCOMPARE(named<QCheckBox>(*kinds, QStringLiteral("contacts"))->text(), QStringLiteral("contacts (2)"));
+    QCOMPARE(named<QCheckBox>(*kinds, QStringLiteral("messages"))->text(), QStringLiteral("messages (5)"));
+    QCOMPARE(named<QCheckBox>(*kinds, QStringLiteral("calls"))->text(), QStringLiteral("calls (2)"));
+    QVERIFY(!named<QCheckBox>(*kinds, QStringLiteral("notes"))->isEnabled());
+
+    const QString windowOut = dir.filePath(QStringLiteral("window"));
+    const QString toolOut = dir.filePath(QStringLiteral("tool"));
+    QTest::keyClicks(named<QLineEdit>(window, QStringLiteral("Export to")), windowOut);
+    QTest::mouseClick(named<QPushButton>(window, QStringLiteral("Export")), Qt::LeftButton);
+    QVERIFY(waitUntilDone(window));
+    const QString status = statusOf(window);
+    QVERIFY2(status.contains(QStringLiteral("Done: every result was written.")), qPrintable(status));
+    const testsupport::ToolRun run = testsupport::runTool({QStringLiteral("backup"), QStringLiteral("export"), made.folder(),
+                                                           toolOut, QStringLiteral("--quiet")});
+    QVERIFY2(run.exitCode == 0, run.out + run.err);
+    // The file does not name the phone, so its record sets are "iPhone's"; the rest is alike.
+    const QMap<QString, QByteArray> fromWindow = contentsOf(windowOut);
+    QMap<QString, QByteArray> fromTool;
+    const QMap<QString, QByteArray> toolFiles = contentsOf(toolOut);
+    for (auto it = toolFiles.constBegin(); it != toolFiles.constEnd(); ++it)
+        fromTool.insert(QString(it.key()).replace(QStringLiteral("Ann's iPhone's"), QStringLiteral("iPhone's")), it.value());
+    QCOMPARE(fromWindow.keys(), fromTool.keys());
+    for (const char *same : {"contacts/contacts.csv", "contacts/contacts.vcf", "messages/csv/messages.csv",
+                             "messages/txt/messages.txt"})
+        QVERIFY2(fromWindow.contains(QLatin1String(same)) && fromWindow.value(QLatin1String(same)) == fromTool.value(QLatin1String(same)),
+                 same);
 }
 
 void TestWindow::badDateSaysSo()
