@@ -17,6 +17,7 @@ public:
     DateField(const QString &name, QWidget *parent = nullptr);
 
     QLineEdit *edit() const { return m_edit; }
+    QToolButton *calendarButton() const { return m_calendar; }
     QString text() const;
     // False when the text is neither empty nor a day as yyyy-MM-dd.
     bool isValid() const;

@@ -39,6 +39,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QShortcut>
+#include <QToolButton>
 #include <QStandardPaths>
 #include <QTreeWidget>
 #include <QUrl>
@@ -198,6 +199,7 @@ void MainWindow::buildWidgets()
     m_status->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_status->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     m_status->setMinimumHeight(120);
+    m_status->setTabChangesFocus(true);
     layout->addWidget(m_status, 3);
     setCentralWidget(central);
 
@@ -212,18 +214,16 @@ void MainWindow::buildWidgets()
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, &MainWindow::stopExport);
 
-    QWidget *order[] = {m_devices, m_openSource};
-    setTabOrder(order[0], order[1]);
+    // Tab walks the window as it reads: top to bottom, the kinds column by column.
+    setTabOrder(m_devices, m_openSource);
     QWidget *previous = m_openSource;
-    for (QCheckBox *box : qAsConst(m_kinds)) {
-        setTabOrder(previous, box);
-        previous = box;
+    for (const QString &kind : kinds) {
+        setTabOrder(previous, m_kinds.value(kind));
+        previous = m_kinds.value(kind);
     }
-    for (QWidget *next : {static_cast<QWidget *>(m_from->edit()), static_cast<QWidget *>(m_until->edit()),
-                          static_cast<QWidget *>(m_conversations), static_cast<QWidget *>(m_folder),
-                          static_cast<QWidget *>(m_chooseFolder), static_cast<QWidget *>(m_export),
-                          static_cast<QWidget *>(m_stop), static_cast<QWidget *>(m_openResult),
-                          static_cast<QWidget *>(m_status)}) {
+    for (QWidget *next : QList<QWidget *>{m_from->edit(), m_from->calendarButton(), m_until->edit(),
+                                          m_until->calendarButton(), m_conversations, m_folder, m_chooseFolder,
+                                          m_export, m_stop, m_openResult, m_status}) {
         setTabOrder(previous, next);
         previous = next;
     }
@@ -574,10 +574,8 @@ void MainWindow::exportFinished()
 
 void MainWindow::setExporting(bool exporting)
 {
-    for (QWidget *widget : {static_cast<QWidget *>(m_devices), static_cast<QWidget *>(m_openSource),
-                            static_cast<QWidget *>(m_kindsBox), static_cast<QWidget *>(m_from),
-                            static_cast<QWidget *>(m_until), static_cast<QWidget *>(m_conversations),
-                            static_cast<QWidget *>(m_folder), static_cast<QWidget *>(m_chooseFolder)})
+    for (QWidget *widget : QList<QWidget *>{m_devices, m_openSource, m_kindsBox, m_from, m_until,
+                                            m_conversations, m_folder, m_chooseFolder})
         widget->setEnabled(!exporting);
     m_recent->setEnabled(!exporting);
     updateActions();

@@ -127,6 +127,7 @@ private slots:
     void encryptedDevice_data();
     void encryptedDevice();
     void phoneDataFile();
+    void tabWalksTheWindow();
     void badDateSaysSo();
     void remembersFolders();
     void passwordDialog();
@@ -577,6 +578,31 @@ void TestWindow::phoneDataFile()
                              "messages/txt/messages.txt"})
         QVERIFY2(fromWindow.contains(QLatin1String(same)) && fromWindow.value(QLatin1String(same)) == fromTool.value(QLatin1String(same)),
                  same);
+}
+
+// Tab goes through every part a person can use, top to bottom, skipping what is greyed out.
+void TestWindow::tabWalksTheWindow()
+{
+    QTemporaryDir dir;
+    SyntheticBackup made(dir.path());
+    BackupFixtures::fillSmall(made);
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    window.openPath(made.folder());
+    QTest::keyClicks(named<QLineEdit>(window, QStringLiteral("Export to")), dir.filePath(QStringLiteral("out")));
+    QTreeWidget *devices = named<QTreeWidget>(window, QStringLiteral("Devices"));
+    devices->setFocus();
+    QStringList walked;
+    for (int i = 0; i < 18; ++i) {
+        walked << QApplication::focusWidget()->accessibleName();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    // Stop and Open are grey before an export; notes and chats are not in this backup.
+    const QStringList wanted{"Devices", "Open…", "contacts", "messages", "calls", "calendar", "bookmarks",
+                             "From", "From calendar", "Until", "Until calendar", "Conversations", "Export to",
+                             "Choose…", "Export", "Status", "Devices", "Open…"};
+    QCOMPARE(walked, wanted);
 }
 
 void TestWindow::badDateSaysSo()
