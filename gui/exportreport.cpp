@@ -27,7 +27,8 @@ QString stepLine(const BackupExport::Step &step)
 QString summaryLine(const BackupExport::KindSummary &kind)
 {
     const QString files = kind.written == 1 ? tr("1 file") : tr("%1 files").arg(kind.written);
-    QString line = QStringLiteral("  %1 %2; %3").arg(kind.kind.leftJustified(10), kind.counted, tr("%1 written").arg(files));
+    // Without the tool's column padding, which a proportional font would not line up.
+    QString line = QStringLiteral("  %1: %2; %3").arg(kind.kind, kind.counted, tr("%1 written").arg(files));
     for (const QString &left : kind.left)
         line += QStringLiteral("\n    ") + left;
     return line;

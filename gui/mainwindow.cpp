@@ -41,6 +41,7 @@
 #include <QShortcut>
 #include <QToolButton>
 #include <QStandardPaths>
+#include <QTextCursor>
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -464,7 +465,7 @@ void MainWindow::showKinds(const QMap<QString, qint64> &counts, const QString &w
         else if (!counts.contains(kind))
             tip = tr("not in this backup");
         const bool available = tip.isEmpty();
-        box->setText(available ? tr("%1 (%2)").arg(kind).arg(counts.value(kind)) : kind);
+        box->setText(available ? tr("%1 (%2)").arg(kind, QLocale().toString(counts.value(kind))) : kind);
         // A kind that cannot be exported shows unticked; each device starts with all it holds.
         box->setChecked(available);
         box->setEnabled(available);
@@ -569,6 +570,9 @@ void MainWindow::exportFinished()
                                   || outcome == BackupExport::Stopped))
         m_startPage = m_runner->folder();
     setStatus(ExportReport::text(*result, outcome));
+    // The summary and how it ended come last; they are what a person looks for first.
+    m_status->moveCursor(QTextCursor::End);
+    m_status->ensureCursorVisible();
     updateActions();
 }
 

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QSet>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
@@ -225,6 +226,7 @@ void TestScreenshot::realWindowAnswersWhileExporting()
     // Ann's phone with much to export, Ben's with little, and an encrypted one it cannot read.
     const QString backups = dir.filePath(QStringLiteral("Backup"));
     SyntheticBackup ann(backups);
+    BackupFixtures::fillRecords(ann);
     BackupFixtures::fillManyMessages(ann, 300, 600);
     SyntheticBackup ben(backups, QStringLiteral("16.4"), QStringLiteral("a1b2c3d4e5f60718293a4b5c6d7e8f9012345678"));
     BackupFixtures::fillSmall(ben);
@@ -238,11 +240,13 @@ void TestScreenshot::realWindowAnswersWhileExporting()
     work.writePlist(QStringLiteral("Manifest.plist"), {{QStringLiteral("IsEncrypted"), true}}, true);
     QVERIFY(ann.ok() && ben.ok() && work.ok());
 
-    const QString out = dir.filePath(QStringLiteral("Exported"));
+    const QString out = dir.filePath(QStringLiteral("Ann's iPhone, exported"));
     const QString config = dir.filePath(QStringLiteral("config"));
-    QVERIFY(QDir().mkpath(config + QStringLiteral("/pdexport")));
-    QVERIFY(testsupport::writeAll(config + QStringLiteral("/pdexport/pdexport-gui.conf"),
-                                  "[General]\nexportFolder=" + out.toUtf8() + "\n"));
+    {
+        // Where the program's settings lie under XDG_CONFIG_HOME, written as QSettings quotes them.
+        QSettings settings(config + QStringLiteral("/pdexport/pdexport-gui.conf"), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("exportFolder"), out);
+    }
 
     const int number = freeDisplay();
     QVERIFY(number > 0);

@@ -20,6 +20,25 @@ namespace BackupFixtures {
 
 void fillSmall(SyntheticBackup &made)
 {
+    fillRecords(made);
+    // John writes on the 2nd and the 10th, Mary on the 5th, 12th and 25th of March 2023.
+    made.addDatabase(kHome, kSmsPath, MessageStores::kSms + QStringList{
+        QStringLiteral("INSERT INTO handle (ROWID, id, service) VALUES (1, '+15550100100', 'iMessage'), "
+                       "(2, '+15550100200', 'SMS')"),
+        QStringLiteral("INSERT INTO chat (ROWID, guid) VALUES (1, 'c1'), (2, 'c2')"),
+        QStringLiteral("INSERT INTO chat_handle_join VALUES (1, 1), (2, 2)"),
+        QStringLiteral("INSERT INTO message (ROWID, guid, text, handle_id, service, date, is_from_me) VALUES "
+                       "(1, 'm1', 'Hello John', 1, 'iMessage', %1, 1), (2, 'm2', 'Hi there', 1, 'iMessage', %2, 0), "
+                       "(3, 'm3', 'Lunch?', 2, 'SMS', %3, 0), (4, 'm4', 'Sure', 2, 'SMS', %4, 1), "
+                       "(5, 'm5', 'See you', 2, 'SMS', %5, 0)")
+            .arg((k2023_03_01 + 1 * kDay) * 1000000000LL).arg((k2023_03_01 + 9 * kDay) * 1000000000LL)
+            .arg((k2023_03_01 + 4 * kDay) * 1000000000LL).arg((k2023_03_01 + 11 * kDay) * 1000000000LL)
+            .arg((k2023_03_01 + 24 * kDay) * 1000000000LL),
+        QStringLiteral("INSERT INTO chat_message_join (chat_id, message_id) VALUES (1, 1), (1, 2), (2, 3), (2, 4), (2, 5)")});
+}
+
+void fillRecords(SyntheticBackup &made)
+{
     made.addDatabase(kHome, QStringLiteral("Library/AddressBook/AddressBook.sqlitedb"), BackupSchemas::kAddressBook + QStringList{
         QStringLiteral("INSERT INTO ABPerson (ROWID, First, Last) VALUES (1, 'John', 'Smith'), (2, 'Mary', 'Jones')"),
         QStringLiteral("INSERT INTO ABMultiValueLabel (rowid, value) VALUES (1, '_$!<Mobile>!$_')"),
@@ -36,20 +55,6 @@ void fillSmall(SyntheticBackup &made)
     made.addDatabase(kHome, QStringLiteral("Library/Calendar/Calendar.sqlitedb"), BackupSchemas::kCalendar + QStringList{
         QStringLiteral("INSERT INTO CalendarItem (ROWID, summary, start_date, start_tz, end_date, all_day) VALUES "
                        "(1, 'Stand-up', %1, 'UTC', %2, 0)").arg(k2023_03_01 + 3600).arg(k2023_03_01 + 7200)});
-    // John writes on the 2nd and the 10th, Mary on the 5th, 12th and 25th of March 2023.
-    made.addDatabase(kHome, kSmsPath, MessageStores::kSms + QStringList{
-        QStringLiteral("INSERT INTO handle (ROWID, id, service) VALUES (1, '+15550100100', 'iMessage'), "
-                       "(2, '+15550100200', 'SMS')"),
-        QStringLiteral("INSERT INTO chat (ROWID, guid) VALUES (1, 'c1'), (2, 'c2')"),
-        QStringLiteral("INSERT INTO chat_handle_join VALUES (1, 1), (2, 2)"),
-        QStringLiteral("INSERT INTO message (ROWID, guid, text, handle_id, service, date, is_from_me) VALUES "
-                       "(1, 'm1', 'Hello John', 1, 'iMessage', %1, 1), (2, 'm2', 'Hi there', 1, 'iMessage', %2, 0), "
-                       "(3, 'm3', 'Lunch?', 2, 'SMS', %3, 0), (4, 'm4', 'Sure', 2, 'SMS', %4, 1), "
-                       "(5, 'm5', 'See you', 2, 'SMS', %5, 0)")
-            .arg((k2023_03_01 + 1 * kDay) * 1000000000LL).arg((k2023_03_01 + 9 * kDay) * 1000000000LL)
-            .arg((k2023_03_01 + 4 * kDay) * 1000000000LL).arg((k2023_03_01 + 11 * kDay) * 1000000000LL)
-            .arg((k2023_03_01 + 24 * kDay) * 1000000000LL),
-        QStringLiteral("INSERT INTO chat_message_join (chat_id, message_id) VALUES (1, 1), (1, 2), (2, 3), (2, 4), (2, 5)")});
     made.addDatabase(kHome, QStringLiteral("Library/Safari/Bookmarks.db"), BackupSchemas::kBookmarks + QStringList{
         QStringLiteral("INSERT INTO bookmarks (id, parent, title, url) VALUES (0, NULL, '', NULL), "
                        "(1, 0, 'Example', 'https://example.com/')")});
