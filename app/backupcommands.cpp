@@ -389,6 +389,10 @@ int exportAll(CommandContext &context)
         written += step.state == BackupExport::Step::Written ? 1 : 0;
         printLine(context, step.words, shown(step.path), step.state == BackupExport::Step::Failed, step.status, failures);
     }
+    if (outcome == BackupExport::Stopped && steps.isEmpty()) {
+        context.tell(QStringLiteral("stopped while reading the backup; nothing was written"));
+        return context.reportStatus(1);
+    }
     if (outcome == BackupExport::Stopped) {
         context.tell(QStringLiteral("stopped: %1 of %2 results were written whole (listed above); the others were "
                                     "left as they were")

@@ -126,18 +126,16 @@ QString counted(qint64 count, const char *one, const char *many)
     return QStringLiteral("%1 %2").arg(count).arg(QLatin1String(count == 1 ? one : many));
 }
 
-// The lock-free progress of one step as the library reports it from a worker thread.
+bool stepCallback(void *context, int total, int current);
+
+// The lock-free progress of one step as the library reports it from a worker thread; a step
+// run in the export's own thread tells it on at once (owner set).
 struct StepProgress {
     std::atomic<qint64> done{0};
     const std::atomic<bool> *stop = nullptr;
+    void *owner = nullptr;
+    bool (*tell)(void *owner) = nullptr;
 };
-
-bool stepCallback(void *context, int /*total*/, int current)
-{
-    auto *progress = static_cast<StepProgress *>(context);
-    progress->done.store(current, std::memory_order_relaxed);
-    return progress->stop->load(std::memory_order_relaxed);
-}
 
 bool isInside(const QString &path, const QString &folder)
 {
@@ -186,7 +184,12 @@ struct BackupExport::Private {
         StepProgress progress;
         std::atomic<bool> finished{false};
         QStringList placed;           // the files it put in place
+        int status = 1;
+        QString problem;
     };
+    std::vector<std::unique_ptr<Planned>> plan;
+    qint64 total = 0;
+    int jobs = 1;
     QString folder;
     QMap<QString, QImage> avatars;
     std::unique_ptr<ConversationPages> messagePages;
@@ -197,6 +200,8 @@ struct BackupExport::Private {
     const BackupContents &records() const { return contents ? *contents : owned; }
     QString ownerName() const { return owner.isEmpty() ? QStringLiteral("iPhone") : owner; }
     bool report(const QString &step, qint64 done, qint64 total);
+    // Tells where the steps stand: the first unfinished one that has begun, done of all.
+    bool reportProgress();
     bool present(const QString &kind) const;
     qint64 units(const StepRow &row) const;
     bool checkFolder();
@@ -208,6 +213,44 @@ struct BackupExport::Private {
     void warn(const QString &text);
     void summarise();
 };
+
+bool BackupExport::Private::reportProgress()
+{
+    qint64 done = 0;
+    QString doing;
+    for (const auto &planned : plan) {
+        if (planned->finished.load()) {
+            done += planned->units;
+            continue;
+        }
+        const qint64 part = qMin(planned->units, planned->progress.done.load());
+        done += part;
+        if (doing.isEmpty() && (part > 0 || jobs == 1))
+            doing = QStringLiteral("writing ") + QLatin1String(planned->row->what);
+    }
+    if (doing.isEmpty()) {
+        for (const auto &planned : plan) {
+            if (!planned->finished.load()) {
+                doing = QStringLiteral("writing ") + QLatin1String(planned->row->what);
+                break;
+            }
+        }
+    }
+    return report(doing.isEmpty() ? QStringLiteral("done") : doing, done, total);
+}
+
+namespace {
+
+bool stepCallback(void *context, int /*total*/, int current)
+{
+    auto *progress = static_cast<StepProgress *>(context);
+    progress->done.store(current, std::memory_order_relaxed);
+    if (progress->tell)
+        return progress->tell(progress->owner);
+    return progress->stop->load(std::memory_order_relaxed);
+}
+
+} // namespace
 
 bool BackupExport::Private::report(const QString &step, qint64 done, qint64 total)
 {
@@ -401,6 +444,7 @@ int BackupExport::Private::write(const StepRow &row, const QString &root, StepPr
         return messagePages->write(out);
     case ChatPages:
         chatPages->setProgressCallback(&stepCallback, &progress);
+        chatPages->setJobs(jobs);
         return chatPages->writeChats(*data.recordSets.value(kind), out, owner, root + QStringLiteral("/messages"));
     case PageIndex: {
         ConversationPages index(data.sessions, {});
@@ -618,6 +662,8 @@ QString BackupExport::errorString() const
 
 BackupExport::Outcome BackupExport::run(const QString &folder)
 {
+    // A stop asked for before the run belongs to no run.
+    d->stop.store(false);
     d->steps.clear();
     d->summary.clear();
     d->warnings.clear();
@@ -653,8 +699,8 @@ BackupExport::Outcome BackupExport::run(const QString &folder)
     const BackupContents &data = d->records();
 
     // Every step the records call for, and its share of the work.
-    std::vector<std::unique_ptr<Private::Planned>> plan;
-    qint64 total = 0;
+    d->plan.clear();
+    d->total = 0;
     for (const StepRow &row : kSteps) {
         const QString kind = QLatin1String(row.kind);
         if (row.runner == PageIndex ? !(d->present(QStringLiteral("messages")) || d->present(QStringLiteral("whatsapp")))
@@ -665,104 +711,94 @@ BackupExport::Outcome BackupExport::run(const QString &folder)
         planned->step = d->steps.size();
         planned->units = d->units(row);
         planned->progress.stop = &d->stop;
-        total += planned->units;
+        d->total += planned->units;
         Step step;
         step.kind = row.runner == PageIndex ? QStringLiteral("messages") : kind;
         step.words = QLatin1String(row.words);
         step.what = QLatin1String(row.what);
         step.path = d->folder + QLatin1Char('/') + QString::fromUtf8(row.result).replace(QLatin1String("{owner}"), d->ownerName());
         d->steps.append(step);
-        plan.push_back(std::move(planned));
+        d->plan.push_back(std::move(planned));
     }
     if (!data.sessions.isEmpty())
         d->avatars = ContactPhotos::pictures(data);
     d->messagePages = std::make_unique<ConversationPages>(data.sessions, d->avatars);
     d->chatPages = std::make_unique<ConversationPages>(data.sessions, QMap<QString, QImage>());
 
-    QThreadPool pool;
-    const int jobs = d->options.jobs > 0 ? d->options.jobs : QThread::idealThreadCount();
-    pool.setMaxThreadCount(qMax(1, jobs));
-    const auto finishStep = [this](Private::Planned &planned, int status, const QString &problem) {
-        Step &step = d->steps[planned.step];
-        if (status == 0) {
-            step.state = Step::Written;
-        } else if (status == -2 || d->stop.load()) {
-            step.state = Step::Stopped;
-        } else {
-            step.state = Step::Failed;
-            step.status = status;
-            step.problem = problem;
-        }
+    d->jobs = qMax(1, d->options.jobs > 0 ? d->options.jobs : QThread::idealThreadCount());
+    const auto runOne = [this](Private::Planned &planned) {
+        if (d->stop.load())
+            planned.status = -2;
+        else
+            planned.status = d->runStep(planned, planned.problem);
+        planned.finished.store(true);
     };
-    QList<QFuture<void>> running;
-    QVector<int> statuses(int(plan.size()), 1);
-    QVector<QString> problems(int(plan.size()));
-    const auto progressNow = [&]() {
-        qint64 done = 0;
-        QString doing;
-        for (const auto &planned : plan) {
-            if (planned->finished.load()) {
-                done += planned->units;
+    Private::Planned *index = nullptr;
+    if (d->jobs == 1) {
+        // One after another in this thread, which then also tells the progress of each.
+        for (const auto &planned : d->plan) {
+            if (planned->row->runner == PageIndex) {
+                index = planned.get();
                 continue;
             }
-            const qint64 part = qMin(planned->units, planned->progress.done.load());
-            done += part;
-            if (doing.isEmpty() && (part > 0 || jobs == 1))
-                doing = QStringLiteral("writing ") + QLatin1String(planned->row->what);
+            planned->progress.owner = d.get();
+            planned->progress.tell = [](void *owner) { return static_cast<Private *>(owner)->reportProgress(); };
+            d->reportProgress();
+            runOne(*planned);
         }
-        if (doing.isEmpty()) {
-            for (const auto &planned : plan) {
-                if (!planned->finished.load()) {
-                    doing = QStringLiteral("writing ") + QLatin1String(planned->row->what);
-                    break;
-                }
+    } else {
+        QThreadPool pool;
+        pool.setMaxThreadCount(d->jobs);
+        QList<QFuture<void>> running;
+        d->reportProgress();
+        for (const auto &planned : d->plan) {
+            if (planned->row->runner == PageIndex) {
+                index = planned.get();
+                continue;
             }
+            Private::Planned *step = planned.get();
+            running.append(QtConcurrent::run(&pool, [&runOne, step]() { runOne(*step); }));
         }
-        return d->report(doing.isEmpty() ? QStringLiteral("done") : doing, done, total);
-    };
-    d->report(plan.empty() ? QStringLiteral("done") : QStringLiteral("writing ") + QLatin1String(plan.front()->row->what), 0, total);
-    // The index needs the pages' rows, so it waits for every other step.
-    for (size_t i = 0; i < plan.size(); ++i) {
-        Private::Planned &planned = *plan[i];
-        if (planned.row->runner == PageIndex)
-            continue;
-        running.append(QtConcurrent::run(&pool, [&, i]() {
-            Private::Planned &me = *plan[i];
-            if (!d->stop.load())
-                statuses[int(i)] = d->runStep(me, problems[int(i)]);
-            else
-                statuses[int(i)] = -2;
-            me.finished.store(true);
-        }));
-    }
-    const auto waitAll = [&]() {
+        // The progress is told from this thread, the steps' counts looked at now and then.
         for (;;) {
             bool all = true;
-            for (const QFuture<void> &future : running)
+            for (const QFuture<void> &future : qAsConst(running))
                 all = all && future.isFinished();
             if (all)
                 break;
-            progressNow();
+            d->reportProgress();
             QThread::msleep(20);
         }
-    };
-    waitAll();
-    for (size_t i = 0; i < plan.size(); ++i) {
-        Private::Planned &planned = *plan[i];
-        if (planned.row->runner == PageIndex) {
-            // An index of the pages that are whole, also after a stop.
-            statuses[int(i)] = d->runStep(planned, problems[int(i)]);
-            planned.finished.store(true);
-        }
     }
-    for (size_t i = 0; i < plan.size(); ++i) {
-        finishStep(*plan[i], statuses[int(i)], problems[int(i)]);
-        if (d->steps[plan[i]->step].state == Step::NotRun)
-            d->steps[plan[i]->step].state = Step::Stopped;
+    // The index needs the pages' rows, so it comes after every other step, and it is written
+    // for the pages that are whole also after a stop.
+    if (index) {
+        bool paged = false;
+        for (const auto &planned : d->plan)
+            paged = paged || ((planned->row->runner == MessagePages || planned->row->runner == ChatPages) && planned->status == 0);
+        if (paged) {
+            d->reportProgress();
+            index->status = d->runStep(*index, index->problem);
+        } else {
+            index->status = -2;
+        }
+        index->finished.store(true);
+    }
+    for (const auto &planned : d->plan) {
+        Step &step = d->steps[planned->step];
+        if (planned->status == 0) {
+            step.state = Step::Written;
+        } else if (planned->status == -2 || d->stop.load()) {
+            step.state = Step::Stopped;
+        } else {
+            step.state = Step::Failed;
+            step.status = planned->status;
+            step.problem = planned->problem;
+        }
     }
     const bool stopped = d->stop.load();
     if (!stopped)
-        progressNow();
+        d->reportProgress();
     d->summarise();
     if (!stopped)
         d->writeStartPage();

@@ -12,7 +12,12 @@
 #include <QLocale>
 #include <QSaveFile>
 #include <QSet>
+#include <QThreadPool>
 #include <QUrl>
+#include <QVector>
+#include <QtConcurrent>
+
+#include <atomic>
 
 #include <algorithm>
 
@@ -171,6 +176,12 @@ QString chatParticipants(const PRWhatsappItem &item)
     return phones.isEmpty() ? names.join(QStringLiteral(", ")) : QStringLiteral("%1 (%2)").arg(names.join(QStringLiteral(", ")), phones);
 }
 
+// A chat's name as its page and the index show it: its name, else its number.
+QString chatName(const PRWhatsappItem &item)
+{
+    return item.value(1).isEmpty() ? item.value(0) : item.value(1);
+}
+
 QString indexTable(const QString &first, const QString &dir, const QList<ConversationPages::Row> &rows)
 {
     QString table = QStringLiteral("<table><tr><th>%1</th><th>Participants</th><th>Messages</th><th>First</th>"
@@ -189,6 +200,11 @@ ConversationPages::ConversationPages(const QList<MsgSession *> &sessions, const 
     : m_sessions(sessions)
     , m_avatars(avatars)
 {
+}
+
+void ConversationPages::setJobs(int jobs)
+{
+    m_jobs = qMax(1, jobs);
 }
 
 void ConversationPages::setProgressCallback(ProgressCallback callback, void *context)
@@ -277,30 +293,71 @@ int ConversationPages::writeChats(const PRData &chats, const QString &dir, const
     const QString html = dir + QStringLiteral("/html");
     if (!QDir().mkpath(html))
         return -1;
-    QSet<QString> taken;
     const int total = chats.count(PRData::AllRecords);
     if (m_callback && m_callback(m_context, total, 0))
         return -2;
+    // The folders are given out in the chats' order first, so they do not depend on which
+    // chat is written first.
+    QSet<QString> taken;
+    QVector<QString> folders(total);
     for (int i = 0; i < total; ++i) {
-        const int result = writeChat(chats, i, html, owner, indexDir, taken);
-        if (result != 0)
-            return result;
-        if (m_callback && m_callback(m_context, total, i + 1))
+        if (const auto *item = dynamic_cast<const PRWhatsappItem *>(chats.at(i))) {
+            const int pages = qMax(1, (int(item->detailContent()->messages().size()) + kPageSize - 1) / kPageSize);
+            folders[i] = freeFolder(cleanFolder(chatName(*item)), pages, taken);
+        }
+    }
+    QVector<Row> rows(total);
+    QVector<int> results(total, 0);
+    if (m_jobs <= 1) {
+        for (int i = 0; i < total; ++i) {
+            if (!folders.at(i).isEmpty()) {
+                const int result = writeChat(chats, i, folders.at(i), html, owner, indexDir, rows[i]);
+                if (result != 0)
+                    return result;
+            }
+            if (m_callback && m_callback(m_context, total, i + 1))
+                return -2;
+        }
+    } else {
+        // Each chat's pages stand in folders of their own: they are written side by side.
+        std::atomic<int> done{0};
+        std::atomic<bool> stopped{false};
+        QThreadPool pool;
+        pool.setMaxThreadCount(m_jobs);
+        for (int i = 0; i < total; ++i) {
+            QtConcurrent::run(&pool, [&, i]() {
+                if (stopped.load()) {
+                    results[i] = -2;
+                    return;
+                }
+                if (!folders.at(i).isEmpty())
+                    results[i] = writeChat(chats, i, folders.at(i), html, owner, indexDir, rows[i]);
+                if (m_callback && m_callback(m_context, total, ++done))
+                    stopped.store(true);
+            });
+        }
+        pool.waitForDone();
+        for (int i = 0; i < total; ++i) {
+            if (results.at(i) != 0)
+                return results.at(i);
+        }
+        if (stopped.load())
             return -2;
+    }
+    for (int i = 0; i < total; ++i) {
+        if (!folders.at(i).isEmpty())
+            m_chatRows.append(rows.at(i));
     }
     return 0;
 }
 
-int ConversationPages::writeChat(const PRData &chats, int index, const QString &html, const QString &owner,
-                                 const QString &indexDir, QSet<QString> &taken)
+int ConversationPages::writeChat(const PRData &chats, int index, const QString &folder, const QString &html,
+                                 const QString &owner, const QString &indexDir, Row &row) const
 {
     const auto *item = dynamic_cast<const PRWhatsappItem *>(chats.at(index));
-    if (!item)
-        return 0;
     const QList<PRWhatsappMsg *> &messages = item->detailContent()->messages();
     const int pages = qMax(1, (int(messages.size()) + kPageSize - 1) / kPageSize);
-    const QString shown = item->value(1).isEmpty() ? item->value(0) : item->value(1);
-    const QString folder = freeFolder(cleanFolder(shown), pages, taken);
+    const QString shown = chatName(*item);
     QStringList columns;
     for (int column = 0; column < chats.dataColumn(); ++column)
         columns.append(chats.columnName(column));
@@ -336,14 +393,12 @@ int ConversationPages::writeChat(const PRData &chats, int index, const QString &
                 return -1;
         }
     }
-    Row row;
     row.page = files.first();
     row.name = shown.isEmpty() ? folder : shown;
     row.participants = chatParticipants(*item);
     row.count = messages.size();
     row.first = chatDate(messages.value(0));
     row.last = chatDate(messages.value(messages.size() - 1));
-    m_chatRows.append(row);
     return 0;
 }
 

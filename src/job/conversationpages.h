@@ -22,6 +22,9 @@ public:
 
     ConversationPages(const QList<MsgSession *> &sessions, const QMap<QString, QImage> &avatars);
     void setProgressCallback(ProgressCallback callback, void *context);
+    // Chats written at once (their pages stand in folders of their own); 1 by default. The
+    // callback is then called from those threads.
+    void setJobs(int jobs);
 
     // Writes DIR/html/<conversation>/Messages.html. 0 done, -1 not writable, -2 stopped.
     int write(const QString &dir);
@@ -52,13 +55,14 @@ public:
 
 private:
     int writeConversation(const MsgSession &session, const QString &folder, const QString &pictures);
-    int writeChat(const PRData &chats, int index, const QString &html, const QString &owner, const QString &indexDir,
-                  QSet<QString> &taken);
+    int writeChat(const PRData &chats, int index, const QString &folder, const QString &html, const QString &owner,
+                  const QString &indexDir, Row &row) const;
 
     const QList<MsgSession *> &m_sessions;
     QMap<QString, QImage> m_avatars;
     ProgressCallback m_callback = nullptr;
     void *m_context = nullptr;
+    int m_jobs = 1;
     QList<Row> m_conversationRows;
     QList<Row> m_chatRows;
 };

@@ -10,7 +10,7 @@
 
 namespace {
 
-const char kFileName[] = ".pdexport-export";
+const char kFileName[] = ".pdexport.list";
 const char kHeader[] = "# Written by pdexport backup export: each result, then the files it wrote, which the next export replaces.";
 const char kResultMark[] = "result\t";
 

@@ -1,4 +1,4 @@
-#include "support/messagestores.h"
+#include "support/phonebackups.h"
 #include "support/syntheticbackup.h"
 #include "support/testsupport.h"
 
@@ -14,9 +14,7 @@
 
 namespace {
 
-const QString kHome = QStringLiteral("HomeDomain");
-const QString kMedia = QStringLiteral("MediaDomain");
-const QString kScript = QStringLiteral("<script>alert(1)</script>");
+using PhoneBackups::kScript;
 
 using Run = testsupport::ToolRun;
 using testsupport::runTool;
@@ -31,53 +29,6 @@ QString readText(const QString &path)
     if (bytes.startsWith("\xff\xfe"))
         return QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData() + 2), (bytes.size() - 2) / 2);
     return QString::fromUtf8(bytes);
-}
-
-// A phone whose texts are hostile everywhere they can be: markup, NUL, a lone surrogate, an
-// attachment name that climbs, in messages, chats and notes.
-void fill(SyntheticBackup &made, int longConversation)
-{
-    QStringList rows{
-        QStringLiteral("INSERT INTO handle (ROWID, id, service) VALUES (1, '+15550100100', 'iMessage')"),
-        QStringLiteral("INSERT INTO chat (ROWID, guid, display_name) VALUES (1, 'c1', '../<b>Trip</b>'), (2, 'c2', 'Long')"),
-        QStringLiteral("INSERT INTO chat_handle_join VALUES (1, 1), (2, 1)"),
-        QStringLiteral("INSERT INTO message (ROWID, guid, text, handle_id, service, date, is_from_me) VALUES "
-                       "(1, 'm1', '%1', 1, 'iMessage', 700000000000000000, 0), "
-                       "(2, 'm2', 'nul' || char(0) || 'here ' || CAST(x'eda080' AS TEXT), 1, 'SMS', 700000060000000000, 1), "
-                       "(3, 'm3', '\uFFFC', 1, 'iMessage', 700000120000000000, 0)").arg(kScript),
-        QStringLiteral("INSERT INTO chat_message_join (chat_id, message_id) VALUES (1, 1), (1, 2), (1, 3)"),
-        QStringLiteral("INSERT INTO attachment (ROWID, guid, filename, mime_type, transfer_name) VALUES "
-                       "(1, 'a1', '~/Library/SMS/Attachments/ab/A1/x.png', 'image/png', '../../<img src=x>.png')"),
-        QStringLiteral("INSERT INTO message_attachment_join VALUES (3, 1)"),
-        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                       "INSERT INTO message (ROWID, guid, text, handle_id, service, date, is_from_me) "
-                       "SELECT 100 + i, 'long' || i, 'line ' || i, 1, 'SMS', 700000000 + i, i % 2 FROM n").arg(longConversation),
-        QStringLiteral("INSERT INTO chat_message_join (chat_id, message_id) SELECT 2, ROWID FROM message WHERE ROWID > 100")};
-    made.addDatabase(kHome, QStringLiteral("Library/SMS/sms.db"), MessageStores::kSms + rows);
-    QImage image(4, 4, QImage::Format_RGB32);
-    image.fill(Qt::blue);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    made.addFile(kMedia, QStringLiteral("Library/SMS/Attachments/ab/A1/x.png"), &png);
-    made.addDatabase(QStringLiteral("AppDomainGroup-group.net.whatsapp.WhatsApp.shared"), QStringLiteral("ChatStorage.sqlite"),
-                     MessageStores::kWhatsapp + QStringList{
-        QStringLiteral("INSERT INTO ZWACHATSESSION (Z_PK, ZCONTACTJID, ZPARTNERNAME, ZLASTMESSAGEDATE) VALUES "
-                       "(1, '15550100100@s.whatsapp.net', '%1', 700000000), (2, '15550100200@s.whatsapp.net', 'Long chat', 0)")
-            .arg(kScript),
-        QStringLiteral("INSERT INTO ZWAMESSAGE (Z_PK, ZCHATSESSION, ZISFROMME, ZMESSAGETYPE, ZMESSAGEDATE, ZTEXT) VALUES "
-                       "(1, 1, 0, 0, 700000000, '%1 chat')").arg(kScript),
-        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                       "INSERT INTO ZWAMESSAGE (Z_PK, ZCHATSESSION, ZISFROMME, ZMESSAGETYPE, ZMESSAGEDATE, ZTEXT) "
-                       "SELECT 100 + i, 2, i % 2, 0, 700000000 + i, 'chat line ' || i FROM n").arg(longConversation)});
-    made.addDatabase(QStringLiteral("AppDomainGroup-group.com.apple.notes"), QStringLiteral("NoteStore.sqlite"),
-                     MessageStores::kNotes + QStringList{
-        QStringLiteral("INSERT INTO ZICCLOUDSYNCINGOBJECT (Z_PK, Z_ENT, ZTITLE1, ZCREATIONDATE3, ZMODIFICATIONDATE1) VALUES "
-                       "(10, 12, 'Note %1', 700000000, 700000000), (11, 12, 'Locked', 700000000, 700000000)").arg(kScript),
-        QStringLiteral("UPDATE ZICCLOUDSYNCINGOBJECT SET ZISPASSWORDPROTECTED = 1 WHERE Z_PK = 11"),
-        QStringLiteral("INSERT INTO ZICNOTEDATA (ZNOTE, ZDATA) VALUES (10, x'%1'), (11, x'62706c697374')")
-            .arg(QString::fromLatin1(MessageStores::noteBody(QStringLiteral("Note body ") + kScript).toHex()))});
 }
 
 } // namespace
@@ -96,7 +47,7 @@ void TestBackupMessages::exportPages()
     QTemporaryDir dir;
     const QString parent = dir.filePath(QStringLiteral("backups"));
     SyntheticBackup made(parent);
-    fill(made, 10001);
+    PhoneBackups::hostileTexts(made, 10001);
     QVERIFY2(made.ok(), qPrintable(made.error()));
     const QMap<QString, QByteArray> before = SyntheticBackup::hashes(made.folder());
     const QString out = dir.filePath(QStringLiteral("out"));
@@ -184,7 +135,7 @@ void TestBackupMessages::readConversation()
 {
     QTemporaryDir dir;
     SyntheticBackup made(dir.filePath(QStringLiteral("backups")));
-    fill(made, 3);
+    PhoneBackups::hostileTexts(made, 3);
     QVERIFY2(made.ok(), qPrintable(made.error()));
     const QString file = dir.filePath(QStringLiteral("phone.json"));
     const Run run = runTool({QStringLiteral("backup"), QStringLiteral("read"), made.folder(), QStringLiteral("-o"), file,
