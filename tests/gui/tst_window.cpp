@@ -87,19 +87,16 @@ QStringList stageLeftovers(const QString &folder)
     return found;
 }
 
-// Waits, as a person watches, until Stop goes grey again.
-bool waitUntilDone(const QWidget &window, int milliseconds = 120000)
+// Waits, as a person watches, until the export has ended and Stop is grey again.
+bool waitUntilDone(const MainWindow &window, int milliseconds = 120000)
 {
-    QPushButton *stop = named<QPushButton>(window, QStringLiteral("Stop"));
+    const QPushButton *stop = named<QPushButton>(window, QStringLiteral("Stop"));
     QElapsedTimer timer;
     timer.start();
-    while (stop->isEnabled() || named<QPushButton>(window, QStringLiteral("Export"))->isEnabled() == false) {
+    while (window.isExporting() || stop->isEnabled()) {
         if (timer.elapsed() > milliseconds)
             return false;
         QTest::qWait(20);
-        // A window without a device or folder never enables Export; Stop alone tells then.
-        if (!stop->isEnabled() && !static_cast<const MainWindow &>(window).isExporting())
-            return true;
     }
     return true;
 }
