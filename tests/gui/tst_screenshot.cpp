@@ -278,6 +278,11 @@ void TestScreenshot::realWindowAnswersWhileExporting()
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
     environment.remove(QStringLiteral("XAUTHORITY"));
+    // Under the sanitizers Qt's X11 and D-Bus plugins keep blocks the leak checker cannot name
+    // once they are unloaded; the window's own code is leak-checked in gui_window, in-process.
+    if (environment.contains(QStringLiteral("ASAN_OPTIONS")))
+        environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                           environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
     window.setProcessEnvironment(environment);
     window.setProcessChannelMode(QProcess::ForwardedChannels);
     window.start(QStringLiteral(PDEXPORT_BIN_DIR "/pdexport-gui"), {backups});
