@@ -205,7 +205,8 @@ void MainWindow::buildWidgets()
     setCentralWidget(central);
 
     // Enter starts the export wherever the focus is; Esc stops it.
-    for (const int key : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
+    // The keypad's Enter comes with the keypad modifier.
+    for (const int key : {int(Qt::Key_Return), int(Qt::Key_Enter), int(Qt::KeypadModifier | Qt::Key_Enter)}) {
         auto *enter = new QShortcut(QKeySequence(key), this);
         connect(enter, &QShortcut::activated, this, [this]() {
             if (m_export->isEnabled())

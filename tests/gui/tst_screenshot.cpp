@@ -304,6 +304,7 @@ void TestScreenshot::realWindowAnswersWhileExporting()
     int answeredWhileRunning = 0;
     qint64 slowest = 0;
     QImage running;
+    bool repainted = false;
     bool ended = false;
     timer.restart();
     while (!ended && timer.elapsed() < 240000) {
@@ -313,8 +314,11 @@ void TestScreenshot::realWindowAnswersWhileExporting()
         slowest = qMax(slowest, took);
         if (exporting) {
             ++answeredWhileRunning;
-            if (running.isNull() && timer.elapsed() > 300)
-                running = x->grab(shown);
+            const QImage now = x->grab(shown);
+            if (!running.isNull() && now != running)
+                repainted = true;
+            if (running.isNull())
+                running = now;
         }
         ended = answeredWhileRunning > 0 && x->title(shown) == "pdexport";
         QThread::msleep(100);
@@ -323,6 +327,8 @@ void TestScreenshot::realWindowAnswersWhileExporting()
     QVERIFY(QFileInfo::exists(QDir(out).filePath(QStringLiteral("phone/phone.json"))));
     QVERIFY2(answeredWhileRunning >= 3, qPrintable(QString::number(answeredWhileRunning)));
     QVERIFY2(slowest < 1000, qPrintable(QString::number(slowest)));
+    // It repaints as it goes: the bar moved between two pictures taken while it ran.
+    QVERIFY(repainted);
 
     // The finished window, as the docs show it.
     QThread::msleep(800);

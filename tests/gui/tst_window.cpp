@@ -125,6 +125,7 @@ private slots:
     void encryptedDevice();
     void phoneDataFile();
     void tabWalksTheWindow();
+    void filterKeepingNothing();
     void badDateSaysSo();
     void remembersFolders();
     void passwordDialog();
@@ -385,7 +386,13 @@ void TestWindow::folderItCannotWrite()
     QVERIFY(waitUntilDone(window));
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
     const QString status = statusOf(window);
-    QVERIFY2(status.contains(QStringLiteral("Nothing was written.")), qPrintable(status));
+    QVERIFY2(status.endsWith(QStringLiteral("\nNothing was written.")), qPrintable(status));
+    // The reason in the words the tool gives for the same folder.
+    const testsupport::ToolRun run = testsupport::runTool({QStringLiteral("backup"), QStringLiteral("export"), made.folder(),
+                                                           target, QStringLiteral("--quiet")});
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY(run.err.startsWith("pdexport: "));
+    QCOMPARE(status.section(QLatin1Char('\n'), 0, 0), QString::fromUtf8(run.err.mid(10)).trimmed());
     QVERIFY2(status.contains(QFileInfo(target).path()) || status.contains(target), qPrintable(status));
     QCOMPARE(SyntheticBackup::hashes(dir.path()), before);
     QVERIFY(!QFileInfo::exists(target));
@@ -600,6 +607,34 @@ void TestWindow::tabWalksTheWindow()
                              "From", "From calendar", "Until", "Until calendar", "Conversations", "Export to",
                              "Choose…", "Export", "Status", "Devices", "Open…"};
     QCOMPARE(walked, wanted);
+}
+
+// A conversation filter that matches no one: Status says so as the tool does, and no folder is made.
+void TestWindow::filterKeepingNothing()
+{
+    QTemporaryDir dir;
+    SyntheticBackup made(dir.path());
+    BackupFixtures::fillSmall(made);
+    const QString out = dir.filePath(QStringLiteral("out"));
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    window.openPath(made.folder());
+    for (const char *kind : {"contacts", "calls", "calendar", "bookmarks"})
+        named<QCheckBox>(window, QLatin1String(kind))->setChecked(false);
+    QTest::keyClicks(named<QLineEdit>(window, QStringLiteral("Conversations")), QStringLiteral("Zed"));
+    QTest::keyClicks(named<QLineEdit>(window, QStringLiteral("Export to")), out);
+    QTest::keyClick(named<QLineEdit>(window, QStringLiteral("Export to")), Qt::Key_Enter);
+    QVERIFY(waitUntilDone(window));
+    const testsupport::ToolRun run = testsupport::runTool({QStringLiteral("backup"), QStringLiteral("export"), made.folder(),
+                                                           dir.filePath(QStringLiteral("tool")), QStringLiteral("--quiet"),
+                                                           QStringLiteral("--only"), QStringLiteral("messages"),
+                                                           QStringLiteral("--conversation"), QStringLiteral("Zed")});
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(statusOf(window), QString::fromUtf8(run.err.mid(10)).trimmed());
+    QVERIFY(statusOf(window).contains(QStringLiteral("Zed")));
+    QVERIFY(!QFileInfo::exists(out));
+    QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("tool"))));
 }
 
 void TestWindow::badDateSaysSo()
