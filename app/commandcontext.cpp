@@ -2,8 +2,8 @@
 
 #include "formatnames.h"
 #include "job/outputfolder.h"
-#include "phonedata.h"
-#include "phonedataloader.h"
+#include "job/phonedata.h"
+#include "job/phonedataloader.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>

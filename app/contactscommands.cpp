@@ -2,7 +2,7 @@
 
 #include "commandcontext.h"
 #include "job/outputfolder.h"
-#include "phonedata.h"
+#include "job/phonedata.h"
 #include "job/phonedatawriter.h"
 
 #include "frame/dataexporter.h"

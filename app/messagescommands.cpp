@@ -1,7 +1,7 @@
 #include "messagescommands.h"
 
 #include "commandcontext.h"
-#include "phonedata.h"
+#include "job/phonedata.h"
 
 #include "frame/smsdataexporter.h"
 

@@ -1,7 +1,7 @@
 #include "recordscommands.h"
 
 #include "commandcontext.h"
-#include "phonedata.h"
+#include "job/phonedata.h"
 
 #include <QStringList>
 

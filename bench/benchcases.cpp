@@ -6,7 +6,7 @@
 #include "benchkcontacts.h"
 #include "benchmedia.h"
 
-#include "phonedataloader.h"
+#include "job/phonedataloader.h"
 #include "job/phonedatawriter.h"
 
 #include "emoji/emojihelper.h"

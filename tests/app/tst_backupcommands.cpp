@@ -1,5 +1,5 @@
-#include "phonedata.h"
-#include "phonedataloader.h"
+#include "job/phonedata.h"
+#include "job/phonedataloader.h"
 #include "support/backupencryptor.h"
 #include "support/messagestores.h"
 #include "support/phonebackups.h"

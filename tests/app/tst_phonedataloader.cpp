@@ -1,4 +1,4 @@
-#include "phonedataloader.h"
+#include "job/phonedataloader.h"
 #include "job/phonedatawriter.h"
 
 #include "host/prcalendaritem.h"

@@ -1,9 +1,10 @@
 #!/usr/bin/python3
-"""Fails when an include in src/ or app/ runs back up the floors.
+"""Fails when an include in src/, app/ or gui/ runs back up the floors.
 
-Floors, top down: app, job (the whole-job classes), frame, the formats (media among them), then text and host. An include may run down any
-number of floors; between the formats only the arrows listed in SIDEWAYS are allowed.
-Usage: includefloors.py SRC APP   or   includefloors.py --self-test
+Floors, top down: app and gui (the tool and the window, which never include each other),
+job (the whole-job classes), frame, the formats (media among them), then text and host. An include may run down
+any number of floors; between the formats only the arrows listed in SIDEWAYS are allowed.
+Usage: includefloors.py SRC APP [GUI]   or   includefloors.py --self-test
 """
 import os
 import re
@@ -12,6 +13,7 @@ import tempfile
 
 FLOORS = {
     'app': 5,
+    'gui': 5,
     'job': 3,
     'pdexport.h': 4,  # the umbrella header stands above the whole-job classes
     'frame': 2,
@@ -36,27 +38,35 @@ def folder_of(path, src):
     return os.path.relpath(path, src).split(os.sep)[0]
 
 
-def check(src, app):
+def check(src, app, gui=None):
     faults = []
-    roots = [(src, src), (app, None)] if app else [(src, src)]
-    for root, base in roots:
+    # The programs' folders beside src/: their files include their own by bare name.
+    programs = {name: os.path.abspath(path) for name, path in (('app', app), ('gui', gui)) if path}
+    roots = [(src, None)] + [(path, name) for name, path in programs.items()]
+    for root, program in roots:
         for directory, _, names in os.walk(root):
             for name in sorted(names):
                 if not name.endswith(('.h', '.cpp')):
                     continue
                 path = os.path.join(directory, name)
-                source = 'app' if base is None else folder_of(path, src)
+                source = program or folder_of(path, src)
                 with open(path, encoding='utf-8', errors='replace') as text:
                     included = INCLUDE.findall(text.read())
                 for target in included:
                     beside = os.path.normpath(os.path.join(directory, target))
-                    if base is not None and os.path.exists(beside):
+                    if os.path.exists(beside) and (program or beside.startswith(src + os.sep)):
                         resolved = beside
                     else:
                         resolved = os.path.normpath(os.path.join(src, target))
-                    if not os.path.exists(resolved) or not resolved.startswith(src + os.sep):
+                    if not os.path.exists(resolved):
                         continue
-                    to = folder_of(resolved, src)
+                    if resolved.startswith(src + os.sep):
+                        to = folder_of(resolved, src)
+                    else:
+                        to = next((name for name, top in programs.items()
+                                   if resolved.startswith(top + os.sep)), None)
+                        if to is None:
+                            continue
                     if to == source or source not in FLOORS or to not in FLOORS:
                         continue
                     if FLOORS[to] < FLOORS[source]:
@@ -89,11 +99,17 @@ def self_test():
             os.makedirs(os.path.dirname(path), exist_ok=True)
             with open(path, 'w') as out:
                 out.write(text)
-        faults = check(src, None)
+        for name, text in {'app/tool.h': '', 'gui/window.h': '#include "../app/tool.h"\n#include "frame/entry.h"\n'}.items():
+            path = os.path.join(top, name)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, 'w') as out:
+                out.write(text)
+        faults = check(src, os.path.join(top, 'app'), os.path.join(top, 'gui'))
         wanted = ['"frame/entry.h": contacts -> frame runs up',
                   '"translate/c.h": output -> translate runs sideways',
                   '"contacts/csv/x.h": host -> contacts runs up',
-                  '"job/run.h": frame -> job runs up']
+                  '"job/run.h": frame -> job runs up',
+                  '"../app/tool.h": gui -> app runs sideways']
         missing = [w for w in wanted if not any(w in f for f in faults)]
         if missing or len(faults) != len(wanted):
             print('self-test failed: %s' % faults)
@@ -106,7 +122,8 @@ def main():
         return self_test()
     src = os.path.abspath(sys.argv[1])
     app = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else None
-    faults = check(src, app)
+    gui = os.path.abspath(sys.argv[3]) if len(sys.argv) > 3 else None
+    faults = check(src, app, gui)
     for fault in faults:
         print(fault)
     return 1 if faults else 0
