@@ -45,9 +45,11 @@ const char *const kChatSchema[] = {
     "CREATE INDEX ZWAMESSAGE_ZCHATSESSION_INDEX ON ZWAMESSAGE (ZCHATSESSION)",
     "INSERT INTO ZWACHATSESSION WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %2) "
     "SELECT i, 800000000, (15550000000 + i) || '@s.whatsapp.net', 'Friend ' || i FROM n",
-    "INSERT INTO ZWAMESSAGE (Z_PK, ZISFROMME, ZMESSAGETYPE, ZCHATSESSION, ZMESSAGEDATE, ZTEXT) "
+    // Current versions keep Base64 of a small record in every received message's ZPUSHNAME.
+    "INSERT INTO ZWAMESSAGE (Z_PK, ZISFROMME, ZMESSAGETYPE, ZCHATSESSION, ZMESSAGEDATE, ZTEXT, ZPUSHNAME) "
     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-    "SELECT i, i % 2, 0, 1 + i % %2, 700000000 + i * 60.5, 'Chat message ' || i || ', on my way' FROM n",
+    "SELECT i, i % 2, 0, 1 + i % %2, 700000000 + i * 60.5, 'Chat message ' || i || ', on my way', "
+    "CASE WHEN i % 2 = 0 THEN 'COah/ZEGIAA=' END FROM n",
 };
 
 bool exec(sqlite3 *db, const QString &sql)

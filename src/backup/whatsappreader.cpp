@@ -237,7 +237,7 @@ private:
     QString reactorName(const QString &jid) const;
     bool readChats(const BackupDatabase &db);
     bool readMessages(const BackupDatabase &db);
-    QString senderName(const Chat &chat, qint64 member, const QByteArray &storedPush) const;
+    QString senderName(const Chat &chat, qint64 member, const BackupQuery &query, int pushColumn) const;
     QString copyFile(const QString &path, bool *refused);
     void report();
 
@@ -356,15 +356,18 @@ QString Reading::reactorName(const QString &jid) const
 }
 
 // The sender of an incoming message: in a group the member, else the JID its stored record
-// names; in a one-to-one chat the partner. Empty when nothing names them.
-QString Reading::senderName(const Chat &chat, qint64 member, const QByteArray &storedPush) const
+// names; in a one-to-one chat the partner. Empty when nothing names them. The stored record is
+// looked at only when nothing else names the sender.
+QString Reading::senderName(const Chat &chat, qint64 member, const BackupQuery &query, int pushColumn) const
 {
     const auto found = m_members.constFind(member);
     if (found != m_members.constEnd() && !found->name.isEmpty())
         return found->name;
-    const StoredPushName stored = storedPushName(storedPush);
+    if (!chat.group && !chat.partner.isEmpty())
+        return chat.partner;
+    const StoredPushName stored = storedPushName(query.blob(pushColumn));
     if (!chat.group) {
-        for (const QString &candidate : {chat.partner, stored.name, chat.number}) {
+        for (const QString &candidate : {stored.name, chat.number}) {
             if (!candidate.isEmpty())
                 return candidate;
         }
@@ -518,7 +521,7 @@ bool Reading::readMessages(const BackupDatabase &db)
         message->setFromMe(query.integer(3) != 0);
         message->setType(row.type);
         const QString text = BackupReader::withoutNul(query.text(4));
-        const QString member = message->isFromMe() ? QString() : senderName(*chat, query.isNull(5) ? -1 : query.integer(5), query.blob(6));
+        const QString member = message->isFromMe() ? QString() : senderName(*chat, query.isNull(5) ? -1 : query.integer(5), query, 6);
         message->setMember(member);
         const QString title = BackupReader::withoutNul(query.text(10));
         switch (row.content) {

@@ -50,6 +50,7 @@ private slots:
     void nothingDropped();
     void mediaOption_data();
     void mediaOption();
+    void longNamesFitTheFileSystem();
 };
 
 void TestBackupMessages::exportPages()
@@ -402,6 +403,54 @@ void TestBackupMessages::nothingDropped()
     }
     const QString page = readText(out + QStringLiteral("/whatsapp/html/Chat/Ann's iPhone's Chat.html"));
     QVERIFY2(page.contains(QStringLiteral("<img src=\"image/picture.png\" /></td><td>") + note), qPrintable(page));
+}
+
+// Conversations, chats and a shared card named at length become folders and files whose names
+// fit the file system (whole characters, 255 bytes at most), and the others are written too.
+void TestBackupMessages::longNamesFitTheFileSystem()
+{
+    QTemporaryDir dir;
+    SyntheticBackup made(dir.filePath(QStringLiteral("backups")));
+    const QString a(300, QLatin1Char('a'));
+    // Four bytes a face, two UTF-16 units: 80 units would cut one in half.
+    QString faces = QStringLiteral("a");
+    for (int i = 0; i < 200; ++i)
+        faces += QStringLiteral("😀");
+    const QString han(300, QChar(0x65e5)); // three bytes each
+    made.addDatabase(kHome, QStringLiteral("Library/SMS/sms.db"), MessageStores::kSms + QStringList{
+        QStringLiteral("INSERT INTO handle (ROWID, id, service) VALUES (1, '+15550100100', 'iMessage')"),
+        QStringLiteral("INSERT INTO chat (ROWID, guid, display_name) VALUES (1, 'c1', '%1'), (2, 'c2', 'Short')").arg(a),
+        QStringLiteral("INSERT INTO chat_handle_join VALUES (1, 1), (2, 1)"),
+        QStringLiteral("INSERT INTO message (ROWID, guid, text, handle_id, service, date, is_from_me) VALUES "
+                       "(1, 'm1', 'long one', 1, 'iMessage', 700000000000000000, 0), "
+                       "(2, 'm2', 'short one', 1, 'iMessage', 700000060000000000, 0)"),
+        QStringLiteral("INSERT INTO chat_message_join (chat_id, message_id) VALUES (1, 1), (2, 2)")});
+    made.addDatabase(QStringLiteral("AppDomainGroup-group.net.whatsapp.WhatsApp.shared"), QStringLiteral("ChatStorage.sqlite"),
+                     MessageStores::kWhatsapp + QStringList{
+        QStringLiteral("INSERT INTO ZWACHATSESSION (Z_PK, ZCONTACTJID, ZPARTNERNAME, ZLASTMESSAGEDATE) VALUES "
+                       "(1, '15550100300@s.whatsapp.net', '%1', 700000000), (2, '15550100400@s.whatsapp.net', 'Pat', 700000000)")
+            .arg(faces),
+        QStringLiteral("INSERT INTO ZWAMEDIAITEM (Z_PK, ZVCARDNAME, ZVCARDSTRING) VALUES (1, '%1', 'BEGIN:VCARD\nFN:V\nEND:VCARD')").arg(han),
+        QStringLiteral("INSERT INTO ZWAMESSAGE (Z_PK, ZCHATSESSION, ZISFROMME, ZMESSAGETYPE, ZMESSAGEDATE, ZTEXT, ZMEDIAITEM) VALUES "
+                       "(1, 1, 0, 4, 700000000, NULL, 1), (2, 2, 0, 0, 700000000, 'hi Pat', NULL)")});
+    QVERIFY2(made.ok(), qPrintable(made.error()));
+    const QString out = dir.filePath(QStringLiteral("out"));
+    const Run run = runTool({QStringLiteral("backup"), QStringLiteral("export"), made.folder(), out, QStringLiteral("--quiet")});
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+
+    QStringList names;
+    QDirIterator it(out, QDir::AllEntries | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString name = QFileInfo(it.next()).fileName();
+        QVERIFY2(name.toUtf8().size() <= 255, qPrintable(name));
+        names << name;
+    }
+    // Conversation and chat folders keep 160 bytes, room for a number and a page.
+    for (const QString &folder : {out + "/messages/html/" + a.left(160), out + "/messages/html/Short",
+                                  out + "/whatsapp/html/" + faces.left(1 + 2 * 39), out + "/whatsapp/html/Pat"})
+        QVERIFY2(QFileInfo(folder).isDir(), qPrintable(folder));
+    // The shared card's copy: a stem of at most 100 bytes (33 characters) and its suffix.
+    QVERIFY(names.contains(han.left(33) + ".vcf"));
 }
 
 QTEST_MAIN(TestBackupMessages)
