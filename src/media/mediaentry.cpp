@@ -91,6 +91,9 @@ void preparePicture(MediaSniff::Format format, const QString &stem, const MediaE
         QImageReader reader(result.original);
         reader.setDecideFormatFromContent(true);
         result.size = reader.size();
+        // Browsers draw a photo turned as its EXIF orientation says; its box is turned too.
+        if (reader.transformation() & QImageIOHandler::TransformationRotate90)
+            result.size.transpose();
         result.shown = result.original;
         return;
     }

@@ -34,6 +34,7 @@ const QList<MediaFile> kMediaFiles = {
     {QStringLiteral("photo.heic"), QStringLiteral("image/heic"), 1, QStringLiteral("img"), 64, 0},
     {QStringLiteral("sticker.heic"), QStringLiteral("image/heic"), 1, QStringLiteral("img"), 40, 0},
     {QStringLiteral("photo.jpg"), QStringLiteral("image/jpeg"), 1, QStringLiteral("img"), 64, 0},
+    {QStringLiteral("photo-upright.jpg"), QStringLiteral("image/jpeg"), 1, QStringLiteral("img"), 48, 0},
     {QStringLiteral("photo.tiff"), QStringLiteral("image/tiff"), 1, QStringLiteral("img"), 32, 0},
     {QStringLiteral("voice-opus.caf"), QStringLiteral("audio/x-caf"), 3, QStringLiteral("audio"), 0, 2.0},
     {QStringLiteral("voice-aac.caf"), QStringLiteral("audio/x-caf"), 3, QStringLiteral("audio"), 0, 1.55},

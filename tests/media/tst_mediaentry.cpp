@@ -65,6 +65,7 @@ private slots:
         QTest::addColumn<QString>("note");
 
         QTest::newRow("jpeg as it is") << "photo.jpg" << MediaEntry::Picture << "original" << QSize(64, 48) << -1 << false << "";
+        QTest::newRow("jpeg held upright") << "photo-upright.jpg" << MediaEntry::Picture << "original" << QSize(48, 64) << -1 << false << "";
         QTest::newRow("heic to jpeg") << "photo.heic" << MediaEntry::Picture << ".jpg" << QSize(64, 48) << -1 << false << "";
         QTest::newRow("sticker to png") << "sticker.heic" << MediaEntry::Picture << ".png" << QSize(40, 40) << -1 << false << "";
         QTest::newRow("tiff to jpeg") << "photo.tiff" << MediaEntry::Picture << ".jpg" << QSize(32, 24) << -1 << false << "";
