@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 
 #include <memory>
+#include <mutex>
 
 enum class CsvNamedColumns::Target {
     Ignore,
@@ -49,8 +50,18 @@ struct NamedColumn {
 } // namespace
 
 struct CsvNamedLayout {
+    CsvNamedLayout(const NamedColumn *table, CsvNamedColumns::DayOrder order)
+        : columns(table)
+        , dayOrder(order)
+    {
+    }
+
     const NamedColumn *columns;
     CsvNamedColumns::DayOrder dayOrder;
+    // The columns by header, case folded, made when a header is first matched against the
+    // layout; a header the layout names twice has two columns.
+    mutable std::once_flag indexed;
+    mutable QHash<QString, QVector<const NamedColumn *>> index;
 };
 
 namespace {
@@ -1153,25 +1164,16 @@ const QRegularExpression &numberedHeader()
     return pattern;
 }
 
-// A layout's columns by header, case folded; a header the layout names twice has two columns.
 using ColumnIndex = QHash<QString, QVector<const NamedColumn *>>;
 
 const ColumnIndex &columnIndex(const CsvNamedLayout &layout)
 {
-    // Built once for every layout, so telling a header's layout costs a lookup a column.
-    static const QHash<const CsvNamedLayout *, ColumnIndex> indexes = [] {
-        QHash<const CsvNamedLayout *, ColumnIndex> all;
-        QVector<const CsvNamedLayout *> layouts{&kGoogle, &kPlain};
-        for (const CsvNamedLayout *marked : kMarkedLayouts)
-            layouts << marked;
-        for (const CsvNamedLayout *each : qAsConst(layouts)) {
-            ColumnIndex &index = all[each];
-            for (const NamedColumn *column = each->columns; column->header; ++column)
-                index[QString::fromUtf8(column->header).toCaseFolded()] << column;
-        }
-        return all;
-    }();
-    return *indexes.constFind(&layout);
+    // Made once a layout, and only for layouts a header is matched against.
+    std::call_once(layout.indexed, [&layout] {
+        for (const NamedColumn *column = layout.columns; column->header; ++column)
+            layout.index[QString::fromUtf8(column->header).toCaseFolded()] << column;
+    });
+    return layout.index;
 }
 
 // The layout's column for each header, null for one it does not know. The n-th column under a
