@@ -1123,24 +1123,22 @@ const CsvNamedLayout kOutlook{kOutlookColumns, CsvNamedColumns::DayOrder::MonthF
 const CsvNamedLayout kThunderbird{kThunderbirdColumns, CsvNamedColumns::DayOrder::MonthFirst};
 const CsvNamedLayout kLiveMailGerman{kLiveMailGermanColumns, CsvNamedColumns::DayOrder::DayFirst};
 const CsvNamedLayout kLiveMailFrench{kLiveMailFrenchColumns, CsvNamedColumns::DayOrder::DayFirst};
-const CsvNamedLayout kOutlookGerman{kOutlookGermanColumns, CsvNamedColumns::DayOrder::DayFirst};
-const CsvNamedLayout kOutlookFrench{kOutlookFrenchColumns, CsvNamedColumns::DayOrder::DayFirst};
-const CsvNamedLayout kOutlookSpanish{kOutlookSpanishColumns, CsvNamedColumns::DayOrder::DayFirst};
-const CsvNamedLayout kOutlookItalian{kOutlookItalianColumns, CsvNamedColumns::DayOrder::DayFirst};
-const CsvNamedLayout kOutlookDutch{kOutlookDutchColumns, CsvNamedColumns::DayOrder::DayFirst};
-const CsvNamedLayout kOutlookBrazilianPortuguese{kOutlookBrazilianPortugueseColumns,
-                                                 CsvNamedColumns::DayOrder::DayFirst};
-const CsvNamedLayout kOutlookEuropeanPortuguese{kOutlookEuropeanPortugueseColumns,
-                                                CsvNamedColumns::DayOrder::DayFirst};
-const CsvNamedLayout kThunderbirdGerman{kThunderbirdGermanColumns, CsvNamedColumns::DayOrder::DayFirst};
-const CsvNamedLayout kThunderbirdFrench{kThunderbirdFrenchColumns, CsvNamedColumns::DayOrder::DayFirst};
-const CsvNamedLayout kThunderbirdSpanish{kThunderbirdSpanishColumns, CsvNamedColumns::DayOrder::DayFirst};
-const CsvNamedLayout kThunderbirdItalian{kThunderbirdItalianColumns, CsvNamedColumns::DayOrder::DayFirst};
-const CsvNamedLayout kThunderbirdDutch{kThunderbirdDutchColumns, CsvNamedColumns::DayOrder::DayFirst};
-const CsvNamedLayout kThunderbirdBrazilianPortuguese{kThunderbirdBrazilianPortugueseColumns,
-                                                     CsvNamedColumns::DayOrder::DayFirst};
-const CsvNamedLayout kThunderbirdEuropeanPortuguese{kThunderbirdEuropeanPortugueseColumns,
-                                                    CsvNamedColumns::DayOrder::DayFirst};
+// The localized layouts write dates as their languages do, the day first.
+constexpr CsvNamedColumns::DayOrder kDayFirst = CsvNamedColumns::DayOrder::DayFirst;
+const CsvNamedLayout kOutlookGerman{kOutlookGermanColumns, kDayFirst};
+const CsvNamedLayout kOutlookFrench{kOutlookFrenchColumns, kDayFirst};
+const CsvNamedLayout kOutlookSpanish{kOutlookSpanishColumns, kDayFirst};
+const CsvNamedLayout kOutlookItalian{kOutlookItalianColumns, kDayFirst};
+const CsvNamedLayout kOutlookDutch{kOutlookDutchColumns, kDayFirst};
+const CsvNamedLayout kOutlookBrazilianPortuguese{kOutlookBrazilianPortugueseColumns, kDayFirst};
+const CsvNamedLayout kOutlookEuropeanPortuguese{kOutlookEuropeanPortugueseColumns, kDayFirst};
+const CsvNamedLayout kThunderbirdGerman{kThunderbirdGermanColumns, kDayFirst};
+const CsvNamedLayout kThunderbirdFrench{kThunderbirdFrenchColumns, kDayFirst};
+const CsvNamedLayout kThunderbirdSpanish{kThunderbirdSpanishColumns, kDayFirst};
+const CsvNamedLayout kThunderbirdItalian{kThunderbirdItalianColumns, kDayFirst};
+const CsvNamedLayout kThunderbirdDutch{kThunderbirdDutchColumns, kDayFirst};
+const CsvNamedLayout kThunderbirdBrazilianPortuguese{kThunderbirdBrazilianPortugueseColumns, kDayFirst};
+const CsvNamedLayout kThunderbirdEuropeanPortuguese{kThunderbirdEuropeanPortugueseColumns, kDayFirst};
 const CsvNamedLayout kGoogle{kGoogleColumns, CsvNamedColumns::DayOrder::MonthFirst};
 const CsvNamedLayout kPlain{kPlainColumns, CsvNamedColumns::DayOrder::MonthFirst};
 
@@ -1237,7 +1235,8 @@ QDate dateOf(const QString &cell, CsvNamedColumns::DayOrder order)
     const int year = parts.at(2).toInt();
     if (year < 100 || parts.at(2).size() != 4)
         return QDate(); // Outlook writes "0/0/00" (Dutch "0-0-00") for no date
-    const bool dayFirst = separator != QLatin1Char('/') || order == CsvNamedColumns::DayOrder::DayFirst;
+    const bool dayFirst =
+        separator != QLatin1Char('/') || order == CsvNamedColumns::DayOrder::DayFirst;
     const int a = parts.at(0).toInt();
     const int b = parts.at(1).toInt();
     return dayFirst ? QDate(year, b, a) : QDate(year, a, b);

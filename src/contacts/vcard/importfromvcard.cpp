@@ -151,7 +151,7 @@ void labelFromType(IosContactProperty &property, const QString &name, const QStr
         ContactLabelWords::apply(property, importer->currentLine().typeWords());
 }
 
-// Whether no piece of a value holds more than blanks: such a property adds nothing.
+// Whether a value holds nothing but blanks: such a property adds nothing.
 bool isBlank(const QString &text)
 {
     // Most values start with a letter or a digit: the first unit decides, no copy is made.
