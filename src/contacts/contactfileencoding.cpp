@@ -74,7 +74,7 @@ int ContactFileEncoding::markLength(const QByteArray &head, Kind kind)
 
 QString ContactFileEncoding::decodeValue(const char *bytes, int size, const QByteArray &charset)
 {
-    QTextCodec *utf8 = QTextCodec::codecForName("UTF-8");
+    static QTextCodec *const utf8 = QTextCodec::codecForName("UTF-8");
     QTextCodec::ConverterState state;
     const QString text = utf8->toUnicode(bytes, size, &state);
     if (state.invalidChars == 0 && state.remainingChars == 0)

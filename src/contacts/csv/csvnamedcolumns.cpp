@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 
 #include <memory>
+#include <mutex>
 
 enum class CsvNamedColumns::Target {
     Ignore,
@@ -49,8 +50,18 @@ struct NamedColumn {
 } // namespace
 
 struct CsvNamedLayout {
+    CsvNamedLayout(const NamedColumn *table, CsvNamedColumns::DayOrder order)
+        : columns(table)
+        , dayOrder(order)
+    {
+    }
+
     const NamedColumn *columns;
     CsvNamedColumns::DayOrder dayOrder;
+    // The columns by header, case folded, made when a header is first matched against the
+    // layout; a header the layout names twice has two columns.
+    mutable std::once_flag indexed;
+    mutable QHash<QString, QVector<const NamedColumn *>> index;
 };
 
 namespace {
@@ -1117,24 +1128,22 @@ const CsvNamedLayout kOutlook{kOutlookColumns, CsvNamedColumns::DayOrder::MonthF
 const CsvNamedLayout kThunderbird{kThunderbirdColumns, CsvNamedColumns::DayOrder::MonthFirst};
 const CsvNamedLayout kLiveMailGerman{kLiveMailGermanColumns, CsvNamedColumns::DayOrder::DayFirst};
 const CsvNamedLayout kLiveMailFrench{kLiveMailFrenchColumns, CsvNamedColumns::DayOrder::DayFirst};
-const CsvNamedLayout kOutlookGerman{kOutlookGermanColumns, CsvNamedColumns::DayOrder::DayFirst};
-const CsvNamedLayout kOutlookFrench{kOutlookFrenchColumns, CsvNamedColumns::DayOrder::DayFirst};
-const CsvNamedLayout kOutlookSpanish{kOutlookSpanishColumns, CsvNamedColumns::DayOrder::DayFirst};
-const CsvNamedLayout kOutlookItalian{kOutlookItalianColumns, CsvNamedColumns::DayOrder::DayFirst};
-const CsvNamedLayout kOutlookDutch{kOutlookDutchColumns, CsvNamedColumns::DayOrder::DayFirst};
-const CsvNamedLayout kOutlookBrazilianPortuguese{kOutlookBrazilianPortugueseColumns,
-                                                 CsvNamedColumns::DayOrder::DayFirst};
-const CsvNamedLayout kOutlookEuropeanPortuguese{kOutlookEuropeanPortugueseColumns,
-                                                CsvNamedColumns::DayOrder::DayFirst};
-const CsvNamedLayout kThunderbirdGerman{kThunderbirdGermanColumns, CsvNamedColumns::DayOrder::DayFirst};
-const CsvNamedLayout kThunderbirdFrench{kThunderbirdFrenchColumns, CsvNamedColumns::DayOrder::DayFirst};
-const CsvNamedLayout kThunderbirdSpanish{kThunderbirdSpanishColumns, CsvNamedColumns::DayOrder::DayFirst};
-const CsvNamedLayout kThunderbirdItalian{kThunderbirdItalianColumns, CsvNamedColumns::DayOrder::DayFirst};
-const CsvNamedLayout kThunderbirdDutch{kThunderbirdDutchColumns, CsvNamedColumns::DayOrder::DayFirst};
-const CsvNamedLayout kThunderbirdBrazilianPortuguese{kThunderbirdBrazilianPortugueseColumns,
-                                                     CsvNamedColumns::DayOrder::DayFirst};
-const CsvNamedLayout kThunderbirdEuropeanPortuguese{kThunderbirdEuropeanPortugueseColumns,
-                                                    CsvNamedColumns::DayOrder::DayFirst};
+// The localized layouts write dates as their languages do, the day first.
+constexpr CsvNamedColumns::DayOrder kDayFirst = CsvNamedColumns::DayOrder::DayFirst;
+const CsvNamedLayout kOutlookGerman{kOutlookGermanColumns, kDayFirst};
+const CsvNamedLayout kOutlookFrench{kOutlookFrenchColumns, kDayFirst};
+const CsvNamedLayout kOutlookSpanish{kOutlookSpanishColumns, kDayFirst};
+const CsvNamedLayout kOutlookItalian{kOutlookItalianColumns, kDayFirst};
+const CsvNamedLayout kOutlookDutch{kOutlookDutchColumns, kDayFirst};
+const CsvNamedLayout kOutlookBrazilianPortuguese{kOutlookBrazilianPortugueseColumns, kDayFirst};
+const CsvNamedLayout kOutlookEuropeanPortuguese{kOutlookEuropeanPortugueseColumns, kDayFirst};
+const CsvNamedLayout kThunderbirdGerman{kThunderbirdGermanColumns, kDayFirst};
+const CsvNamedLayout kThunderbirdFrench{kThunderbirdFrenchColumns, kDayFirst};
+const CsvNamedLayout kThunderbirdSpanish{kThunderbirdSpanishColumns, kDayFirst};
+const CsvNamedLayout kThunderbirdItalian{kThunderbirdItalianColumns, kDayFirst};
+const CsvNamedLayout kThunderbirdDutch{kThunderbirdDutchColumns, kDayFirst};
+const CsvNamedLayout kThunderbirdBrazilianPortuguese{kThunderbirdBrazilianPortugueseColumns, kDayFirst};
+const CsvNamedLayout kThunderbirdEuropeanPortuguese{kThunderbirdEuropeanPortugueseColumns, kDayFirst};
 const CsvNamedLayout kGoogle{kGoogleColumns, CsvNamedColumns::DayOrder::MonthFirst};
 const CsvNamedLayout kPlain{kPlainColumns, CsvNamedColumns::DayOrder::MonthFirst};
 
@@ -1158,25 +1167,16 @@ const QRegularExpression &numberedHeader()
     return pattern;
 }
 
-// A layout's columns by header, case folded; a header the layout names twice has two columns.
 using ColumnIndex = QHash<QString, QVector<const NamedColumn *>>;
 
 const ColumnIndex &columnIndex(const CsvNamedLayout &layout)
 {
-    // Built once for every layout, so telling a header's layout costs a lookup a column.
-    static const QHash<const CsvNamedLayout *, ColumnIndex> indexes = [] {
-        QHash<const CsvNamedLayout *, ColumnIndex> all;
-        QVector<const CsvNamedLayout *> layouts{&kGoogle, &kPlain};
-        for (const CsvNamedLayout *marked : kMarkedLayouts)
-            layouts << marked;
-        for (const CsvNamedLayout *each : qAsConst(layouts)) {
-            ColumnIndex &index = all[each];
-            for (const NamedColumn *column = each->columns; column->header; ++column)
-                index[QString::fromUtf8(column->header).toCaseFolded()] << column;
-        }
-        return all;
-    }();
-    return *indexes.constFind(&layout);
+    // Made once a layout, and only for layouts a header is matched against.
+    std::call_once(layout.indexed, [&layout] {
+        for (const NamedColumn *column = layout.columns; column->header; ++column)
+            layout.index[QString::fromUtf8(column->header).toCaseFolded()] << column;
+    });
+    return layout.index;
 }
 
 // The layout's column for each header, null for one it does not know. The n-th column under a
@@ -1240,7 +1240,8 @@ QDate dateOf(const QString &cell, CsvNamedColumns::DayOrder order)
     const int year = parts.at(2).toInt();
     if (year < 100 || parts.at(2).size() != 4)
         return QDate(); // Outlook writes "0/0/00" (Dutch "0-0-00") for no date
-    const bool dayFirst = separator != QLatin1Char('/') || order == CsvNamedColumns::DayOrder::DayFirst;
+    const bool dayFirst =
+        separator != QLatin1Char('/') || order == CsvNamedColumns::DayOrder::DayFirst;
     const int a = parts.at(0).toInt();
     const int b = parts.at(1).toInt();
     return dayFirst ? QDate(year, b, a) : QDate(year, a, b);

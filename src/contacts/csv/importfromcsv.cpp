@@ -14,6 +14,7 @@
 #include <QMap>
 #include <QTextCodec>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -119,7 +120,8 @@ void readBirthday(const QString &, IosContact *contact, QStringList cells, const
 // A cell of nothing but blanks holds no entry.
 bool isBlank(const QString &cell)
 {
-    return cell.trimmed().isEmpty();
+    // Most values start with a letter or a digit: the first unit decides, no copy is made.
+    return std::all_of(cell.begin(), cell.end(), [](QChar c) { return c.isSpace(); });
 }
 
 template <IosContactProperty::ContactPropertyCategory category,

@@ -161,10 +161,11 @@ void labelFromType(IosContactProperty &property, const QString &name, const QStr
         ContactLabelWords::apply(property, words);
 }
 
-// Whether no piece of a value holds more than blanks: such a property adds nothing.
+// Whether a value holds nothing but blanks: such a property adds nothing.
 bool isBlank(const QString &text)
 {
-    return text.trimmed().isEmpty();
+    // Most values start with a letter or a digit: the first unit decides, no copy is made.
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); });
 }
 
 void addSimple(QVector<IosContactSimpleProperty *> &list,

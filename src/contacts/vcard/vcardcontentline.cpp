@@ -218,8 +218,8 @@ void VCardContentLine::appendValuePieces(QStringList &pieces) const
     // A quoted-printable value is decoded whole, then split: some phones encode the semicolons
     // between its parts too, and its bytes are told UTF-8 or not as one value.
     if (isQuotedPrintable()) {
-        appendUnescapedPieces(pieces, decodeQuotedPrintable(value, parameter(QStringLiteral("CHARSET"))),
-                              QLatin1Char(';'));
+        const QString charset = parameter(QStringLiteral("CHARSET"));
+        appendUnescapedPieces(pieces, decodeQuotedPrintable(value, charset), QLatin1Char(';'));
         return;
     }
     const int first = pieces.size();

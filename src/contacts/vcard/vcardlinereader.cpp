@@ -70,8 +70,10 @@ QByteArray charsetOf(const char *bytes, int head)
 // names (Shift_JIS from Japanese phones), or in Windows-1252 when it names none.
 void decodeEightBit(QString &line, const char *bytes, int size)
 {
+    // Looked up once: a codec lookup takes a lock, and most lines of some files are not ASCII.
+    static QTextCodec *const utf8 = QTextCodec::codecForName("UTF-8");
     QTextCodec::ConverterState state;
-    line = QTextCodec::codecForName("UTF-8")->toUnicode(bytes, size, &state);
+    line = utf8->toUnicode(bytes, size, &state);
     const char *colon = static_cast<const char *>(std::memchr(bytes, ':', size_t(size)));
     if ((state.invalidChars == 0 && state.remainingChars == 0) || !colon) {
         line = line.trimmed();

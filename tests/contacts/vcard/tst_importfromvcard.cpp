@@ -405,16 +405,17 @@ void tst_importFromVcard::encodings_data()
     QTest::newRow("CHARSET=UTF-8 is honoured, a faulty byte marked")
         << QByteArray("BEGIN:VCARD\r\nVERSION:2.1\r\nN;CHARSET=UTF-8:A\xFF;\r\nEND:VCARD\r\n")
         << QString::fromUtf8("name: A\xef\xbf\xbd||||");
-    // A Japanese phone's address: every part encoded, the semicolons between them too, and a
-    // soft line break with a blank after it.
+    // Japanese phones' addresses: every part encoded, the semicolons between them too, and a
+    // soft line break with a blank after it; or only the bytes outside ASCII encoded, so that
+    // the second byte of a character may be a backslash (0x5C of "表") before a semicolon.
     QTest::newRow("quoted-printable Shift_JIS address")
         << QByteArray("BEGIN:VCARD\r\nVERSION:2.1\r\nN;CHARSET=SHIFT_JIS:\x8E\x52\x93\x63;\r\n"
                       "ADR;HOME;CHARSET=SHIFT_JIS;ENCODING=QUOTED-PRINTABLE:=3B=3B=8E=C5=8C=F6=89=80=\r\n"
                       "4-2-8=3B=8D=60=8B=E6=3B=93=8C=8B=9E=93=73= \r\n=3B105-0011=3B=93=FA=96=7B\r\n"
-                      "ADR;WORK;CHARSET=SHIFT_JIS;ENCODING=QUOTED-PRINTABLE:;;=95=5C=8E=51=93=B9=\r\n"
-                      "1-2;=8F=61=92=4A=8B=E6;;150-0001;\r\nEND:VCARD\r\n")
+                      "ADR;WORK;CHARSET=SHIFT_JIS;ENCODING=QUOTED-PRINTABLE:;;1-2=95\\;=8Fa=92J=8B=E6;;150-0001;\r\n"
+                      "END:VCARD\r\n")
         << QString::fromUtf8("name: 山田||||\naddress home: 芝公園4-2-8|港区|東京都|105-0011|日本\n"
-                             "address work: 表参道1-2|渋谷区||150-0001|");
+                             "address work: 1-2表|渋谷区||150-0001|");
     QTest::newRow("CR CR LF") << QByteArray("BEGIN:VCARD\r\r\nN:A;B;;;\r\r\nPHOTO;ENCODING=b:QU\r\r\n JD\r\r\nEND:VCARD\r\r\n")
                               << "name: A|B|||\nphoto: QUJD";
     QTest::newRow("lone CR") << QByteArray("BEGIN:VCARD\rN:A;B;;;\rNOTE:x\rEND:VCARD\r")
