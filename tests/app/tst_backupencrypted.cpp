@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -225,7 +227,12 @@ void TestBackupEncrypted::sameAsUnencrypted()
         encrypted = run(m_encrypted, encryptedOut.path());
     }
     QVERIFY2(encrypted.exitCode == 0, encrypted.err.constData());
-    QCOMPARE(encrypted.err, plain.err);
+    // Steps run side by side, so lines of different steps may come in another order.
+    QList<QByteArray> encryptedLines = encrypted.err.split('\n');
+    QList<QByteArray> plainLines = plain.err.split('\n');
+    std::sort(encryptedLines.begin(), encryptedLines.end());
+    std::sort(plainLines.begin(), plainLines.end());
+    QCOMPARE(encryptedLines, plainLines);
     const QByteArray shown = QByteArray(encrypted.out)
                                  .replace(m_encrypted.toUtf8(), m_plain.toUtf8())
                                  .replace(encryptedOut.path().toUtf8(), plainOut.path().toUtf8())
