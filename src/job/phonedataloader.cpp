@@ -70,32 +70,20 @@ constexpr int kCutSequencePadding = 2;
 // Progress every so many items; a check of the clock each item would cost more than it shows.
 constexpr int kReportEvery = 512;
 
+// Numbers come as their text: RapidJSON 1.1.0's own conversion of a number with a fraction or
+// an exponent can read far outside its table of powers (a long significand with an exponent
+// crashes it) and turns a zero written with an exponent into any number at all.
 constexpr unsigned kInPlaceFlags = rapidjson::kParseInsituFlag | rapidjson::kParseValidateEncodingFlag
-    | rapidjson::kParseFullPrecisionFlag | rapidjson::kParseIterativeFlag;
+    | rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseIterativeFlag;
 
-// Whether the number that starts at text has no digit but zeros ("0e76", "-0.00E5").
-bool writtenAsZero(const char *text)
-{
-    const char *at = *text == '-' ? text + 1 : text;
-    bool digits = false;
-    for (; (*at >= '0' && *at <= '9') || *at == '.'; ++at) {
-        if (*at != '0' && *at != '.')
-            return false;
-        digits = digits || *at == '0';
-    }
-    return digits;
-}
-
-// Hands the parse events to the document, but stops at a number with a fraction or an
-// exponent that comes out zero, subnormal or infinite: Qt's parser refuses some of those, and
-// the checked path words it.
+// Hands the parse events to the document. A whole number that fits 64 bits is read here to the
+// value RapidJSON would give; any other number goes through Qt's conversion, the one Qt's parser
+// uses, and stops the parse when it comes out zero, subnormal or infinite: Qt's parser refuses
+// some of those, and the checked path words it.
 class InPlaceHandler
 {
 public:
-    InPlaceHandler(rapidjson::Document &document, const rapidjson::InsituStringStream &stream)
-        : m_document(document), m_stream(stream)
-    {
-    }
+    explicit InPlaceHandler(rapidjson::Document &document) : m_document(document) {}
 
     bool Null() { return m_document.Null(); }
     bool Bool(bool value) { return m_document.Bool(value); }
@@ -103,13 +91,24 @@ public:
     bool Uint(unsigned value) { return m_document.Uint(value); }
     bool Int64(int64_t value) { return m_document.Int64(value); }
     bool Uint64(uint64_t value) { return m_document.Uint64(value); }
-    // RapidJSON 1.1.0 makes any number at all of a zero written with an exponent (it normalises
-    // a zero significand); the text, where the stream still stands during the event, says zero.
-    bool Double(double value)
+    bool Double(double) { return false; }
+    bool RawNumber(const char *text, rapidjson::SizeType length, bool)
     {
-        return std::isnormal(value) && !writtenAsZero(m_stream.src_) && m_document.Double(value);
+        const bool minus = text[0] == '-';
+        uint64_t value = 0;
+        for (rapidjson::SizeType at = minus ? 1 : 0; at < length; ++at) {
+            const unsigned digit = unsigned(text[at] - '0');
+            if (digit > 9 || value > (std::numeric_limits<uint64_t>::max() - digit) / 10)
+                return fraction(text, length);
+            value = value * 10 + digit;
+        }
+        if (!minus)
+            return m_document.Uint64(value);
+        constexpr uint64_t lowest = uint64_t(1) << 63;
+        if (value > lowest)
+            return fraction(text, length);
+        return m_document.Int64(value == lowest ? std::numeric_limits<int64_t>::min() : -int64_t(value));
     }
-    bool RawNumber(const char *, rapidjson::SizeType, bool) { return false; }
     bool String(const char *text, rapidjson::SizeType length, bool copy)
     {
         return m_document.String(text, length, copy);
@@ -124,8 +123,14 @@ public:
     bool EndArray(rapidjson::SizeType count) { return m_document.EndArray(count); }
 
 private:
+    bool fraction(const char *text, rapidjson::SizeType length)
+    {
+        bool ok = false;
+        const double value = QByteArray::fromRawData(text, int(length)).toDouble(&ok);
+        return ok && std::isnormal(value) && m_document.Double(value);
+    }
+
     rapidjson::Document &m_document;
-    const rapidjson::InsituStringStream &m_stream;
 };
 
 // Parses the whole text in place; the parse must reach its end (a NUL byte inside would stop it).
@@ -136,7 +141,7 @@ public:
 
     bool operator()(rapidjson::Document &document)
     {
-        InPlaceHandler handler(document, m_stream);
+        InPlaceHandler handler(document);
         rapidjson::Reader reader;
         m_ok = !reader.Parse<kInPlaceFlags>(m_stream, handler).IsError()
             && m_stream.Tell() == m_size;

@@ -410,6 +410,11 @@ void TestPhoneDataLoader::declinedByTheFastPath_data()
         << QByteArray("{\"contacts\": [{\"id\": 0E0076, \"firstName\": \"e\"}]}") << "e";
     QTest::newRow("zero fraction with an exponent")
         << QByteArray("{\"contacts\": [{\"id\": -0.0e76, \"firstName\": \"f\"}]}") << "f";
+    // RapidJSON's own conversion of this one reads far outside its table of powers.
+    QTest::newRow("long fraction with an exponent")
+        << QByteArray("{\"contacts\": [{\"id\": 4" + QByteArray(22, '0') + "2.0" + QByteArray(14, '3')
+                      + "44" + QByteArray(200, '0') + "17388e-501}]}")
+        << "not valid JSON (illegal number";
     QTest::newRow("number too small for Qt") << QByteArray("{\"contacts\": [{\"id\": 1e-400}]}")
                                              << "not valid JSON (illegal number";
     QTest::newRow("NUL after the object") << QByteArray("{}\0{", 4) << "not valid JSON";
