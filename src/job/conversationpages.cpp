@@ -110,8 +110,10 @@ bool addLinks(const QString &pageFile, const QString &links)
     if (body < 0)
         return false;
     page.insert(body + 6, links.toUtf8());
-    QSaveFile out(pageFile);
-    return out.open(QIODevice::WriteOnly) && out.write(page) == page.size() && out.commit();
+    // Written over in place: the page was just made, and a save file's flush to disk for each
+    // of thousands of pages would cost more than writing them.
+    QFile out(pageFile);
+    return out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(page) == page.size() && out.flush();
 }
 
 // A name made safe as one folder: short, visible, never a path step or the picture folder.

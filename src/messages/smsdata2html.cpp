@@ -524,9 +524,10 @@ void SmsData2HTML::writeTextBubble(TextSink &out, const QString &heading, const 
 void SmsData2HTML::writeWithEmojiPictures(TextSink &out, const QString &text) const
 {
     // Its addresses are links, the text between them keeps its lines.
-    TextLinks::write(out, text, [this, &out](QStringView piece) {
-        // Without emoji, and without the picture folder's name to replace, the text is only escaped.
-        const QString pieceText = piece.toString();
+    TextLinks::write(out, text, [this, &out, &text](QStringView piece) {
+        // Without emoji, and without the picture folder's name to replace, the text is only
+        // escaped; a text without addresses is its one piece, shared rather than copied.
+        const QString pieceText = piece.size() == text.size() ? text : piece.toString();
         if (m_plainPictureFolder && !EmojiHelper::getInstance()->mayHoldEmoji(pieceText)
             && !pieceText.contains(m_resourcePictures)) {
             out.escaped<Dialects::htmlLines>(piece);
