@@ -310,10 +310,10 @@ void TestBackupEncrypted::interrupted()
     QFETCH(QStringList, arguments);
     QTemporaryDir out;
     QTemporaryDir temporary;
-    // Without contacts the first count is the messages'; the phone's own iteration count makes
-    // the signal come while the derivation runs.
+    // Without contacts the first count is the messages'; four million rounds (0.7 s) make the
+    // signal come while the derivation runs.
     const QString backup = makeBackup(out.path(), QStringLiteral("backup"), true,
-                                      duringDecryption ? 16 : 10000000, false);
+                                      duringDecryption ? 16 : 4000000, false);
     QVERIFY(!backup.isEmpty());
     testsupport::ScopedVariable password(kVariable, kPassword);
     QTemporaryDir runtime;
@@ -353,8 +353,7 @@ void TestBackupEncrypted::interrupted()
         QTest::qWait(200);
         QVERIFY(!testsupport::entriesBelow(temporary.path()).isEmpty());
     } else {
-        // The derivation takes the phone's 1.7 s; the signal comes in its midst.
-        QTest::qWait(600);
+        QTest::qWait(300);
     }
     QCOMPARE(::kill(pid, SIGINT), 0);
     QByteArray errors;
