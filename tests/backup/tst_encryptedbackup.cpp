@@ -259,7 +259,7 @@ void TestEncryptedBackup::refusals()
 }
 
 // Past the memory limit a database is decrypted into a private folder (0700, under TMPDIR)
-// that goes when the database is closed.
+// that goes when the database is closed; the file's name goes as soon as it is open.
 void TestEncryptedBackup::largeDatabaseInPrivateFolder()
 {
     QTemporaryDir dir;
@@ -283,8 +283,9 @@ void TestEncryptedBackup::largeDatabaseInPrivateFolder()
         const std::unique_ptr<BackupDatabase> calls = backup.openDatabase(backup.file(kHome, kCalls), &problem);
         QVERIFY2(calls, qPrintable(problem));
         QVERIFY(calls->isCopied());
+        // The private folder alone: SQLite reads the file it holds open, whose name is gone.
         const QStringList inside = testsupport::entriesBelow(temporary.path());
-        QCOMPARE(inside.size(), 2);
+        QCOMPARE(inside.size(), 1);
         struct stat status;
         QCOMPARE(::stat(QFile::encodeName(temporary.filePath(inside.first())).constData(), &status), 0);
         QVERIFY(S_ISDIR(status.st_mode));
@@ -303,7 +304,8 @@ void TestEncryptedBackup::largeDatabaseInPrivateFolder()
 }
 
 // Rows only in a listed write-ahead log are read; database and log are decrypted side by side
-// in the private folder, and nothing of them is left once the database is closed.
+// in the private folder, their names gone once SQLite holds them, and the folder goes with the
+// database.
 void TestEncryptedBackup::logListedBeside()
 {
     QTemporaryDir dir;
@@ -325,6 +327,9 @@ void TestEncryptedBackup::logListedBeside()
         const std::unique_ptr<BackupDatabase> calls = backup.openDatabase(backup.file(kHome, kCalls), &problem);
         QVERIFY2(calls, qPrintable(problem));
         QVERIFY(calls->isCopied());
+        const QStringList inside = testsupport::entriesBelow(temporary.path());
+        QCOMPARE(inside.size(), 1);
+        QCOMPARE(QDir(temporary.filePath(inside.first())).entryList(QDir::Files | QDir::Hidden), QStringList());
         BackupQuery rows(*calls, QStringLiteral("SELECT ZADDRESS FROM ZCALLRECORD ORDER BY Z_PK"));
         QStringList addresses;
         while (rows.next())
