@@ -111,9 +111,8 @@ int locate(CommandContext &context, IosBackup &backup, bool info = false)
 {
     const QString path = context.argument(0);
     QString folder = path;
-    if (!QFileInfo(path).isDir()) {
+    if (!QFileInfo(path).isDir())
         return context.fail(QStringLiteral("%1: no such folder").arg(path));
-    }
     if (!IosBackup::isDeviceFolder(path)) {
         const QStringList devices = IosBackup::deviceFolders(path);
         if (devices.size() > 1) {
