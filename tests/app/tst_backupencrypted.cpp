@@ -8,6 +8,8 @@
 #include <QtTest>
 
 #include <fcntl.h>
+#include <stdlib.h>
+#include <termios.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -112,6 +114,8 @@ private slots:
     void wrongPassword();
     void interrupted_data();
     void interrupted();
+    void terminalPrompt_data();
+    void terminalPrompt();
 
 private:
     QTemporaryDir m_dir;
@@ -374,6 +378,68 @@ void TestBackupEncrypted::interrupted()
     QVERIFY(!QFileInfo::exists(out.filePath(QStringLiteral("result/phone.json"))));
     QVERIFY(!QFileInfo::exists(out.filePath(QStringLiteral("result/phone.media"))));
     QVERIFY(!QFileInfo::exists(out.filePath(QStringLiteral("result/export/phone/phone.json"))));
+}
+
+void TestBackupEncrypted::terminalPrompt_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<bool>("interrupt");
+    QTest::newRow("no source given") << QStringList() << false;
+    QTest::newRow("--password-file - on a terminal") << QStringList{"--password-file", "-"} << false;
+    QTest::newRow("Ctrl-C at the prompt") << QStringList() << true;
+}
+
+// On a terminal the tool asks, with echo off: what is typed never shows on it. Ctrl-C at the
+// prompt ends the command (130) with the terminal's echo back on.
+void TestBackupEncrypted::terminalPrompt()
+{
+    QFETCH(QStringList, options);
+    QFETCH(bool, interrupt);
+    QTemporaryDir out;
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    QVERIFY(master >= 0);
+    QVERIFY(grantpt(master) == 0 && unlockpt(master) == 0);
+    const int terminal = ::open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    QVERIFY(terminal >= 0);
+    testsupport::ScopedVariable noVariable(kVariable, QByteArray());
+    const QString data = out.filePath(QStringLiteral("phone.json"));
+    pid_t pid = testsupport::startTool(QStringList{QStringLiteral("backup"), QStringLiteral("read"), m_encrypted,
+                                                   QStringLiteral("-o"), data, QStringLiteral("--quiet")} + options,
+                                       terminal, QString(), terminal);
+    ::close(terminal);
+    QVERIFY(pid > 0);
+    QByteArray shown;
+    char buffer[4096];
+    const auto readSome = [&]() {
+        const ssize_t got = ::read(master, buffer, sizeof buffer);
+        if (got > 0)
+            shown.append(buffer, int(got));
+        return got > 0;
+    };
+    while (!shown.contains("Password of the backup ") && readSome()) {
+    }
+    QVERIFY2(shown.contains(QByteArray("Password of the backup ") + m_encrypted.toUtf8() + ": "), shown.constData());
+    if (interrupt) {
+        QCOMPARE(::kill(pid, SIGINT), 0);
+    } else {
+        const QByteArray typed = kPassword + "\n";
+        QCOMPARE(int(::write(master, typed.constData(), size_t(typed.size()))), typed.size());
+    }
+    // The slave side closes when the tool ends; reading then fails with EIO.
+    while (readSome()) {
+    }
+    int waitStatus = 0;
+    QCOMPARE(::waitpid(pid, &waitStatus, 0), pid);
+    termios settings {};
+    QCOMPARE(tcgetattr(master, &settings), 0);
+    ::close(master);
+    QVERIFY(settings.c_lflag & ECHO);
+    QVERIFY(WIFEXITED(waitStatus));
+    QCOMPARE(WEXITSTATUS(waitStatus), interrupt ? 130 : 0);
+    QVERIFY2(!shown.contains(kPassword), shown.constData());
+    QCOMPARE(QFile::exists(data), !interrupt);
+    if (interrupt)
+        QVERIFY2(shown.contains("pdexport: stopped; nothing was written"), shown.constData());
 }
 
 QTEST_MAIN(TestBackupEncrypted)

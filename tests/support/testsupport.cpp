@@ -53,12 +53,15 @@ QByteArray runPython(const QString &script, const QStringList &arguments, QStrin
     return out;
 }
 
-int startTool(const QStringList &arguments, int errorFd, const QString &outputPath)
+int startTool(const QStringList &arguments, int errorFd, const QString &outputPath, int inputFd)
 {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, errorFd, STDERR_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    if (inputFd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, inputFd, STDIN_FILENO);
+    else
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     const QByteArray output = outputPath.isEmpty() ? QByteArray("/dev/null") : QFile::encodeName(outputPath);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const QByteArray program = PDEXPORT_BIN_DIR "/pdexport";

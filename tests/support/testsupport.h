@@ -26,10 +26,10 @@ struct ToolRun {
 // given, is its standard input (a pipe, never a terminal).
 ToolRun runTool(const QStringList &arguments, const QString &workingDirectory = QString(),
                 const QByteArray *input = nullptr);
-// Starts the built tool with standard error on the descriptor errorFd and standard output
-// into the file outputPath (or /dev/null when it is empty), standard input from /dev/null;
-// the process id, or 0 when it could not start.
-int startTool(const QStringList &arguments, int errorFd, const QString &outputPath = QString());
+// Starts the built tool with standard error on the descriptor errorFd, standard output into
+// the file outputPath (or /dev/null when it is empty) and standard input from inputFd (or
+// /dev/null when it is -1); the process id, or 0 when it could not start.
+int startTool(const QStringList &arguments, int errorFd, const QString &outputPath = QString(), int inputFd = -1);
 
 // Every file and folder below folder, by path relative to it.
 QStringList entriesBelow(const QString &folder);
