@@ -50,6 +50,7 @@ public:
     };
 
     // A file the index lists; path is empty when the index lists it but the file is missing.
+    // In an encrypted backup path holds ciphertext: read it through openDatabase() or copyFile().
     struct File {
         QString domain;
         QString relativePath;
