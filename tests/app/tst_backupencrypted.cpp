@@ -397,7 +397,8 @@ void TestBackupEncrypted::terminalPrompt()
     QFETCH(bool, interrupt);
     QTemporaryDir out;
     const int master = posix_openpt(O_RDWR | O_NOCTTY);
-    QVERIFY(master >= 0);
+    if (master < 0)
+        QSKIP("this machine gives no pseudo-terminal");
     QVERIFY(grantpt(master) == 0 && unlockpt(master) == 0);
     const int terminal = ::open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
     QVERIFY(terminal >= 0);
