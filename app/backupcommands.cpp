@@ -2,74 +2,29 @@
 
 #include "backuppassword.h"
 #include "commandcontext.h"
-#include "conversationpages.h"
-#include "phonedatawriter.h"
-#include "toolstep.h"
+#include "job/backupexport.h"
+#include "job/contactphotos.h"
+#include "job/mediarefresh.h"
+#include "job/outputfolder.h"
+#include "job/phonedatawriter.h"
 
 #include "backup/backupcontents.h"
 #include "backup/backupreader.h"
-#include "backup/contactmatcher.h"
 #include "backup/iosbackup.h"
 
-#include "frame/smsdataexporter.h"
-#include "frame/whatsappdataexporter.h"
-#include "host/ioscontact.h"
-#include "host/msgsession.h"
 #include "host/prdata.h"
 
-#include <QBuffer>
 #include <QDir>
-#include <QHash>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <dirent.h>
+
 namespace {
-
-// The exports of backup export besides the contact ones, each run when the phone holds the
-// record set. In the command line {data} is the phone-data file, {dir} the export folder,
-// {out} its folder for the kind and {owner} the device name.
-const ToolStep kSteps[] = {
-    {"calls", "records export html {data} calls {dir} --owner {owner} --kind calls", "{out}/{owner}'s calls.html"},
-    {"calls", "records export csv {data} calls {dir} --owner {owner} --kind calls", "{out}/{owner}'s calls.csv"},
-    {"calendar", "records export ics {data} calendar {dir} --owner {owner} --kind calendar", "{out}/{owner}'s calendar.ics"},
-    {"calendar", "records export html {data} calendar {dir} --owner {owner} --kind calendar", "{out}/{owner}'s calendar.html"},
-    {"bookmarks", "records export html {data} bookmarks {dir} --owner {owner} --kind bookmarks", "{out}/{owner}'s bookmarks.html"},
-    {"bookmarks", "records export csv {data} bookmarks {dir} --owner {owner} --kind bookmarks", "{out}/{owner}'s bookmarks.csv"},
-    {"notes", "records export csv {data} notes {dir} --owner {owner} --kind notes", "{out}/{owner}'s notes.csv"},
-    {"notes", "records export txt {data} notes {dir} --owner {owner} --kind notes", "{out}/{owner}'s notes.txt"},
-    {"notes", "records export html {data} notes {dir} --owner {owner} --kind notes", "{out}/{owner}'s notes.html"},
-    {nullptr, nullptr, nullptr}
-};
-
-const ToolStep *const kTables[] = {ToolStep::kContactSteps, kSteps};
-
-// Conversations and chats are exported from the records just read, not from the phone-data
-// file again: a phone's millions of messages are then held once. {out} is the kind's folder.
-struct DirectStep {
-    const char *kind;
-    DATA_FT format;
-    const char *command;    // how the line names it, as the other steps are named
-    const char *result;
-};
-
-const DirectStep kDirectSteps[] = {
-    {"messages", FT_CSV, "messages export csv", "{out}/csv/messages.csv"},
-    {"messages", FT_TXT, "messages export txt", "{out}/txt/messages.txt"},
-    {"messages", FT_HTML, "messages export html", "{out}/html"},
-    {"whatsapp", FT_HTML, "records export html", "{out}/html"},
-    {"whatsapp", FT_CSV, "records export csv", "{out}/{owner}'s whatsapp.csv"},
-    {"whatsapp", FT_TXT, "records export txt", "{out}/{owner}'s whatsapp.txt"},
-    {nullptr, FT_CSV, nullptr, nullptr}
-};
-
-// The index of the conversation and chat pages stands in this kind's folder.
-const char kIndexKind[] = "messages";
-const char kPhoneFolder[] = "phone";
-const char kPhoneFile[] = "phone.json";
 
 QString localDate(const QDateTime &utc)
 {
@@ -105,16 +60,47 @@ QJsonObject deviceObject(const IosBackup::Device &device)
     return object;
 }
 
-// The device folder BACKUP names: itself, or the only device folder inside it. Several are
-// listed and refused, so the user can name one. 0 when opened, else the exit status.
+// Why a folder cannot be listed, in the system's words and with the one step that helps on a
+// Mac; empty when it can.
+QString unreadable(const QString &folder)
+{
+    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
+    if (dir) {
+        ::closedir(dir);
+        return QString();
+    }
+    const int error = errno;
+    QString text = QStringLiteral("%1: cannot read the folder: %2").arg(QDir::toNativeSeparators(folder), qt_error_string(error));
+    if (error == EACCES || error == EPERM)
+        text += QStringLiteral(" (on a Mac, give the terminal Full Disk Access in System Settings > Privacy & Security, "
+                               "then open it again)");
+    return text;
+}
+
+// The device folder BACKUP names: itself, the one a file inside it (Manifest.db) lies in, or
+// the only device folder inside it. Several are listed, each refused one with its reason, and
+// refused, so the user can name one. 0 when opened, else the exit status.
 int locate(CommandContext &context, IosBackup &backup, bool info = false)
 {
     const QString path = context.argument(0);
     QString folder = path;
-    if (!QFileInfo(path).isDir())
+    const QFileInfo given(path);
+    if (!given.exists())
         return context.fail(QStringLiteral("%1: no such folder").arg(path));
-    if (!IosBackup::isDeviceFolder(path)) {
-        const QStringList devices = IosBackup::deviceFolders(path);
+    if (!given.isDir()) {
+        QString up = given.absolutePath();
+        while (!IosBackup::isDeviceFolder(up) && QFileInfo(up).path() != up)
+            up = QFileInfo(up).path();
+        if (!IosBackup::isDeviceFolder(up)) {
+            return context.fail(QStringLiteral("%1 is a file, not a backup; name the backup's folder").arg(path));
+        }
+        folder = up;
+    }
+    const QString problem = unreadable(folder);
+    if (!problem.isEmpty())
+        return context.fail(problem);
+    if (!IosBackup::isDeviceFolder(folder)) {
+        const QStringList devices = IosBackup::deviceFolders(folder);
         if (devices.size() > 1) {
             QString list;
             for (const QString &device : devices) {
@@ -122,6 +108,16 @@ int locate(CommandContext &context, IosBackup &backup, bool info = false)
                 list += QStringLiteral("\n  %1  %2, iOS %3, %4")
                             .arg(QDir::toNativeSeparators(device), orUnknown(info.name),
                                  orUnknown(info.iosVersion), localDate(info.date));
+                IosBackup probe;
+                // An encrypted one opens with its password; only the others are refused here.
+                if (!probe.open(device) && probe.refusal() == IosBackup::Encrypted) {
+                    list += QStringLiteral("  (encrypted)");
+                } else if (probe.refusal() != IosBackup::Accepted) {
+                    // The reason without the folder it names, which the line begins with.
+                    const QString reason = probe.errorString();
+                    const QString prefix = QDir::toNativeSeparators(device) + QStringLiteral(": ");
+                    list += QStringLiteral("  (refused: %1)").arg(reason.startsWith(prefix) ? reason.mid(prefix.size()) : reason);
+                }
             }
             return context.fail(QStringLiteral("%1 holds %2 backups; name one of them:%3")
                                     .arg(path).arg(devices.size()).arg(list));
@@ -145,10 +141,12 @@ bool parseOptions(CommandContext &context, BackupReader::Options &options)
     if (context.isSet(QStringLiteral("--only"))) {
         const QStringList known = BackupReader::kindNames();
         for (const QString &kind : context.value(QStringLiteral("--only")).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-            const QString name = kind.trimmed();
+            const QString given = kind.trimmed();
+            // Like format names, kind names are taken in any case.
+            const QString name = given.toLower();
             if (!known.contains(name)) {
                 context.fail(QStringLiteral("--only: unknown kind \"%1\" (kinds: %2)")
-                                 .arg(name, known.join(QStringLiteral(", "))));
+                                 .arg(given, known.join(QStringLiteral(", "))));
                 return false;
             }
             options.kinds.append(name);
@@ -169,6 +167,11 @@ bool parseOptions(CommandContext &context, BackupReader::Options &options)
         }
         (option == QLatin1String("--since") ? options.since : options.until) = date;
     }
+    if (!options.since.isNull() && !options.until.isNull() && options.since > options.until) {
+        context.fail(QStringLiteral("--since %1 is later than --until %2, so no day is left")
+                         .arg(options.since.toString(Qt::ISODate), options.until.toString(Qt::ISODate)));
+        return false;
+    }
     for (const QString &text : context.values(QStringLiteral("--conversation"))) {
         if (text.trimmed().isEmpty()) {
             context.fail(QStringLiteral("--conversation needs a text to look for"));
@@ -187,78 +190,8 @@ QString picturePath(const QString &dataFile)
     return base + QStringLiteral(".media");
 }
 
-// Each contact with a photo under every number and address it is known by: its own, and the
-// conversations' handles that the matching rule gives to it, which the pages look pictures up by.
-QMap<QString, const IosContact *> photoAddresses(const QList<IosContact *> &contacts,
-                                                 const QList<MsgSession *> &sessions)
-{
-    QMap<QString, const IosContact *> owners;
-    ContactMatcher matcher;
-    for (int i = 0; i < contacts.size(); ++i) {
-        const IosContact *contact = contacts.at(i);
-        if (contact->photo.isEmpty())
-            continue;
-        for (const auto *list : {&contact->phones, &contact->emails}) {
-            for (const IosContactSimpleProperty *property : *list) {
-                if (property->value.isEmpty())
-                    continue;
-                if (!owners.contains(property->value))
-                    owners.insert(property->value, contact);
-                matcher.addAddress(property->value, QString::number(i));
-            }
-        }
-    }
-    for (const MsgSession *session : sessions) {
-        for (const MsgHandle *handle : session->handles) {
-            if (!handle || handle->address.isEmpty() || owners.contains(handle->address))
-                continue;
-            bool found = false;
-            const int index = matcher.nameFor(handle->address).toInt(&found);
-            if (found)
-                owners.insert(handle->address, contacts.at(index));
-        }
-    }
-    return owners;
-}
-
-// Writes each contact's photo into the media folder once, keyed by every number and address
-// of the contact; only pictures Qt reads, since the loader opens each one.
-bool writeAvatars(const BackupContents &contents, const QString &mediaDir,
-                  const QString &dataFile, QMap<QString, QString> &avatars)
-{
-    const QDir base = QFileInfo(dataFile).absoluteDir();
-    QHash<const IosContact *, QString> written;
-    bool madeFolder = false;
-    const QMap<QString, const IosContact *> owners = photoAddresses(contents.contacts, contents.sessions);
-    for (auto it = owners.constBegin(); it != owners.constEnd(); ++it) {
-        const IosContact *contact = it.value();
-        if (!written.contains(contact)) {
-            QBuffer buffer;
-            buffer.setData(contact->photo);
-            QImageReader reader(&buffer);
-            QString relative;
-            if (reader.canRead()) {
-                if (!madeFolder && !QDir().mkpath(mediaDir))
-                    return false;
-                madeFolder = true;
-                const QString path = QDir(mediaDir).filePath(
-                    QStringLiteral("contact-%1.%2").arg(contact->id).arg(QString::fromLatin1(reader.format())));
-                QFile file(path);
-                if (!file.open(QIODevice::WriteOnly) || file.write(contact->photo) != contact->photo.size())
-                    return false;
-                relative = base.relativeFilePath(path);
-            }
-            written.insert(contact, relative);
-        }
-        const QString &relative = written.value(contact);
-        if (!relative.isEmpty())
-            avatars.insert(it.key(), relative);
-    }
-    return true;
-}
-
-// Reads the backup and writes OUT.json and OUT.media; on a stop or a failure neither is left.
-// Returns the exit status; 0 when written.
+// Reads the backup and writes OUT.json and OUT.media; on a stop or a failure neither is left
+// and an earlier OUT.media is as it was. Returns the exit status; 0 when written.
 int readInto(CommandContext &context, const IosBackup &backup, const BackupReader::Options &given,
              const QString &dataFile, BackupContents &contents)
 {
@@ -267,7 +200,18 @@ int readInto(CommandContext &context, const IosBackup &backup, const BackupReade
     const QString dataPath = QFileInfo(dataFile).absoluteFilePath();
     const QString mediaDir = picturePath(dataPath);
     options.mediaFolder = mediaDir;
-    const bool mediaExisted = QFileInfo::exists(mediaDir);
+    // Found out before the backup is read, not after.
+    QString problem;
+    if (dataFile.endsWith(QLatin1Char('/')) || QFileInfo(dataPath).isDir())
+        return context.fail(QStringLiteral("%1 is a folder; give the name of a file").arg(dataFile));
+    if (!OutputFolder::make(QFileInfo(dataPath).absolutePath(), problem))
+        return context.fail(problem);
+    problem = OutputFolder::writeProblem(dataPath, false);
+    if (!problem.isEmpty())
+        return context.fail(problem);
+    MediaRefresh media(mediaDir);
+    if (!media.begin())
+        return context.fail(media.problem());
     BackupReader reader(backup);
     reader.setOptions(options);
     reader.setProgressCallback(CommandContext::progressCallback(), context.progressContext());
@@ -275,55 +219,53 @@ int readInto(CommandContext &context, const IosBackup &backup, const BackupReade
     for (const QString &warning : qAsConst(contents.warnings))
         context.err() << "pdexport: warning: " << warning << '\n';
     context.err().flush();
-    const auto discard = [&]() {
-        if (!mediaExisted)
-            QDir(mediaDir).removeRecursively();
-    };
-    if (!complete) {
-        discard();
+    const auto stopped = [&]() {
+        media.restore();
+        context.progress().finish();
+        context.tell(QStringLiteral("stopped while reading the backup; nothing was written"));
         return context.reportStatus(1);
-    }
+    };
+    if (!complete)
+        return stopped();
     QMap<QString, QString> avatars;
     QSaveFile file(dataPath);
-    if (!QDir().mkpath(QFileInfo(dataPath).absolutePath())
-        || !writeAvatars(contents, mediaDir, dataPath, avatars)
+    if (!ContactPhotos::write(contents, mediaDir, dataPath, avatars)
         || !file.open(QIODevice::WriteOnly)
         || !PhoneDataWriter::write(file, contents.groups, contents.contacts, avatars, contents.recordSets,
-                                   contents.sessions)
-        || !file.commit()) {
-        discard();
+                                   contents.sessions)) {
+        media.restore();
         return context.fail(QStringLiteral("%1: cannot write the file: %2").arg(dataFile, file.errorString()));
     }
+    // Ctrl-C while the file was written stops it too: it is whole, but no longer asked for.
+    if (ProgressReporter::interrupted()) {
+        file.cancelWriting();
+        return stopped();
+    }
+    if (!file.commit()) {
+        media.restore();
+        return context.fail(QStringLiteral("%1: cannot write the file: %2").arg(dataFile, file.errorString()));
+    }
+    media.finish();
     return 0;
 }
 
+// What was read, kind by kind, in the words backup info and backup export use.
 void printCounts(CommandContext &context, const BackupContents &contents)
 {
-    context.out() << "contacts: " << contents.contacts.size() << ", groups: " << contents.groups.size() << '\n';
-    for (auto it = contents.recordSets.constBegin(); it != contents.recordSets.constEnd(); ++it)
-        context.out() << it.key() << ": " << it.value()->count(PRData::AllRecords) << '\n';
-}
-
-// The contact photos as the conversation pages take them, keyed by every number and address.
-QMap<QString, QImage> avatarPictures(const BackupContents &contents)
-{
-    QMap<QString, QImage> avatars;
-    QHash<const IosContact *, QImage> pictures;
-    const QMap<QString, const IosContact *> owners = photoAddresses(contents.contacts, contents.sessions);
-    for (auto it = owners.constBegin(); it != owners.constEnd(); ++it) {
-        if (!pictures.contains(it.value()))
-            pictures.insert(it.value(), QImage::fromData(it.value()->photo));
-        const QImage &picture = pictures.value(it.value());
-        if (!picture.isNull())
-            avatars.insert(it.key(), picture);
+    const auto line = [&context](const QString &kind, const QString &words) {
+        context.out() << kind << ": " << words << '\n';
+    };
+    if (!contents.contacts.isEmpty() || !contents.groups.isEmpty())
+        line(QStringLiteral("contacts"), BackupExport::countWords(QStringLiteral("contacts"), contents.contacts.size())
+                                             + QStringLiteral(", ")
+                                             + BackupExport::countWords(QStringLiteral("groups"), contents.groups.size()));
+    if (!contents.sessions.isEmpty())
+        line(QStringLiteral("messages"), BackupExport::countWords(QStringLiteral("messages"), contents.sessions.size(),
+                                                                  BackupExport::itemCount(contents, QStringLiteral("messages"))));
+    for (auto it = contents.recordSets.constBegin(); it != contents.recordSets.constEnd(); ++it) {
+        const qint64 items = it.key() == QLatin1String("whatsapp") ? BackupExport::itemCount(contents, it.key()) : -1;
+        line(it.key(), BackupExport::countWords(it.key(), it.value()->count(PRData::AllRecords), items));
     }
-    return avatars;
-}
-
-ToolStep::Values values(const QString &data, const QString &dir, const QString &out, const QString &owner)
-{
-    return {{QStringLiteral("data"), data}, {QStringLiteral("dir"), dir}, {QStringLiteral("out"), out},
-            {QStringLiteral("owner"), owner}};
 }
 
 // Prints the line of one result, with the status of a failed one, which it counts.
@@ -338,32 +280,6 @@ void printLine(CommandContext &context, const QString &words, const QString &res
     }
     context.out() << line << '\n';
     context.out().flush();
-}
-
-// Runs one direct step; the exporters' own codes: 0 done, -2 stopped, anything else failed.
-int runDirect(CommandContext &context, const DirectStep &step, BackupContents &contents, const QString &dir,
-              const QString &owner, const QMap<QString, QImage> &avatars, ConversationPages &pages)
-{
-    const ProgressCallback callback = CommandContext::progressCallback();
-    const QString out = dir + QLatin1Char('/') + QLatin1String(step.kind);
-    PRData *set = contents.recordSets.value(QLatin1String(step.kind));
-    if (step.format == FT_HTML) {
-        pages.setProgressCallback(callback, context.progressContext());
-        return set ? pages.writeChats(*set, out, owner, dir + QLatin1Char('/') + QLatin1String(kIndexKind))
-                   : pages.write(out);
-    }
-    if (!set) {
-        const QString file = ToolStep::expand(QLatin1String(step.result), values(QString(), dir, out, owner));
-        if (!QDir().mkpath(QFileInfo(file).absolutePath()))
-            return -1;
-        const QList<const MsgSession *> sessions(contents.sessions.cbegin(), contents.sessions.cend());
-        SMSDataExporter exporter(sessions, avatars);
-        exporter.setProgressCallback(callback, context.progressContext());
-        return exporter.export2(file, step.format, 0);
-    }
-    WhatsAppDataExporter exporter;
-    exporter.setProgressCallback(callback, context.progressContext());
-    return exporter.export2(set, dir, step.format, owner, QLatin1String(step.kind), set->count(PRData::AllRecords), true);
 }
 
 // The options and the device folder every command but info needs; 0, else the exit status.
@@ -399,7 +315,10 @@ int info(CommandContext &context)
         if (!BackupReader::isReadable(kind))
             shown = QStringLiteral("not read by this version");
         else if (counts.contains(kind))
-            shown = QString::number(counts.value(kind));
+            // The backup's tables count the messages of conversations and chats, not these.
+            shown = kind == QLatin1String("messages") || kind == QLatin1String("whatsapp")
+                ? BackupExport::itemWords(kind, counts.value(kind))
+                : BackupExport::countWords(kind, counts.value(kind));
         else
             shown = QStringLiteral("not in this backup");
         context.out() << kind.leftJustified(10) << ' ' << shown << '\n';
@@ -409,7 +328,10 @@ int info(CommandContext &context)
 
 int read(CommandContext &context)
 {
-    if (!context.isSet(QStringLiteral("-o")) || context.value(QStringLiteral("-o")).isEmpty())
+    if (context.argumentCount() > 1)
+        return context.fail(QStringLiteral("backup read writes the file that -o names: pdexport backup read %1 -o %2")
+                                .arg(context.argument(0), context.argument(1)));
+    if (!context.isSet(QStringLiteral("-o")))
         return context.fail(QStringLiteral("backup read needs -o OUT.json"));
     BackupReader::Options options;
     IosBackup backup;
@@ -427,68 +349,86 @@ int read(CommandContext &context)
 
 int exportAll(CommandContext &context)
 {
+    const QString media = context.isSet(QStringLiteral("--media")) ? context.value(QStringLiteral("--media"))
+                                                                  : QStringLiteral("converted");
+    if (media != QLatin1String("converted") && media != QLatin1String("original"))
+        return context.fail(QStringLiteral("--media takes converted or original, not \"%1\"").arg(media));
     BackupReader::Options options;
     IosBackup backup;
     if (const int status = prepare(context, options, backup))
         return status;
+    int jobs = 0;
+    if (context.isSet(QStringLiteral("--jobs")) && !context.integerOption(QStringLiteral("--jobs"), 1, jobs))
+        return 2;
     const QString dir = QDir::cleanPath(context.argument(1));
-    const QString data = dir + QLatin1Char('/') + QLatin1String(kPhoneFolder) + QLatin1Char('/')
-        + QLatin1String(kPhoneFile);
-    BackupContents contents;
-    const int status = readInto(context, backup, options, data, contents);
-    if (status != 0 || context.statusReported())
-        return status;
-    context.out() << "phone data -> " << data << '\n';
-    const QString owner = backup.device().name.isEmpty() ? QStringLiteral("iPhone") : backup.device().name;
-
-    CommandContext::Settings settings;
-    settings.printStatus = false;
-    settings.barOnlyOnTerminal = true;
+    BackupExport job(backup);
+    BackupExport::Options exportOptions;
+    exportOptions.kinds = options.kinds;
+    exportOptions.since = options.since;
+    exportOptions.until = options.until;
+    exportOptions.conversations = options.conversations;
+    exportOptions.jobs = jobs;
+    exportOptions.convertMedia = media == QLatin1String("converted");
+    job.setOptions(exportOptions);
+    ProgressReporter &reporter = context.progress();
+    job.setProgressFunction([&reporter](const BackupExport::Progress &progress) {
+        reporter.setLabel(progress.step);
+        return ProgressReporter::callback(&reporter, int(progress.total), int(progress.done));
+    });
+    const BackupExport::Outcome outcome = job.run(dir);
+    reporter.finish();
+    reporter.setLabel(QString());
+    for (const QString &warning : job.warnings())
+        context.err() << "pdexport: warning: " << warning << '\n';
+    context.err().flush();
+    switch (outcome) {
+    case BackupExport::CannotWrite:
+    case BackupExport::ReadFailed:
+        return context.fail(job.errorString());
+    case BackupExport::NothingMatched:
+        context.tell(job.errorString());
+        return 1;
+    case BackupExport::Done:
+    case BackupExport::SomeFailed:
+    case BackupExport::Stopped:
+        break;
+    }
+    // The lines name each result from the folder as it was given.
+    const QString absolute = QDir::cleanPath(QFileInfo(dir).absoluteFilePath());
+    const auto shown = [&](const QString &path) {
+        return path.startsWith(absolute) ? dir + path.mid(absolute.size()) : path;
+    };
     int failures = 0;
-    const QStringList quiet = context.isSet(QStringLiteral("--quiet")) ? QStringList{QStringLiteral("--quiet")}
-                                                                        : QStringList();
-    for (const ToolStep *table : kTables) {
-        for (const ToolStep *step = table; step->kind; ++step) {
-            const QString kind = QLatin1String(step->kind);
-            const bool present = kind == QLatin1String("contacts") ? !contents.contacts.isEmpty()
-                                                                    : contents.recordSets.contains(kind);
-            if (!present)
-                continue;
-            const QString out = dir + QLatin1Char('/') + kind;
-            if (!QDir().mkpath(out))
-                return context.fail(QStringLiteral("cannot create %1").arg(out));
-            int stepStatus = 0;
-            const int exitStatus = step->run(context, settings, values(data, dir, out, owner), quiet, &stepStatus);
-            printLine(context, step->words(), step->resultPath(values(data, dir, out, owner)), exitStatus != 0,
-                      stepStatus, failures);
-        }
-    }
-    QMap<QString, QImage> avatars;
-    if (!contents.sessions.isEmpty())
-        avatars = avatarPictures(contents);
-    ConversationPages pages(contents.sessions, avatars);
-    bool paged = false;
-    for (const DirectStep *step = kDirectSteps; step->kind; ++step) {
-        const QString kind = QLatin1String(step->kind);
-        if (kind == QLatin1String("messages") ? contents.sessions.isEmpty() : !contents.recordSets.contains(kind))
+    int written = 0;
+    const QList<BackupExport::Step> steps = job.steps();
+    for (const BackupExport::Step &step : steps) {
+        if (step.state == BackupExport::Step::Stopped || step.state == BackupExport::Step::NotRun)
             continue;
-        const QString out = dir + QLatin1Char('/') + kind;
-        if (!QDir().mkpath(out))
-            return context.fail(QStringLiteral("cannot create %1").arg(out));
-        const int result = runDirect(context, *step, contents, dir, owner, avatars, pages);
-        if (result == -2)
-            return context.reportStatus(1);
-        paged = paged || step->format == FT_HTML;
-        printLine(context, QLatin1String(step->command),
-                  ToolStep::expand(QLatin1String(step->result), values(data, dir, out, owner)), result != 0, result,
-                  failures);
+        written += step.state == BackupExport::Step::Written ? 1 : 0;
+        printLine(context, step.words, shown(step.path), step.state == BackupExport::Step::Failed, step.status, failures);
     }
-    if (paged) {
-        const QString index = dir + QLatin1Char('/') + QLatin1String(kIndexKind);
-        printLine(context, QStringLiteral("conversation index"), index + QLatin1Char('/') + ConversationPages::indexName(),
-                  !pages.writeIndex(index), 0, failures);
+    if (outcome == BackupExport::Stopped && steps.isEmpty()) {
+        context.tell(QStringLiteral("stopped while reading the backup; nothing was written"));
+        return context.reportStatus(1);
     }
-    return context.reportStatus(failures == 0 ? 0 : 1);
+    if (outcome == BackupExport::Stopped) {
+        context.tell(QStringLiteral("stopped: %1 of %2 results were written whole (listed above); the others were "
+                                    "left as they were")
+                         .arg(written).arg(steps.size()));
+        return context.reportStatus(1);
+    }
+    context.out() << "summary:\n";
+    for (const BackupExport::KindSummary &line : job.summary()) {
+        context.out() << "  " << line.kind.leftJustified(10) << ' ' << line.counted;
+        context.out() << QStringLiteral("; %1 written").arg(line.written == 1 ? QStringLiteral("1 file")
+                                                                              : QStringLiteral("%1 files").arg(line.written));
+        context.out() << '\n';
+        for (const QString &left : line.left)
+            context.out() << "    " << left << '\n';
+    }
+    if (!job.startPage().isEmpty())
+        context.out() << "start page -> " << shown(job.startPage()) << '\n';
+    return context.reportStatus(outcome == BackupExport::Done ? 0 : 1);
 }
 
 } // namespace BackupCommands

@@ -1,9 +1,9 @@
 #include "commandcontext.h"
 
 #include "formatnames.h"
-#include "outputfolder.h"
-#include "phonedata.h"
-#include "phonedataloader.h"
+#include "job/outputfolder.h"
+#include "job/phonedata.h"
+#include "job/phonedataloader.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>

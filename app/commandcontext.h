@@ -1,7 +1,7 @@
 #pragma once
 
 #include "argumentlist.h"
-#include "outputstage.h"
+#include "job/outputstage.h"
 #include "progressreporter.h"
 
 #include "frame/datatypes.h"

@@ -84,14 +84,18 @@ const HelpRow kHelp[] = {
      "pdexport backup read backups/00008030-0011 -o phone.json --only contacts,calls"},
     {"backup export",
      "Reads an iPhone backup as backup read does and writes every export of every kind it holds\n"
-     "into DIR, one folder per kind, printing where each result went.",
+     "into DIR, one folder per kind, with a start page DIR/index.html linking every result; then\n"
+     "prints where each result went and a summary of what was read and written. A result replaces\n"
+     "an earlier one only when it was written whole; files of your own in DIR are left alone.",
      "BACKUP\tthe backup's device folder, or a folder that holds device folders\n"
      "DIR\tthe folder to write into",
      "--only KINDS\ta comma list of contacts, messages, calls, calendar, bookmarks, notes, whatsapp\n"
      "--since DATE\tmessages, calls and visits from this day on (yyyy-MM-dd)\n"
      "--until DATE\tmessages, calls and visits up to and including this day (yyyy-MM-dd)\n"
      "--conversation TEXT\tonly conversations and chats whose name, a participant or a number holds TEXT (repeatable)\n"
-     "--password-file FILE\tthe password of an encrypted backup, as for backup info",
+     "--password-file FILE\tthe password of an encrypted backup, as for backup info\n"
+     "--jobs N\tresults written at once (default: one per core; 1 writes them one after another; the files are the same)\n"
+     "--media original\tthe pages link attachments as the phone stored them, converting none (default: converted)",
      "pdexport backup export backups/00008030-0011 my-iphone"},
     {"demo",
      "Exports the sample phone that comes with the tool in every format, one folder per kind of\n"

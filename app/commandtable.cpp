@@ -11,26 +11,26 @@ namespace {
 
 const CommandRow kCommands[] = {
     {"contacts", "export", "FORMAT DATA.json OUT [--per-contact]", 3, 3,
-     "--per-contact", true, &ContactsCommands::exportContacts},
+     "--per-contact", true, 2, &ContactsCommands::exportContacts},
     {"contacts", "import", "FORMAT FILE [--groups DATA.json] [-o OUT.json]", 2, 2,
-     "--groups= -o=", false, &ContactsCommands::importContacts},
+     "--groups= -o=", false, -1, &ContactsCommands::importContacts},
     {"messages", "export", "FORMAT DATA.json OUT", 3, 3,
-     "", true, &MessagesCommands::exportMessages},
+     "", true, 2, &MessagesCommands::exportMessages},
     {"records", "export", "FORMAT DATA.json SET DIR --owner NAME --kind NAME [--count N] [--marked-only]", 4, 4,
-     "--owner= --kind= --count= --marked-only", true, &RecordsCommands::exportRecords},
+     "--owner= --kind= --count= --marked-only", true, 3, &RecordsCommands::exportRecords},
     {"emoji", "html", "TEXT [--cell COLOR]", 1, 1,
-     "--cell=", false, &EmojiCommands::html},
+     "--cell=", false, -1, &EmojiCommands::html},
     {"emoji", "pieces", "TEXT", 1, 1,
-     "", false, &EmojiCommands::pieces},
+     "", false, -1, &EmojiCommands::pieces},
     {"backup", "info", "BACKUP [--json] [--password-file FILE]", 1, 1,
-     "--json --password-file=", false, &BackupCommands::info},
-    {"backup", "read", "BACKUP -o OUT.json [--only KINDS] [--since DATE] [--until DATE] [--conversation TEXT]... [--password-file FILE]", 1, 1,
-     "-o= --only= --since= --until= --conversation= --password-file=", true, &BackupCommands::read},
-    {"backup", "export", "BACKUP DIR [--only KINDS] [--since DATE] [--until DATE] [--conversation TEXT]... [--password-file FILE]", 2, 2,
-     "--only= --since= --until= --conversation= --password-file=", true, &BackupCommands::exportAll},
+     "--json --password-file=", false, -1, &BackupCommands::info},
+    {"backup", "read", "BACKUP -o OUT.json [--only KINDS] [--since DATE] [--until DATE] [--conversation TEXT]... [--password-file FILE]", 1, 2,
+     "-o= --only= --since= --until= --conversation= --password-file=", true, -1, &BackupCommands::read},
+    {"backup", "export", "BACKUP DIR [--only KINDS] [--since DATE] [--until DATE] [--conversation TEXT]... [--jobs N] [--media original] [--password-file FILE]", 2, 2,
+     "--only= --since= --until= --conversation= --jobs= --media= --password-file=", true, 1, &BackupCommands::exportAll},
     {"demo", "", "[DIR]", 0, 1,
-     "", false, &DemoCommand::run},
-    {nullptr, nullptr, nullptr, 0, 0, nullptr, false, nullptr}
+     "", false, 0, &DemoCommand::run},
+    {nullptr, nullptr, nullptr, 0, 0, nullptr, false, -1, nullptr}
 };
 
 } // namespace

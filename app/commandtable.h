@@ -14,6 +14,7 @@ struct CommandRow {
     int maxArguments;
     const char *options;    // ArgumentList options: "--per-contact --groups= -o="
     bool isExport;          // takes --cancel-after and --quiet, ends with "status: N"
+    int outputArgument;     // the positional argument naming where it writes, or -1
     int (*run)(CommandContext &context);
 };
 

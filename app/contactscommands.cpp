@@ -1,9 +1,9 @@
 #include "contactscommands.h"
 
 #include "commandcontext.h"
-#include "outputfolder.h"
-#include "phonedata.h"
-#include "phonedatawriter.h"
+#include "job/outputfolder.h"
+#include "job/phonedata.h"
+#include "job/phonedatawriter.h"
 
 #include "frame/dataexporter.h"
 #include "frame/dataimporter.h"

@@ -1,7 +1,7 @@
 #include "democommand.h"
 
 #include "commandcontext.h"
-#include "outputfolder.h"
+#include "job/outputfolder.h"
 #include "tool.h"
 #include "toolstep.h"
 
@@ -47,6 +47,22 @@ bool isOwnEntry(const QString &entry)
 {
     return !entry.isEmpty() && !QDir::isAbsolutePath(entry)
         && !entry.split(QLatin1Char('/')).contains(QStringLiteral(".."));
+}
+
+// The demo writes into a folder that is new, empty or one it wrote before (its list is there):
+// any other holds a person's files, or another export, which the sample must not replace.
+bool isDemoFolder(const QString &dir, QString &problem)
+{
+    const QFileInfo info(dir);
+    if (!info.isDir())
+        return true;
+    QFile marker(QDir(dir).filePath(QLatin1String(kMarkerFile)));
+    if (marker.open(QIODevice::ReadOnly) && marker.readLine().trimmed() == QByteArray(kMarkerHeader))
+        return true;
+    if (QDir(dir).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        return true;
+    problem = QStringLiteral("%1 holds files the demo did not write; give it an empty or new folder").arg(dir);
+    return false;
 }
 
 // Removes what the earlier demo run wrote, so attachment numbering starts afresh; a file the
@@ -139,7 +155,7 @@ int run(CommandContext &context)
         context.tell(why);
         return 1;
     };
-    if (!clearEarlierRun(dir, problem) || !OutputFolder::make(dir, problem)
+    if (!isDemoFolder(dir, problem) || !clearEarlierRun(dir, problem) || !OutputFolder::make(dir, problem)
         || !extractSample(sampleDir, written, problem) || !writeMarker(dir, written, problem))
         return failed(problem);
     const QString data = sampleDir + QLatin1Char('/') + QLatin1String(kSampleFile);

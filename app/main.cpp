@@ -1,6 +1,7 @@
 #include "tool.h"
 
 #include <QGuiApplication>
+#include <QMutex>
 #include <QStringList>
 
 namespace {
@@ -8,11 +9,16 @@ namespace {
 QtMessageHandler g_defaultHandler = nullptr;
 
 // Qt's note about a missing XDG_RUNTIME_DIR (usual under root or in containers) says nothing
-// about the export, and a bad file must get exactly one line on standard error.
+// about the export, and a bad file must get exactly one line on standard error: libpng's own
+// lines about a broken picture, which the export leaves out, are dropped too. Steps run side by
+// side, so each message is written whole.
 void filterMessages(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    if (message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR")))
+    if (message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR"))
+        || message.startsWith(QLatin1String("libpng ")))
         return;
+    static QMutex lock;
+    const QMutexLocker locked(&lock);
     g_defaultHandler(type, context, message);
 }
 

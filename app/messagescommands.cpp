@@ -1,7 +1,7 @@
 #include "messagescommands.h"
 
 #include "commandcontext.h"
-#include "phonedata.h"
+#include "job/phonedata.h"
 
 #include "frame/smsdataexporter.h"
 
@@ -20,6 +20,7 @@ int exportMessages(CommandContext &context)
     const OutputStage::Kind kind = format == FT_HTML ? OutputStage::Folder : OutputStage::File;
     return context.runExport(kind, context.argument(2), QStringLiteral("conversations"),
                              [&](const QString &path, QString &reason) {
+                                 exporter.setPlacedFolder(context.argument(2));
                                  const int status = exporter.export2(path, format, 0);
                                  reason = exporter.failureReason();
                                  return status;

@@ -89,10 +89,16 @@ QByteArray ProgressReporter::barLine(int total, int current, double seconds, int
     return '[' + QByteArray(filled, '#') + QByteArray(room - filled, '-') + ']' + text;
 }
 
+void ProgressReporter::setLabel(const QString &label)
+{
+    m_label = label.isEmpty() ? QByteArray() : label.toUtf8() + ": ";
+}
+
 void ProgressReporter::printLine(int total, int current)
 {
-    std::fprintf(stderr, "%d/%d\n", current, total);
+    std::fprintf(stderr, "%s%d/%d\n", m_label.constData(), current, total);
     std::fflush(stderr);
+    m_printedLabel = m_label;
     m_printedTotal = total;
     m_printedCurrent = current;
 }
@@ -105,7 +111,8 @@ bool ProgressReporter::report(int total, int current)
     if (m_style == Bar) {
         const qint64 now = m_clock.elapsed();
         if (m_drawnAt < 0 || now - m_drawnAt >= kRedrawMilliseconds || current >= total) {
-            const QByteArray line = barLine(total, current, now / 1000.0, terminalWidth());
+            const int width = terminalWidth();
+            const QByteArray line = m_label.left(width / 2) + barLine(total, current, now / 1000.0, width - qMin(int(m_label.size()), width / 2));
             // Erases the rest of the line, which a longer earlier report may have left.
             std::fprintf(stderr, "\r%s\033[K", line.constData());
             std::fflush(stderr);
@@ -117,7 +124,7 @@ bool ProgressReporter::report(int total, int current)
         printLine(total, current);
     } else if (m_style == Lines) {
         const int percent = total > 0 ? int(qint64(current) * 100 / total) : 0;
-        if (total != m_printedTotal || percent != m_printedPercent) {
+        if (total != m_printedTotal || percent != m_printedPercent || m_label != m_printedLabel) {
             printLine(total, current);
             m_printedPercent = percent;
         }
@@ -151,8 +158,9 @@ void ProgressReporter::finish()
 {
     clearStep();
     if (m_barDrawn) {
-        const QByteArray line = barLine(m_total, m_current, m_clock.elapsed() / 1000.0,
-                                        terminalWidth());
+        const int width = terminalWidth();
+        const QByteArray line = m_label.left(width / 2)
+            + barLine(m_total, m_current, m_clock.elapsed() / 1000.0, width - qMin(int(m_label.size()), width / 2));
         std::fprintf(stderr, "\r%s\033[K\n", line.constData());
         std::fflush(stderr);
         m_barDrawn = false;

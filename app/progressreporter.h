@@ -23,6 +23,9 @@ public:
     // The width of standard error's terminal; 0 when it is none.
     static int terminalWidth();
 
+    // Words put before each bar or line from now on ("writing contacts (CSV)"); empty: none.
+    void setLabel(const QString &label);
+
     int calls() const { return m_calls; }
     bool stopRequested() const { return m_stopRequested; }
     // The last report: items done of all.
@@ -54,5 +57,7 @@ private:
     bool m_stopRequested = false;
     bool m_barDrawn = false;
     bool m_stepShown = false;
+    QByteArray m_label;
+    QByteArray m_printedLabel;
     QElapsedTimer m_clock;
 };

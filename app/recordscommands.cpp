@@ -1,7 +1,7 @@
 #include "recordscommands.h"
 
 #include "commandcontext.h"
-#include "phonedata.h"
+#include "job/phonedata.h"
 
 #include <QStringList>
 
@@ -41,6 +41,7 @@ int exportRecords(CommandContext &context)
     exporter.setProgressCallback(CommandContext::progressCallback(), context.progressContext());
     return context.runExport(OutputStage::Folder, context.argument(3), QStringLiteral("records"),
                              [&](const QString &path, QString &reason) {
+                                 exporter.setPlacedFolder(context.argument(3));
                                  const int status = exporter.export2(
                                      set, path, format, context.value(QStringLiteral("--owner")),
                                      context.value(QStringLiteral("--kind")), itemCount, allItems);

@@ -149,7 +149,22 @@ int Tool::execute(const QStringList &arguments, QTextStream &out, QTextStream &e
         return context.fail(QStringLiteral("--progress takes only \"all\", not \"%1\"")
                                 .arg(parsed.value(QStringLiteral("--progress"))));
 
-    const int exitStatus = row->run(context);
+    // An output path is judged as it was given, before anything is made: a blank one would
+    // otherwise name a file of blanks, or with "" the folder's parent, the root.
+    const bool blankOutput = row->outputArgument >= 0 && row->outputArgument < count
+        && parsed.positional().at(row->outputArgument).trimmed().isEmpty();
+    const bool blankDataFile = parsed.isSet(QStringLiteral("-o"))
+        && parsed.value(QStringLiteral("-o")).trimmed().isEmpty();
+    int exitStatus = 1;
+    if (blankOutput || blankDataFile) {
+        context.tell(blankOutput ? QStringLiteral("the output path is empty")
+                                 : QStringLiteral("the output path after -o is empty"));
+        // The library's own answer to a blank path.
+        if (row->isExport)
+            exitStatus = context.reportStatus(-1);
+    } else {
+        exitStatus = row->run(context);
+    }
     if (status)
         *status = context.status();
     out.flush();

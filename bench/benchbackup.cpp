@@ -318,9 +318,10 @@ BenchCase readCase(const QString &kind, const QList<int> &sizes)
         result.ok = result.ok && result.items == size;
         result.peakMB = qMax<qint64>(0, peak - before) / 1024.0;
         result.bytes = QFileInfo(made.folder()).size();
-        result.note = QStringLiteral("records %1 MB, beyond them %2 MB")
+        result.note = QStringLiteral("records %1 MB, beyond them %2 MB, %3 bytes a record at the peak")
                           .arg((held - before) / 1024.0, 0, 'f', 1)
-                          .arg(qMax<qint64>(0, peak - held) / 1024.0, 0, 'f', 1);
+                          .arg(qMax<qint64>(0, peak - held) / 1024.0, 0, 'f', 1)
+                          .arg(result.items > 0 ? qMax<qint64>(0, peak - before) * 1024 / result.items : 0);
         // The table has no column for it; the split is printed beside the row.
         fprintf(stderr, "%s %d: %s\n", qPrintable(caseName(kind)), size, qPrintable(result.note));
         return result;

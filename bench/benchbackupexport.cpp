@@ -45,9 +45,11 @@ const char *const kChatSchema[] = {
     "CREATE INDEX ZWAMESSAGE_ZCHATSESSION_INDEX ON ZWAMESSAGE (ZCHATSESSION)",
     "INSERT INTO ZWACHATSESSION WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %2) "
     "SELECT i, 800000000, (15550000000 + i) || '@s.whatsapp.net', 'Friend ' || i FROM n",
-    "INSERT INTO ZWAMESSAGE (Z_PK, ZISFROMME, ZMESSAGETYPE, ZCHATSESSION, ZMESSAGEDATE, ZTEXT) "
+    // Current versions keep Base64 of a small record in every received message's ZPUSHNAME.
+    "INSERT INTO ZWAMESSAGE (Z_PK, ZISFROMME, ZMESSAGETYPE, ZCHATSESSION, ZMESSAGEDATE, ZTEXT, ZPUSHNAME) "
     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-    "SELECT i, i % 2, 0, 1 + i % %2, 700000000 + i * 60.5, 'Chat message ' || i || ', on my way' FROM n",
+    "SELECT i, i % 2, 0, 1 + i % %2, 700000000 + i * 60.5, 'Chat message ' || i || ', on my way', "
+    "CASE WHEN i % 2 = 0 THEN 'COah/ZEGIAA=' END FROM n",
 };
 
 bool exec(sqlite3 *db, const QString &sql)
@@ -96,7 +98,7 @@ QString makeBackup(const QDir &work, const QString &domain, const QString &path,
     return folder;
 }
 
-BenchResult exportBackup(const QString &kind, int size, const QDir &work)
+BenchResult exportBackup(const QString &kind, int jobs, int size, const QDir &work)
 {
     const bool sms = kind == QLatin1String("messages");
     const QString folder = sms
@@ -113,9 +115,11 @@ BenchResult exportBackup(const QString &kind, int size, const QDir &work)
         CommandContext::Settings settings;
         settings.printStatus = false;
         settings.barOnlyOnTerminal = true;
-        if (Tool::execute({QStringLiteral("backup"), QStringLiteral("export"), folder, out, QStringLiteral("--only"), kind,
-                           QStringLiteral("--quiet")},
-                          outStream, errStream, settings) != 0)
+        QStringList arguments{QStringLiteral("backup"), QStringLiteral("export"), folder, out, QStringLiteral("--only"), kind,
+                              QStringLiteral("--quiet")};
+        if (jobs > 0)
+            arguments << QStringLiteral("--jobs") << QString::number(jobs);
+        if (Tool::execute(arguments, outStream, errStream, settings) != 0)
             return -1;
         return folderSize(out);
     });
@@ -138,13 +142,14 @@ BenchResult exportBackup(const QString &kind, int size, const QDir &work)
     return result;
 }
 
-BenchCase backupCase(const QString &name, const QString &kind)
+// jobs 0: as many steps at once as the machine has cores.
+BenchCase backupCase(const QString &name, const QString &kind, int jobs)
 {
     BenchCase c;
     c.name = name;
     c.sizes = kBackupSizes;
     c.hasFloor = false;
-    c.run = [kind](int size, const QDir &work) { return exportBackup(kind, size, work); };
+    c.run = [kind, jobs](int size, const QDir &work) { return exportBackup(kind, jobs, size, work); };
     return c;
 }
 
@@ -152,6 +157,8 @@ BenchCase backupCase(const QString &name, const QString &kind)
 
 QList<BenchCase> backupExportCases()
 {
-    return {backupCase(QStringLiteral("backup export messages"), QStringLiteral("messages")),
-            backupCase(QStringLiteral("backup export whatsapp"), QStringLiteral("whatsapp"))};
+    return {backupCase(QStringLiteral("backup export messages"), QStringLiteral("messages"), 0),
+            backupCase(QStringLiteral("backup export messages --jobs 1"), QStringLiteral("messages"), 1),
+            backupCase(QStringLiteral("backup export whatsapp"), QStringLiteral("whatsapp"), 0),
+            backupCase(QStringLiteral("backup export whatsapp --jobs 1"), QStringLiteral("whatsapp"), 1)};
 }

@@ -4,9 +4,10 @@
 #include "benchbackup.h"
 #include "benchgenerator.h"
 #include "benchkcontacts.h"
+#include "benchmedia.h"
 
-#include "phonedataloader.h"
-#include "phonedatawriter.h"
+#include "job/phonedataloader.h"
+#include "job/phonedatawriter.h"
 
 #include "emoji/emojihelper.h"
 #include "frame/dataexporter.h"
@@ -344,5 +345,6 @@ QList<BenchCase> benchCases()
           << benchbackup::encryptedReadCase({100000, 1000000})
           << benchbackup::fileDecryptCase({64, 512});
     cases << backupExportCases();
+    cases << benchmedia::cases();
     return cases;
 }

@@ -15,10 +15,14 @@
 #include "backup/messagebody.h"
 #include "backup/notebody.h"
 #include "host/prcalendaritem.h"
+#include "media/mediaentry.h"
+#include "media/mediamarkup.h"
 #include "host/prdata.h"
 #include "output/cplainfileexporter.h"
-#include "phonedata.h"
-#include "phonedataloader.h"
+#include "job/phonedata.h"
+#include "job/phonedataloader.h"
+#include "text/textappender.h"
+#include "text/textlinks.h"
 #include "translate/ccalendar2icstranslate.h"
 #ifdef PDEXPORT_HAVE_VCARD
 #include "contacts/vcard/importfromvcard.h"
@@ -30,6 +34,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -143,6 +148,20 @@ void emoji(const QByteArray &input)
     EmojiHelper *helper = EmojiHelper::getInstance();
     helper->emojiImageName(text, QStringLiteral("#FFFFFF"), inTableCell);
     helper->getInfoLists(text);
+    // The same text as a page's message: every link it makes is a web or mail address.
+    QString page;
+    {
+        TextAppender out(page);
+        TextLinks::write(out, text);
+    }
+    const QLatin1String open("<a href=\"");
+    for (int at = page.indexOf(open); at >= 0; at = page.indexOf(open, at + 1)) {
+        const QStringView href = QStringView(page).mid(at + open.size());
+        if (!href.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
+            && !href.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)
+            && !href.startsWith(QLatin1String("mailto:"), Qt::CaseInsensitive))
+            abort();
+    }
 }
 
 void calendar(const QByteArray &input)
@@ -184,6 +203,33 @@ void messageBody(const QByteArray &input)
     const QString text = MessageBody::decode(input, &status);
     if (status != MessageBody::Decoded && !text.isEmpty())
         abort();
+}
+
+void media(const QByteArray &input)
+{
+    static const char *const names[] = {"IMG_0001.HEIC", "Audio Message.caf", "IMG_0002.MOV", "voice.amr",
+                                        "IMG_0003.JPG", "picture.tiff", "attachment"};
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QLatin1String(names[size_t(input.size()) % (sizeof names / sizeof *names)]));
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(input) != input.size())
+        return;
+    out.close();
+    // Small bounds keep each input within the fuzzer's time; the paths through are the same.
+    MediaEntry::Options options;
+    options.filmSide = 64;
+    options.filmPixelSeconds = 64.0 * 64 * 4;
+    options.maxSeconds = 4;
+    const MediaEntry::Result result = MediaEntry::prepare(file, dir.filePath(QStringLiteral("page/image")),
+                                                          QStringLiteral("m"), options);
+    // Something is shown, or a line says why not; what is shown is there.
+    if (result.problem.isEmpty() && result.shown.isEmpty() && result.poster.isEmpty())
+        abort();
+    if (!result.shown.isEmpty() && !QFileInfo::exists(result.shown))
+        abort();
+    if (result.problem.contains(QLatin1Char('\n')) || result.note.contains(QLatin1Char('\n')))
+        abort();
+    MediaMarkup::html(result, {dir.filePath(QStringLiteral("page")), QString()}, 250);
 }
 
 void noteBody(const QByteArray &input)

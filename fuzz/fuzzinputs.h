@@ -12,7 +12,8 @@ void startApplication();
 void csvImport(const QByteArray &input);
 void vcardImport(const QByteArray &input);
 void phoneData(const QByteArray &input);
-// The first byte picks the table-cell form; the rest is UTF-16, lone surrogates included.
+// The first byte picks the table-cell form; the rest is UTF-16, lone surrogates included. The
+// text also goes through the linkifier, whose links must all be web or mail addresses.
 void emoji(const QByteArray &input);
 // Lines: rule text, start, end, rule end (ISO date-times), alarm seconds, all-day, title.
 void calendar(const QByteArray &input);
@@ -31,5 +32,8 @@ void keybag(const QByteArray &input);
 // key as a file and as the index; odd, the rest is a database's plaintext, encrypted here and
 // opened from memory as an encrypted backup's database is.
 void encryptedFile(const QByteArray &input);
+// A file from a phone's attachments, prepared for a page as the writers do; its size picks the
+// name it comes under (a picture's, a sound's, a film's or none), so real files seed it whole.
+void media(const QByteArray &input);
 
 } // namespace fuzzinputs

@@ -22,6 +22,7 @@
 #include "translate/cwhatsapp2txttranslate.h"
 #include "translate/cwhatsapptranslate.h"
 #include "emoji/emojihelper.h"
+#include "job/backupexport.h"
 
 #include "host/ccommonutils.h"
 #include "host/ioscontact.h"

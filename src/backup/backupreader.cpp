@@ -49,7 +49,7 @@ const KindRow kKinds[] = {
 constexpr qint64 kProgressStep = 4096;
 
 // Copies keep names a file system takes everywhere.
-constexpr int kMaxNameLength = 100;
+constexpr int kMaxNameBytes = 100;
 
 } // namespace
 
@@ -112,6 +112,7 @@ bool BackupReader::read(BackupContents &contents)
         const bool isContacts = qstrcmp(row.name, "contacts") == 0;
         if (!wanted(row) && !(isContacts && namesNeeded))
             continue;
+        m_kind = QLatin1String(row.name);
         if (isContacts && !wanted(row)) {
             // Read only for the names; the records themselves are not asked for.
             BackupContents names;
@@ -134,6 +135,7 @@ bool BackupReader::read(BackupContents &contents)
                 m_matcher.add(*contact);
         }
     }
+    m_kind.clear();
     if (m_stopped) {
         const QStringList warnings = contents.warnings;
         contents.clear();
@@ -285,7 +287,7 @@ QString BackupReader::freeMediaPath(const QString &name, const QString &fallback
     QString suffix = QFileInfo(base).suffix();
     if (suffix.size() > 10)
         suffix.clear();
-    stem.truncate(kMaxNameLength);
+    stem = Utils::fittedFileName(stem, QString(), kMaxNameBytes);
     const QString dot = suffix.isEmpty() ? QString() : QStringLiteral(".");
     const QDir dir(m_options.mediaFolder);
     QString target = dir.filePath(stem + dot + suffix);

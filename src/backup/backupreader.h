@@ -46,6 +46,8 @@ public:
     // Reads the chosen kinds. False when stopped; contents then holds nothing.
     bool read(BackupContents &contents);
     bool wasStopped() const { return m_stopped; }
+    // The kind being read, for a progress display; empty before and after read().
+    const QString &currentKind() const { return m_kind; }
 
     // For the kind readers.
     const IosBackup &backup() const { return m_backup; }
@@ -92,4 +94,5 @@ private:
     ProgressCallback m_callback = nullptr;
     void *m_callbackContext = nullptr;
     bool m_stopped = false;
+    QString m_kind;
 };

@@ -8,6 +8,7 @@
 
 #include "host/prdata.h"
 
+#include <QHash>
 #include <QSet>
 
 namespace {
@@ -15,13 +16,13 @@ namespace {
 // The phone's call types and how the record names them; 0 is an app, named by its provider.
 struct ServiceRow {
     int callType;
-    const char *name;
+    QString name;
 };
 
 const ServiceRow kServices[] = {
-    {1, "Phone"},
-    {8, "FaceTime video"},
-    {16, "FaceTime audio"},
+    {1, QStringLiteral("Phone")},
+    {8, QStringLiteral("FaceTime video")},
+    {16, QStringLiteral("FaceTime audio")},
 };
 
 const QString kKind = QStringLiteral("calls");
@@ -69,6 +70,8 @@ bool CallsReader::read(BackupReader &reader, BackupContents &contents)
                                                        QStringLiteral("Date"), QStringLiteral("Duration"),
                                                        QStringLiteral("Type"), QStringLiteral("Service")});
     QSet<QString> seen;
+    // Durations repeat (most calls last minutes): each text is made once and shared by its calls.
+    QHash<qint64, QString> durations;
     int badDates = 0;
     qint64 records = 0;
     for (const char *path : kFiles) {
@@ -117,11 +120,14 @@ bool CallsReader::read(BackupReader &reader, BackupContents &contents)
             QString service = query.text(7).trimmed();
             for (const ServiceRow &row : kServices) {
                 if (row.callType == callType)
-                    service = QLatin1String(row.name);
+                    service = row.name;
             }
             const QDateTime local = BackupDates::toLocal(utc);
+            QString &lasted = durations[seconds];
+            if (lasted.isNull())
+                lasted = duration(seconds);
             auto *record = new PRAbstractItem({name, number, BackupDates::cellText(local),
-                                               duration(seconds), direction, service});
+                                               lasted, direction, service});
             record->setFlags(PRAbstractItem::Marked);
             if (local.isValid())
                 record->setSortValue(2, local);

@@ -5,34 +5,38 @@
 #include "backupdates.h"
 #include "backupquery.h"
 #include "backupreader.h"
+#include "contactmatcher.h"
 
 #include "host/ioscontact.h"
 
 #include <QHash>
+#include <QSet>
 #include <QVector>
 
 namespace {
 
-// The person table's text columns and the members they fill.
+// The person table's text columns, the members they fill, and whether they are the name (which
+// the first of linked cards gives alone).
 struct PersonColumn {
     const char *column;
     QString IosContact::*member;
+    bool name;
 };
 
 const PersonColumn kPersonColumns[] = {
-    {"Prefix", &IosContact::prefix},
-    {"First", &IosContact::firstName},
-    {"FirstPhonetic", &IosContact::firstNameYomi},
-    {"Middle", &IosContact::middleName},
-    {"MiddlePhonetic", &IosContact::middleNameYomi},
-    {"Last", &IosContact::lastName},
-    {"LastPhonetic", &IosContact::lastNameYomi},
-    {"Suffix", &IosContact::suffix},
-    {"Nickname", &IosContact::nickName},
-    {"Organization", &IosContact::company},
-    {"Department", &IosContact::department},
-    {"JobTitle", &IosContact::jobTitle},
-    {"Note", &IosContact::notes},
+    {"Prefix", &IosContact::prefix, true},
+    {"First", &IosContact::firstName, true},
+    {"FirstPhonetic", &IosContact::firstNameYomi, true},
+    {"Middle", &IosContact::middleName, true},
+    {"MiddlePhonetic", &IosContact::middleNameYomi, true},
+    {"Last", &IosContact::lastName, true},
+    {"LastPhonetic", &IosContact::lastNameYomi, true},
+    {"Suffix", &IosContact::suffix, true},
+    {"Nickname", &IosContact::nickName, false},
+    {"Organization", &IosContact::company, false},
+    {"Department", &IosContact::department, false},
+    {"JobTitle", &IosContact::jobTitle, false},
+    {"Note", &IosContact::notes, false},
 };
 
 // The phone's wrapped label words and the record's words for them.
@@ -136,6 +140,71 @@ qint64 personCount(const BackupDatabase &database)
 {
     BackupQuery query(database, QStringLiteral("SELECT count(*) FROM ABPerson"));
     return query.next() ? query.integer(0) : 0;
+}
+
+// What makes two values of linked cards one: a number by its digits, an address by its parts,
+// a date by its day and label, any other text by itself (an e-mail address without case).
+QString phoneKey(const IosContactSimpleProperty *phone)
+{
+    const QString digits = ContactMatcher::phoneDigits(phone->value);
+    return digits.isEmpty() ? phone->value.trimmed() : digits;
+}
+
+QString emailKey(const IosContactSimpleProperty *email)
+{
+    return email->value.trimmed().toCaseFolded();
+}
+
+QString textKey(const IosContactSimpleProperty *property)
+{
+    return property->value.trimmed();
+}
+
+QString addressKey(const IosContactAddress *address)
+{
+    QStringList parts;
+    for (const AddressPart &part : kAddressParts)
+        parts.append((address->*part.member).simplified().toCaseFolded());
+    return parts.join(QChar(0));
+}
+
+QString dateKey(const IosContactDate *date)
+{
+    return date->date.toString(Qt::ISODate) + QChar(0) + propertyLabel(*date);
+}
+
+QString imKey(const IosContactIM *im)
+{
+    return im->service + QChar(0) + im->userName.trimmed().toCaseFolded();
+}
+
+// Keeps the first of the values with the same key.
+template <typename Property, typename Key>
+void keepDistinct(QVector<Property *> &values, Key key)
+{
+    QSet<QString> seen;
+    QVector<Property *> kept;
+    for (Property *value : qAsConst(values)) {
+        if (seen.contains(key(value))) {
+            delete value;
+            continue;
+        }
+        seen.insert(key(value));
+        kept.append(value);
+    }
+    values = kept;
+}
+
+// A person the phone shows once for several linked cards holds the union of their values.
+void unite(IosContact &contact)
+{
+    keepDistinct(contact.phones, phoneKey);
+    keepDistinct(contact.emails, emailKey);
+    keepDistinct(contact.addresses, addressKey);
+    keepDistinct(contact.dates, dateKey);
+    keepDistinct(contact.urls, textKey);
+    keepDistinct(contact.relatedNames, textKey);
+    keepDistinct(contact.ims, imKey);
 }
 
 void readGroups(const BackupDatabase &database, QHash<qint64, IosContact *> &byId,
@@ -284,20 +353,46 @@ bool ContactsReader::read(BackupReader &reader, BackupContents &contents)
     for (const PersonColumn &row : kPersonColumns)
         selected.append(column(*database, person, row.column));
     selected.append(column(*database, person, "Birthday"));
+    // Cards the phone links into one person share a PersonLink (-1 or NULL: none).
+    selected.append(column(*database, person, "PersonLink"));
     QHash<qint64, IosContact *> byId;
     byId.reserve(int(qMin<qint64>(people, 1 << 24)));
+    // The first card of each link, which takes the values of the others; and the cards that did.
+    QHash<qint64, IosContact *> byLink;
+    QSet<IosContact *> united;
     {
         BackupQuery query(*database, QStringLiteral("SELECT %1 FROM ABPerson ORDER BY ROWID")
                                          .arg(selected.join(QStringLiteral(", "))));
         const int birthday = int(std::size(kPersonColumns)) + 1;
+        const int personLink = birthday + 1;
         while (query.next()) {
+            const qint64 id = query.integer(0);
+            const qint64 link = query.isNull(personLink) ? -1 : query.integer(personLink);
+            IosContact *first = link > 0 ? byLink.value(link) : nullptr;
+            if (first) {
+                // The first card's name stays; its empty other fields take this card's.
+                for (const PersonColumn &row : kPersonColumns) {
+                    QString &value = first->*row.member;
+                    if (!row.name && value.isEmpty())
+                        value = query.text(int(&row - kPersonColumns) + 1);
+                }
+                if (!first->birthday.isValid())
+                    first->birthday = storedDate(query, birthday, odd, midnights);
+                byId.insert(id, first);
+                united.insert(first);
+                if (reader.progress(++done, total))
+                    return false;
+                continue;
+            }
             auto *contact = new IosContact;
             contents.contacts.append(contact);
-            contact->id = query.integer(0);
+            contact->id = id;
             for (int i = 0; i < int(std::size(kPersonColumns)); ++i)
                 contact->*kPersonColumns[i].member = query.text(i + 1);
             contact->birthday = storedDate(query, birthday, odd, midnights);
             byId.insert(contact->id, contact);
+            if (link > 0)
+                byLink.insert(link, contact);
             if (reader.progress(++done, total))
                 return false;
         }
@@ -396,6 +491,8 @@ bool ContactsReader::read(BackupReader &reader, BackupContents &contents)
     if (query.failed())
         reader.warn(contents, kKind, QStringLiteral("AddressBook.sqlitedb stopped reading: %1").arg(query.errorString()));
 
+    for (IosContact *contact : qAsConst(united))
+        unite(*contact);
     readGroups(*database, byId, contents);
     readPhotos(reader, byId, contents, odd);
     if (odd.badDates > 0)

@@ -232,6 +232,8 @@ public:
 private:
     bool readHandles();
     bool readChats();
+    // One conversation per handle, its messages those naming the handle.
+    bool readHandleSessions();
     void readReactions();
     void readAttachments();
     bool readMessages();
@@ -248,6 +250,7 @@ private:
     QHash<qint64, QString> m_names;
     QHash<qint64, MsgSession *> m_sessions;
     QSet<qint64> m_chatIds;
+    bool m_byHandle = false;
     QList<MsgSession *> m_order;
     QHash<QString, QMap<qint64, Reaction>> m_reactions;
     QHash<qint64, QVector<AttachmentRow>> m_attachments;
@@ -257,7 +260,9 @@ private:
 
 bool Reading::run()
 {
-    if (!readHandles() || !readChats())
+    // Forensic extracts and stripped copies may keep the messages and handles without the chats.
+    m_byHandle = !m_db.hasTable(QStringLiteral("chat")) || !m_db.hasTable(QStringLiteral("chat_message_join"));
+    if (!readHandles() || !(m_byHandle ? readHandleSessions() : readChats()))
         return true;
     readReactions();
     readAttachments();
@@ -269,7 +274,8 @@ bool Reading::run()
     }
     const bool filtered = !m_reader.options().since.isNull() || !m_reader.options().until.isNull();
     for (MsgSession *session : qAsConst(m_order)) {
-        if (filtered && session->messages.isEmpty())
+        // A handle no message names is no conversation.
+        if ((filtered || m_byHandle) && session->messages.isEmpty())
             delete session;
         else
             m_contents.sessions.append(session);
@@ -328,6 +334,30 @@ bool Reading::readChats()
             names << handle->address << handle->displayName;
         }
         if (!m_reader.isConversationWanted(names))
+            continue;
+        m_sessions.insert(id, session.get());
+        m_order.append(session.release());
+    }
+    return true;
+}
+
+bool Reading::readHandleSessions()
+{
+    m_reader.warn(m_contents, kKind, QStringLiteral("sms.db has no chat tables; its messages are read as one conversation "
+                                                    "per handle"));
+    BackupQuery query(m_db, QStringLiteral("SELECT ROWID FROM handle ORDER BY ROWID"));
+    while (query.next()) {
+        const qint64 id = query.integer(0);
+        if (m_chatIds.contains(id))
+            continue;
+        m_chatIds.insert(id);
+        auto session = std::make_unique<MsgSession>();
+        auto *handle = new MsgHandle;
+        handle->id = id;
+        handle->address = m_addresses.value(id);
+        handle->displayName = handleName(id);
+        session->handles.insert(id, handle);
+        if (!m_reader.isConversationWanted({handle->address, handle->displayName}))
             continue;
         m_sessions.insert(id, session.get());
         m_order.append(session.release());
@@ -453,14 +483,17 @@ bool Reading::readMessages()
                                                QStringLiteral("handle_id"), QStringLiteral("date"),
                                                QStringLiteral("is_from_me")},
                                  kKind, m_contents)
-        || !m_reader.requireColumns(m_db, QStringLiteral("chat_message_join"),
-                                    {QStringLiteral("chat_id"), QStringLiteral("message_id")}, kKind, m_contents))
+        || (!m_byHandle && !m_reader.requireColumns(m_db, QStringLiteral("chat_message_join"),
+                                                    {QStringLiteral("chat_id"), QStringLiteral("message_id")}, kKind,
+                                                    m_contents)))
         return true;
     // The chats of each message, by message, walked beside the messages read in row order: the
-    // table is then read from start to end instead of a page at a time per message.
+    // table is then read from start to end instead of a page at a time per message. Without chat
+    // tables a message's conversation is its handle's; one without a handle has none.
     QVector<QPair<qint64, qint64>> links;
     {
-        BackupQuery join(m_db, QStringLiteral("SELECT message_id, chat_id FROM chat_message_join"));
+        BackupQuery join(m_db, m_byHandle ? QStringLiteral("SELECT ROWID, handle_id FROM message WHERE handle_id != 0")
+                                          : QStringLiteral("SELECT message_id, chat_id FROM chat_message_join"));
         while (join.next())
             links.append(qMakePair(join.integer(0), join.integer(1)));
         std::sort(links.begin(), links.end());
@@ -539,10 +572,13 @@ void Reading::addMessage(const BackupQuery &query, MsgSession &session, QVector<
     auto *item = new MsgItem;
     session.messages.append(item);
     keys.append(utc.isValid() ? utc.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min());
-    if (utc.isValid())
-        item->date = QDateTime::fromSecsSinceEpoch(utc.toSecsSinceEpoch() - BackupDates::kUnixTo2001, Qt::UTC);
-    else if (stored == 0)
-        item->date = QDateTime::fromSecsSinceEpoch(0, Qt::UTC);
+    // Held at this machine's offset for that instant, so every writer prints the local time the
+    // index, the filters and the chats show; the shift to 2001 keeps the offset.
+    const QDateTime instant = utc.isValid() ? utc
+        : stored == 0 ? QDateTime::fromSecsSinceEpoch(BackupDates::kUnixTo2001, Qt::UTC) : QDateTime();
+    if (instant.isValid())
+        item->date = QDateTime::fromSecsSinceEpoch(instant.toSecsSinceEpoch() - BackupDates::kUnixTo2001, Qt::OffsetFromUTC,
+                                                   BackupDates::toLocalOffset(instant).offsetFromUtc());
     item->handleId = query.integer(4);
     item->isFromMe = query.integer(7) != 0 ? 1 : 0;
     item->service = query.text(5) == QLatin1String("iMessage") ? 1 : 0;
@@ -658,8 +694,7 @@ bool MessagesReader::read(BackupReader &reader, BackupContents &contents)
     const IosBackup::File file = reader.backup().file(kDomain, kFile);
     std::unique_ptr<BackupDatabase> database = reader.openDatabase(
         file, kKind,
-        {QStringLiteral("handle"), QStringLiteral("chat"), QStringLiteral("chat_message_join"), QStringLiteral("message")},
-        contents);
+        {QStringLiteral("handle"), QStringLiteral("message")}, contents);
     if (!database)
         return true;
     return Reading(reader, contents, *database).run();

@@ -61,6 +61,7 @@ QString firstLine(const QString &text)
 
 struct Trouble {
     int locked = 0;
+    QStringList lockedTitles;     // the titles a locked note shows, which it keeps in the clear
     int badBodies = 0;
     int badDates = 0;
     int missing = 0;
@@ -227,6 +228,8 @@ bool Reading::readStore(const BackupDatabase &db, const QString &domain)
         const QByteArray data = query.blob(7);
         if (query.integer(5) == 1 || data.startsWith("bpl")) {
             ++m_trouble.locked;
+            if (!query.text(1).trimmed().isEmpty())
+                m_trouble.lockedTitles.append(QStringLiteral("\"%1\"").arg(BackupReader::withoutNul(query.text(1).trimmed())));
             continue;
         }
         const QDateTime createdTime = BackupDates::fromApple(query.real(2));
@@ -327,7 +330,10 @@ bool NotesReader::read(BackupReader &reader, BackupContents &contents)
             return false;
     }
     if (trouble.locked > 0)
-        reader.warn(contents, kKind, QStringLiteral("%1 locked notes were left out (the tool cannot open them)").arg(trouble.locked));
+        reader.warn(contents, kKind, QStringLiteral("%1 locked notes were left out (the tool cannot open them)%2")
+                                         .arg(trouble.locked)
+                                         .arg(trouble.lockedTitles.isEmpty() ? QString()
+                                                                             : QStringLiteral(": ") + trouble.lockedTitles.join(QStringLiteral(", "))));
     if (trouble.badBodies > 0)
         reader.warn(contents, kKind, QStringLiteral("%1 note bodies could not be read (not gzip or not the expected "
                                                     "message) and were left empty").arg(trouble.badBodies));

@@ -14,6 +14,8 @@ public:
     bool next(quint64 &field, int &wireType, const char *&data, qint64 &size, quint64 &value);
     // The first field of that number carrying bytes.
     bool find(quint64 wanted, const char *&data, qint64 &size);
+    // Whether every byte was read: a walk that stopped short met bytes that are no field.
+    bool atEnd() const { return m_at >= m_end; }
 
 private:
     bool varint(quint64 &value);

@@ -48,19 +48,20 @@ const TypeRow kTypes[] = {
     {59, MsgGroupEvent, CallContent, false},
 };
 
-// Group events by their stored number; "%1" is the member.
+// Group events by their stored number; "%1" is the member, unknown the notice without one.
 struct EventRow {
     int stored;
     const char *text;
+    const char *unknown;
 };
 
 const EventRow kEvents[] = {
-    {12, "%1 created the group"},
-    {2, "%1 joined"},
-    {3, "%1 left"},
-    {7, "%1 was removed"},
-    {4, "%1 changed the group picture"},
-    {5, "%1 deleted the group picture"},
+    {12, "%1 created the group", "The group was created"},
+    {2, "%1 joined", "A member joined"},
+    {3, "%1 left", "A member left"},
+    {7, "%1 was removed", "A member was removed"},
+    {4, "%1 changed the group picture", "The group picture was changed"},
+    {5, "%1 deleted the group picture", "The group picture was deleted"},
 };
 
 // The two apps keep the same database in their own shared folders.
@@ -143,6 +144,63 @@ QList<Reaction> receiptReactions(const QByteArray &receipt)
     return latest;
 }
 
+// Bytes that read whole as protobuf fields numbered from 1: a record, not a name.
+bool isRecord(const QByteArray &bytes)
+{
+    ProtobufFields fields(bytes.constData(), bytes.constData() + bytes.size());
+    quint64 field = 0;
+    int wireType = 0;
+    const char *data = nullptr;
+    qint64 size = 0;
+    quint64 value = 0;
+    int count = 0;
+    while (fields.next(field, wireType, data, size, value)) {
+        if (field == 0)
+            return false;
+        ++count;
+    }
+    return count > 0 && fields.atEnd();
+}
+
+// What a message's own push name column holds. Current versions keep Base64 of a small record
+// there, never a name: its field 3, when there, is the sender's JID. Older ones keep the name.
+struct StoredPushName {
+    QString name;
+    QString jid;
+};
+
+StoredPushName storedPushName(const QByteArray &stored)
+{
+    StoredPushName result;
+    if (stored.isEmpty())
+        return result;
+    const QString text = QString::fromUtf8(stored);
+    const bool isText = text.toUtf8() == stored
+        && std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
+    QByteArray record;
+    if (isText && stored.size() % 4 == 0) {
+        const QByteArray::FromBase64Result decoded =
+            QByteArray::fromBase64Encoding(stored, QByteArray::AbortOnBase64DecodingErrors);
+        if (decoded && isRecord(*decoded))
+            record = *decoded;
+    }
+    if (record.isEmpty() && isText) {
+        result.name = BackupReader::withoutNul(text.trimmed());
+        return result;
+    }
+    // Bytes that are no text are never a name either; a record may still name its sender.
+    if (record.isEmpty())
+        record = stored;
+    const char *data = nullptr;
+    qint64 size = 0;
+    if (ProtobufFields(record.constData(), record.constData() + record.size()).find(3, data, size)) {
+        const QString jid = protobufText(data, size);
+        if (jid.contains(QLatin1Char('@')))
+            result.jid = jid;
+    }
+    return result;
+}
+
 struct Member {
     QString jid;
     QString name;
@@ -150,6 +208,10 @@ struct Member {
 
 struct Chat {
     PRWhatsappItem *item = nullptr;
+    bool group = false;
+    // The partner of a one-to-one chat as the phone shows them, and their number.
+    QString partner;
+    QString number;
     qint64 count = 0;
     QDateTime last;
     // Messages as read, in stored order, with the dates they are then put in order by.
@@ -175,7 +237,7 @@ private:
     QString reactorName(const QString &jid) const;
     bool readChats(const BackupDatabase &db);
     bool readMessages(const BackupDatabase &db);
-    QString memberName(qint64 member, const QString &pushName) const;
+    QString senderName(const Chat &chat, qint64 member, const BackupQuery &query, int pushColumn) const;
     QString copyFile(const QString &path, bool *refused);
     void report();
 
@@ -293,12 +355,27 @@ QString Reading::reactorName(const QString &jid) const
     return jid;
 }
 
-QString Reading::memberName(qint64 member, const QString &pushName) const
+// The sender of an incoming message: in a group the member, else the JID its stored record
+// names; in a one-to-one chat the partner. Empty when nothing names them. The stored record is
+// looked at only when nothing else names the sender.
+QString Reading::senderName(const Chat &chat, qint64 member, const BackupQuery &query, int pushColumn) const
 {
     const auto found = m_members.constFind(member);
     if (found != m_members.constEnd() && !found->name.isEmpty())
         return found->name;
-    return pushName;
+    if (!chat.group && !chat.partner.isEmpty())
+        return chat.partner;
+    const StoredPushName stored = storedPushName(query.blob(pushColumn));
+    if (!chat.group) {
+        for (const QString &candidate : {stored.name, chat.number}) {
+            if (!candidate.isEmpty())
+                return candidate;
+        }
+        return QString();
+    }
+    if (!stored.jid.isEmpty())
+        return reactorName(stored.jid);
+    return stored.name;
 }
 
 bool Reading::readChats(const BackupDatabase &db)
@@ -342,6 +419,9 @@ bool Reading::readChats(const BackupDatabase &db)
                 picture = m_reader.copyToMedia(pictures.last(), pictures.last().relativePath);
         }
         Chat chat;
+        chat.group = group;
+        chat.number = phone;
+        chat.partner = name.isEmpty() ? m_pushNames.value(jid) : name;
         chat.item = new PRWhatsappItem({partner.isEmpty() ? (phone.isEmpty() ? jid : phone) : partner, name, phone,
                                         QString(), QString(), picture});
         chat.item->setFlags(PRAbstractItem::Marked);
@@ -441,7 +521,7 @@ bool Reading::readMessages(const BackupDatabase &db)
         message->setFromMe(query.integer(3) != 0);
         message->setType(row.type);
         const QString text = BackupReader::withoutNul(query.text(4));
-        const QString member = message->isFromMe() ? QString() : memberName(query.integer(5), BackupReader::withoutNul(query.text(6).trimmed()));
+        const QString member = message->isFromMe() ? QString() : senderName(*chat, query.isNull(5) ? -1 : query.integer(5), query, 6);
         message->setMember(member);
         const QString title = BackupReader::withoutNul(query.text(10));
         switch (row.content) {
@@ -472,8 +552,14 @@ bool Reading::readMessages(const BackupDatabase &db)
             const int event = int(query.integer(7));
             QString notice = text;
             for (const EventRow &eventRow : kEvents) {
-                if (eventRow.stored == event)
-                    notice = QString::fromUtf8(eventRow.text).arg(member.isEmpty() ? QStringLiteral("You") : member);
+                if (eventRow.stored != event)
+                    continue;
+                if (message->isFromMe())
+                    notice = QString::fromUtf8(eventRow.text).arg(QStringLiteral("You"));
+                else if (member.isEmpty())
+                    notice = QString::fromUtf8(eventRow.unknown);
+                else
+                    notice = QString::fromUtf8(eventRow.text).arg(member);
             }
             message->setContent(notice.isEmpty() ? QStringLiteral("Group event") : notice);
             break;
@@ -494,6 +580,14 @@ bool Reading::readMessages(const BackupDatabase &db)
             continue;
         bool refused = false;
         QString file;
+        // A file not in the backup is named in its message, so every document shows it.
+        const auto missing = [&] {
+            ++m_missing;
+            const QString name = BackupReader::withoutNul(QFileInfo(query.text(8)).fileName());
+            const QString note = QStringLiteral("[Attachment not in the backup: %1]")
+                                     .arg(name.isEmpty() ? QStringLiteral("unnamed") : name);
+            message->setContent(message->content().isEmpty() ? note : message->content() + QLatin1Char('\n') + note);
+        };
         if (row.file && !query.text(8).isEmpty()) {
             file = copyFile(query.text(8), &refused);
             m_refused += refused ? 1 : 0;
@@ -508,10 +602,10 @@ bool Reading::readMessages(const BackupDatabase &db)
                 message->setMedia(thumb);
                 message->setReadThumbFileData(true);
             } else if (row.file) {
-                ++m_missing;
+                missing();
             }
         } else if (row.file && !query.text(8).isEmpty()) {
-            ++m_missing;
+            missing();
         }
     }
     if (query.failed())
@@ -539,7 +633,7 @@ void Reading::report()
     };
     warn(m_orphans, QStringLiteral("%1 messages point at no chat and were left out"));
     warn(m_badDates, QStringLiteral("%1 message dates out of range were left empty"));
-    warn(m_missing, QStringLiteral("%1 media files are not in the backup"));
+    warn(m_missing, QStringLiteral("%1 media files are not in the backup; each is named in its message"));
     warn(m_refused, QStringLiteral("%1 media files were refused (a folder or a link where a file belongs, or not copied)"));
 }
 

@@ -72,6 +72,22 @@ int ContactFileEncoding::markLength(const QByteArray &head, Kind kind)
     return 0;
 }
 
+QString ContactFileEncoding::decodeValue(const char *bytes, int size, const QByteArray &charset)
+{
+    static QTextCodec *const utf8 = QTextCodec::codecForName("UTF-8");
+    QTextCodec::ConverterState state;
+    const QString text = utf8->toUnicode(bytes, size, &state);
+    if (state.invalidChars == 0 && state.remainingChars == 0)
+        return text;
+    QTextCodec *codec = charset.isEmpty() ? nullptr : QTextCodec::codecForName(charset);
+    // A value that says it is UTF-8 is read as UTF-8, its faulty bytes marked.
+    if (codec == utf8)
+        return QString::fromUtf8(bytes, size);
+    if (!codec)
+        codec = QTextCodec::codecForName("Windows-1252");
+    return codec->toUnicode(bytes, size);
+}
+
 bool ContactFileEncoding::isBinary(const QByteArray &head)
 {
     const int n = qMin(head.size(), kSample);

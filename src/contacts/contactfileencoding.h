@@ -26,4 +26,7 @@ public:
     static QString describeStart(const QByteArray &head);
     // Whether the bytes look like no text at all (control bytes other than line ends and tabs).
     static bool isBinary(const QByteArray &head);
+    // One value's bytes as text: UTF-8 when they are valid UTF-8, else in the charset named
+    // (when Qt knows it), else Windows-1252, what mail programs and phones that name none write.
+    static QString decodeValue(const char *bytes, int size, const QByteArray &charset);
 };

@@ -1,9 +1,24 @@
 #include "contactnames.h"
 
+#include <QStringList>
+
+QString ContactNames::shownName(const IosContact &contact, bool withMiddleName)
+{
+    QStringList parts;
+    for (const QString *part : {&contact.firstName, withMiddleName ? &contact.middleName : nullptr, &contact.lastName}) {
+        if (part && !part->isEmpty())
+            parts.append(*part);
+    }
+    return parts.isEmpty() ? contact.company : parts.join(QLatin1Char(' '));
+}
+
 void ContactNames::fillFromWholeName(IosContact &contact, const QString &wholeName)
 {
     const QString name = wholeName.simplified();
-    if (name.isEmpty() || name == contact.company.simplified() || !contact.firstName.isEmpty()
+    // A card shown by its organisation names no person; the Gmail form follows the company in its
+    // organisation value with the department.
+    const QString company = contact.company.simplified();
+    if (name.isEmpty() || name == company || company.startsWith(name + QLatin1Char(' ')) || !contact.firstName.isEmpty()
         || !contact.lastName.isEmpty() || !contact.middleName.isEmpty())
         return;
     const int comma = name.indexOf(QLatin1Char(','));

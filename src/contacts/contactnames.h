@@ -12,4 +12,8 @@ namespace ContactNames {
 // the given name. A name that is only the company's is not a person's name.
 void fillFromWholeName(IosContact &contact, const QString &wholeName);
 
+// The name a card is shown by: the parts given joined by single spaces, empty ones left out;
+// a card without any of them (a company's) is shown by its organisation, as the phone does.
+QString shownName(const IosContact &contact, bool withMiddleName);
+
 } // namespace ContactNames

@@ -3,6 +3,7 @@
 #include "text/htmltext.h"
 
 #include <QCoreApplication>
+#include <QMutex>
 #include <QVector>
 
 #include <algorithm>
@@ -507,19 +508,29 @@ quint64 packUnits(const ushort *units, int count)
 
 const QString EmojiHelper::IMAGE_MARKER = QStringLiteral("_$<IMAGE>$_");
 
-EmojiHelper *EmojiHelper::m_pSolo = nullptr;
+std::atomic<EmojiHelper *> EmojiHelper::m_pSolo{nullptr};
 
 EmojiHelper *EmojiHelper::getInstance()
 {
-    if (!m_pSolo)
-        m_pSolo = new EmojiHelper;
-    return m_pSolo;
+    EmojiHelper *helper = m_pSolo.load(std::memory_order_acquire);
+    if (helper)
+        return helper;
+    static QBasicMutex making;
+    QMutexLocker lock(&making);
+    helper = m_pSolo.load(std::memory_order_relaxed);
+    if (!helper) {
+        helper = new EmojiHelper;
+        helper->fillMap();
+        // The application's folder, which the pictures are found from, is worked out once here.
+        QCoreApplication::applicationDirPath();
+        m_pSolo.store(helper, std::memory_order_release);
+    }
+    return helper;
 }
 
 void EmojiHelper::release()
 {
-    delete m_pSolo;
-    m_pSolo = nullptr;
+    delete m_pSolo.exchange(nullptr);
 }
 
 void EmojiHelper::fillMap()

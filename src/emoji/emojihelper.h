@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <bitset>
 
 // Maps the emoji of a text to the pictures of Resource/Emoji_files.
@@ -52,5 +53,6 @@ private:
     // Whether a character of the HTML entities escaping puts in the text begins a key.
     bool m_entityStarts = false;
 
-    static EmojiHelper *m_pSolo;
+    // Made whole before it is shared, then only read, so pages written side by side share it.
+    static std::atomic<EmojiHelper *> m_pSolo;
 };

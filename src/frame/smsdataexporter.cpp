@@ -1,5 +1,6 @@
 #include "smsdataexporter.h"
 
+#include "messages/smscommon.h"
 #include "messages/smsdata2csv.h"
 #include "messages/smsdata2html.h"
 #include "messages/smsdata2txt.h"
@@ -16,6 +17,9 @@ int runWriter(const SMSDataExporter &entry, ProgressCallback callback, void *con
     Writer writer(entry.sessions(), entry.avatarMap());
     writer.setProgressCallback(callback, context);
     writer.setSharedPictureFolder(entry.sharedPictureFolder());
+    writer.setFirstToLast(entry.firstToLast());
+    writer.setConvertMedia(entry.convertMedia());
+    writer.setPlacedFolder(entry.placedFolder());
     const int result = writer.exportSessions(path);
     failureReason = result == 0 ? QString() : writer.failureReason();
     return result;
@@ -44,6 +48,11 @@ SMSDataExporter::SMSDataExporter(const QList<const MsgSession *> &sessions,
 }
 
 SMSDataExporter::~SMSDataExporter() = default;
+
+QString SMSDataExporter::conversationName(const MsgSession &session)
+{
+    return SmsCommon::conversationName(&session);
+}
 
 void SMSDataExporter::setProgressCallback(ProgressCallback callback, void *context)
 {

@@ -39,6 +39,8 @@ struct ExportJob {
     ProgressCallback callback;
     void *context;
     QString *failureReason;
+    bool convertMedia;
+    QString placedFolder;
 };
 
 struct ExportRow;
@@ -110,6 +112,7 @@ bool exportHtml(const ExportJob &job, const ExportRow &)
     CHtmlExporter target;
     Translator translator(job.data);
     target.setStyle(pageStyle(translator));
+    target.setMedia(job.convertMedia, job.dir.absolutePath(), job.placedFolder);
     bool ok = target.initExporter(job.dir, job.ownerName, job.kindName);
     if (ok) {
         translator.setProgressCallback(job.callback, job.context);
@@ -171,7 +174,7 @@ int WhatsAppDataExporter::export2(PRData *data, const QString &dirPath, const DA
                             QCoreApplication::translate("DataExport", "%1's %2")
                                 .arg(ownerName, kindName),
                             itemCount, allItems, m_progress.callback(), m_progress.context(),
-                            &m_failureReason};
+                            &m_failureReason, m_convertMedia, m_placedFolder};
         return row->run(job, *row) ? 0 : 1;
     }
     // Nothing is written, and the status says done all the same: the reason tells them apart.

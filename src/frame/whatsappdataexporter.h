@@ -26,8 +26,16 @@ public:
     // the format it does not write (export2 then returns 0), or where a stop came; empty after
     // one that wrote its output.
     const QString &failureReason() const { return m_failureReason; }
+    // Chat pages convert attachments a browser cannot show (the default: true), or only link
+    // them as the phone stored them.
+    void setConvertMedia(bool convert) { m_convertMedia = convert; }
+    // Where export2's folder is moved once written (a staged export): the pages link the
+    // originals of their attachments from there. Empty (the default): where it was written.
+    void setPlacedFolder(const QString &folder) { m_placedFolder = folder; }
 
 private:
     HostProgress m_progress;
     QString m_failureReason;
+    bool m_convertMedia = true;
+    QString m_placedFolder;
 };

@@ -1,6 +1,7 @@
 #include "ccommonutils.h"
 
 #include "prdata.h"
+#include "utils.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -15,9 +16,9 @@ QString CCommonUtils::uniqFileName(const QDir &dir, const QString &name, const Q
     if (counter < 0)
         counter = 0;
     for (;; ++counter) {
-        const QString fileName = counter == 0
-            ? name + suffix
-            : QStringLiteral("%1(%2)%3").arg(name, QString::number(counter), suffix);
+        // A long name is shortened to fit, its number and suffix kept, before it is tested.
+        const QString fileName = Utils::fittedFileName(
+            name, counter == 0 ? suffix : QStringLiteral("(%1)%2").arg(QString::number(counter), suffix));
         const QString path = dir.absoluteFilePath(fileName);
         if (!QFileInfo::exists(path))
             return path;

@@ -11,6 +11,7 @@ class PDEXPORT_EXPORT CCommonUtils
 {
 public:
     // "name.ext", then "name(1).ext", "name(2).ext", ...; the counter says where to go on from.
+    // A name too long for the file system is shortened, so the numbers keep it unique.
     static QString uniqFileName(const QDir &dir, const QString &name, const QString &suffix,
                                 int &counter);
     // Never overwrites: false when the target exists or the source cannot be read.

@@ -2,10 +2,11 @@
 
 #include "pdexport_global.h"
 
-#include <QMap>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QVector>
 
 // One record of a record set: its cells as text, typed sort values and flags.
 class PDEXPORT_EXPORT PRAbstractItem
@@ -31,10 +32,10 @@ public:
     void setValues(const QStringList &values) { m_values = values; }
     const QStringList &values() const { return m_values; }
 
-    QVariant sortValue(int column) const { return m_sortValues.value(column); }
-    void setSortValue(int column, const QVariant &value) { m_sortValues.insert(column, value); }
+    QVariant sortValue(int column) const;
+    void setSortValue(int column, const QVariant &value);
     // The columns with a sort value, ascending; a kind may keep one past its cells.
-    QList<int> sortColumns() const { return m_sortValues.keys(); }
+    QList<int> sortColumns() const;
 
     virtual QString attachmentPath();
     void setAttachmentPath(const QString &path) { m_attachmentPath = path; }
@@ -42,6 +43,8 @@ public:
 private:
     int m_flags = 0;
     QStringList m_values;
-    QMap<int, QVariant> m_sortValues;
+    // In column order, in one block of exactly their size: a record has two or three, and a
+    // set may hold a million records.
+    QVector<QPair<int, QVariant>> m_sortValues;
     QString m_attachmentPath;
 };

@@ -2,6 +2,8 @@
 
 #include "text/textappender.h"
 
+#include <QTextBoundaryFinder>
+
 QString Utils::csvEncode(const QString &text)
 {
     return TextAppender::escape<Dialects::csvCell>(text);
@@ -30,4 +32,27 @@ QString Utils::safeFileName(const QString &name)
     if (out.isEmpty() || out == QLatin1String(".") || out == QLatin1String(".."))
         return QStringLiteral("_");
     return out;
+}
+
+QString Utils::fittedFileName(const QString &name, const QString &suffix, int maxBytes)
+{
+    // No UTF-16 unit takes more than three bytes of UTF-8: most names need no counting.
+    if ((name.size() + suffix.size()) * 3 <= maxBytes)
+        return name + suffix;
+    const int room = maxBytes - suffix.toUtf8().size();
+    if (name.toUtf8().size() <= room)
+        return name + suffix;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, name);
+    int end = 0;
+    int bytes = 0;
+    for (int next = finder.toNextBoundary(); next > 0; next = finder.toNextBoundary()) {
+        bytes += name.midRef(end, next - end).toUtf8().size();
+        if (bytes > room)
+            break;
+        end = next;
+    }
+    // A name cut after a blank or a dot would end in one, which Windows drops.
+    while (end > 0 && (name.at(end - 1).isSpace() || name.at(end - 1) == QLatin1Char('.')))
+        --end;
+    return name.left(end) + suffix;
 }

@@ -46,6 +46,7 @@ public:
     struct Step {
         QString kind;                 // "contacts", "messages", "whatsapp", ...
         QString words;                // how the tool names it: "contacts export csv"
+        QString what;                 // what it holds, in a person's words: "contacts (AOL CSV)"
         QString path;                 // the file or folder written, absolute
         enum State { Written, Failed, Stopped, NotRun } state = NotRun;
         int status = 0;               // the library's status of a failed step, else 0
@@ -59,7 +60,14 @@ public:
         qint64 items = 0;             // messages of the conversations or chats; 0 elsewhere
         qint64 written = 0;
         QStringList left;             // what was left out, one line each (a locked note by its title)
+        QString counted;              // read and items in words: "2 conversations, 10,004 messages"
     };
+    // The records and items of a kind in words, as backup info and the summary say them.
+    static QString countWords(const QString &kind, qint64 records, qint64 items = -1);
+    // The items alone: "28 messages", "26 chat messages".
+    static QString itemWords(const QString &kind, qint64 items);
+    // The messages of the conversations (kind "messages") or of the chats ("whatsapp").
+    static qint64 itemCount(const BackupContents &contents, const QString &kind);
 
     enum Outcome {
         Done,              // every step written

@@ -70,17 +70,20 @@ void prefetch(const void *address)
 
 } // namespace
 
-QList<int> SmsCommon::visitingOrder(const MsgSession *session)
+QList<int> SmsCommon::visitingOrder(const MsgSession *session, bool firstToLast)
 {
     QList<int> order;
     if (!session)
         return order;
-    order.reserve(session->messages.size());
+    const int count = session->messages.size();
+    order.reserve(count);
     // Messages lie apart in memory: the ones a few steps ahead are asked for early.
     const int ahead = 8;
-    for (int i = session->messages.size() - 1; i >= 0; --i) {
-        if (i >= ahead) {
-            if (const MsgItem *next = session->messages.at(i - ahead)) {
+    const int step = firstToLast ? 1 : -1;
+    for (int n = 0; n < count; ++n) {
+        const int i = firstToLast ? n : count - 1 - n;
+        if (n + ahead < count) {
+            if (const MsgItem *next = session->messages.at(i + step * ahead)) {
                 prefetch(next);
                 prefetch(&next->selected);
             }
@@ -164,9 +167,12 @@ bool SmsCommon::spellTime(const MsgItem *item, QChar *out)
 {
     int seconds = 0;
     const QDateTime &stored = item->date;
-    if (stored.timeSpec() == Qt::UTC && stored.isValid()) {
-        // A UTC time has no zone to consult: the fields follow from the count of seconds.
-        const qint64 total = floorDivision(stored.toMSecsSinceEpoch(), 1000) + DATE_SHIFT_SECONDS;
+    const Qt::TimeSpec spec = stored.timeSpec();
+    if ((spec == Qt::UTC || spec == Qt::OffsetFromUTC) && stored.isValid()) {
+        // A time at a fixed offset has no zone to consult: the fields follow from the count of
+        // seconds.
+        const qint64 total = floorDivision(stored.toMSecsSinceEpoch(), 1000) + DATE_SHIFT_SECONDS
+            + (spec == Qt::UTC ? 0 : stored.offsetFromUtc());
         const qint64 days = floorDivision(total, 86400);
         seconds = int(total - days * 86400);
         // Messages come in runs of the same day: its date is spelled once per run.
@@ -228,6 +234,19 @@ QString SmsCommon::participantLabel(const MsgHandle *handle)
     if (!handle)
         return QString();
     return handle->displayName.trimmed().isEmpty() ? handle->address : handle->displayName;
+}
+
+QString SmsCommon::conversationName(const MsgSession *session)
+{
+    const QString name = session->name.trimmed();
+    if (!name.isEmpty())
+        return name;
+    QStringList names;
+    for (const MsgHandle *handle : session->handles) {
+        if (handle)
+            names.append(handle->displayName.isEmpty() ? handle->address : handle->displayName);
+    }
+    return names.join(QStringLiteral(", "));
 }
 
 QString SmsCommon::noticeText(const MsgItem *item, const QString &name)
@@ -393,7 +412,8 @@ QString SmsCommon::assembleContent(const MsgSession *session, int messageIndex,
 
 int SmsCommon::writeSessionFile(const QString &path, const QList<const MsgSession *> &sessions,
                                 HostProgress &progress, const QString &header,
-                                const RowWriter &row, QString &failureReason)
+                                const RowWriter &row, QString &failureReason,
+                                bool firstToLast)
 {
     failureReason.clear();
     const QString folder = QFileInfo(path).absolutePath();
@@ -424,7 +444,7 @@ int SmsCommon::writeSessionFile(const QString &path, const QList<const MsgSessio
         }
         if (!session)
             continue;
-        const QList<int> order = visitingOrder(session);
+        const QList<int> order = visitingOrder(session, firstToLast);
         // Only attachments put files in the folder; a session without any leaves it as the
         // sessions before left it (gone, or holding their files), so it need not be made,
         // looked into and removed again for every session.

@@ -28,8 +28,9 @@ public:
 
     enum AttachmentClass { PlainText, AmrAudio, Location, Visual, OtherFile };
 
-    // Indexes of the selected messages, from the last message to the first.
-    static QList<int> visitingOrder(const MsgSession *session);
+    // Indexes of the selected messages, from the last message to the first; with firstToLast
+    // from the first to the last (a backup's sessions list their messages oldest first).
+    static QList<int> visitingOrder(const MsgSession *session, bool firstToLast = false);
     static bool isOutgoing(const MsgItem *item);
     static bool isFailed(const MsgItem *item);
     static bool isNotice(const MsgItem *item);
@@ -43,6 +44,9 @@ public:
     static void putDigits(QChar *out, int value, int count);
     static const MsgHandle *participant(const MsgSession *session, const MsgItem *item);
     static QString participantLabel(const MsgHandle *handle);
+    // What a conversation is called: its own name (a group's title), else its participants'
+    // names (an address where there is none), joined by ", ".
+    static QString conversationName(const MsgSession *session);
     // The translated notice of a kind 4 or 5 message with "%1" filled by name; else empty.
     static QString noticeText(const MsgItem *item, const QString &name);
     static AttachmentClass attachmentClass(const MsgAttachment *attachment);
@@ -85,8 +89,9 @@ public:
                                          int messageIndex, const QString &attachmentDir)>;
     // Writes a UTF-16LE file with byte-order mark: the header, then the rows of every session,
     // reporting progress per session. 0 done, -1 not writable, -2 stopped; failureReason says
-    // why when not 0.
+    // why when not 0. firstToLast as for visitingOrder.
     static int writeSessionFile(const QString &path, const QList<const MsgSession *> &sessions,
                                 HostProgress &progress, const QString &header,
-                                const RowWriter &row, QString &failureReason);
+                                const RowWriter &row, QString &failureReason,
+                                bool firstToLast = false);
 };

@@ -141,8 +141,11 @@ QString emailOf(const MsgHandle *handle)
 
 QString cellType(const QString &, const MsgSession *session, int index, QString)
 {
-    return SmsCommon::isOutgoing(messageAt(session, index)) ? QStringLiteral("Sent")
-                                                            : QStringLiteral("Received");
+    const MsgItem *item = messageAt(session, index);
+    // A message that did not go out (the page's failure mark) is not called sent.
+    if (SmsCommon::isFailed(item))
+        return QStringLiteral("Not sent");
+    return SmsCommon::isOutgoing(item) ? QStringLiteral("Sent") : QStringLiteral("Received");
 }
 
 QString cellName(const QString &, const MsgSession *session, int index, QString)
@@ -233,7 +236,7 @@ int SmsData2CSV::exportSessions(const QString &path)
                  const QString &attachmentDir) {
             // Each row begins on a line of its own; the last ends the file without a line end.
             writeRow(out, u"\r\n", found, session, index, attachmentDir);
-        }, m_failureReason);
+        }, m_failureReason, firstToLast());
     t_participantCells = outer;
     return result;
 }

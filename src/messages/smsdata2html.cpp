@@ -4,12 +4,16 @@
 #include "host/utils.h"
 #include "text/htmltext.h"
 #include "text/stylesheet.h"
+#include "text/textlinks.h"
 #include "host/ccommonutils.h"
 #include "text/textfile.h"
 #include "smscommon.h"
+#include "media/mediabatch.h"
+#include "media/mediamarkup.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -73,6 +77,10 @@ const StyleSheet::Rule kStyle[] = {
 
 const char kDefaultAvatar[] = "user-logo.png";
 const int kPictureSide = 100;
+// The cell that holds a framed bubble's media, styled as its text's.
+const char kFramedCell[] = "<td class=\"mid-c\" style=\"WORD-BREAK: break-all; WORD-WRAP: break-word\">";
+// Films and their posters are shown larger than pictures: a player's controls need the room.
+const int kFilmSide = 250;
 const QChar kAttachmentPlaceholder(0xFFFC);
 // The rule on either side of a service name.
 const char kDashes[] = "-------------------------------------------------------";
@@ -144,22 +152,20 @@ SmsData2HTML::~SmsData2HTML() = default;
 
 QString SmsData2HTML::avatarFileName(const QString &address)
 {
-    // An address (an e-mail address may hold "/" or "..") never leaves the image folder.
-    return Utils::safeFileName(address) + QLatin1String(".png");
+    // An address (an e-mail address may hold "/" or "..") never leaves the image folder; one too
+    // long for a file name is shortened, with a digest of the whole keeping it apart from others.
+    const QString safe = Utils::safeFileName(address);
+    const QString name = Utils::fittedFileName(safe, QStringLiteral(".png"));
+    if (name.size() == safe.size() + 4)
+        return name;
+    const QString digest = QString::fromLatin1(
+        QCryptographicHash::hash(address.toUtf8(), QCryptographicHash::Sha1).toHex().left(12));
+    return Utils::fittedFileName(safe, QLatin1Char('-') + digest + QStringLiteral(".png"));
 }
 
 QString SmsData2HTML::sizeText(qint64 bytes)
 {
-    const QLocale locale;
-    if (bytes < 1000)
-        return locale.toString(bytes) + tr(" B");
-    double size = bytes / 1024.0;
-    if (size < 1000)
-        return locale.toString(size, 'g', 2) + tr(" KB");
-    size /= 1024;
-    if (size < 1000)
-        return locale.toString(size, 'g', 2) + tr(" MB");
-    return locale.toString(size / 1024, 'g', 2) + tr(" GB");
+    return MediaMarkup::sizeText(bytes);
 }
 
 int SmsData2HTML::exportSessions(const QString &path)
@@ -195,6 +201,7 @@ int SmsData2HTML::exportSessions(const QString &path)
         fillImageFolder(m_pictureDir);
     if (shared)
         QDir().mkpath(imageDir);
+    prepareMedia(sessions, path, imageDir);
 
     // A folder that cannot be made shows again when the page cannot be opened in it.
     QString folderProblem;
@@ -209,7 +216,22 @@ int SmsData2HTML::exportSessions(const QString &path)
         out << QLatin1String(HtmlText::documentType)
             << QLatin1String("<html><head><meta http-equiv=\"Content-Type\" "
                              "content=\"text/html; charset=utf-8\">")
-            << QLatin1String("<title>Messages</title>")
+            << QLatin1String("<title>");
+        // A page of one conversation is titled by its name, a page of several "Messages".
+        int shown = 0;
+        const MsgSession *only = nullptr;
+        for (const MsgSession *session : sessions) {
+            if (session) {
+                ++shown;
+                only = session;
+            }
+        }
+        const QString title = shown == 1 ? SmsCommon::conversationName(only) : QString();
+        if (title.isEmpty())
+            out << QLatin1String("Messages");
+        else
+            writeEscaped(out, title);
+        out << QLatin1String("</title>")
             << (shared ? StyleSheet::build(kStyle).replace(QLatin1String("url(image/"), QStringLiteral("url(%1/").arg(m_pictureReference))
                        : StyleSheet::build(kStyle))
             << QLatin1String("</head>") << QLatin1String("<body>")
@@ -231,8 +253,49 @@ int SmsData2HTML::exportSessions(const QString &path)
     }
     if (shared)
         QDir().rmdir(imageDir);
+    m_media.reset();
+    m_mediaIndex.clear();
     m_progress.report(total, current);
     return result;
+}
+
+bool SmsData2HTML::usesMediaEntry(const MsgAttachment *attachment)
+{
+    const SmsCommon::AttachmentClass kind = SmsCommon::attachmentClass(attachment);
+    return kind != SmsCommon::PlainText && kind != SmsCommon::Location && !attachment->localPath.isEmpty()
+        && QFileInfo(attachment->localPath).isFile();
+}
+
+void SmsData2HTML::prepareMedia(const QList<const MsgSession *> &sessions, const QString &path,
+                                const QString &imageDir)
+{
+    m_page = {path, m_placedFolder};
+    MediaEntry::Options options;
+    options.convert = m_convertMedia;
+    m_media.reset(new MediaBatch(options));
+    m_mediaIndex.clear();
+    int counter = 0;
+    QSet<QString> taken;
+    for (const MsgSession *session : sessions) {
+        if (!session)
+            continue;
+        for (int index : SmsCommon::visitingOrder(session)) {
+            const MsgItem *item = session->messages.at(index);
+            if (!item || SmsCommon::isNotice(item))
+                continue;
+            for (const MsgAttachment *attachment : item->attachments) {
+                if (!attachment || !usesMediaEntry(attachment) || m_mediaIndex.contains(attachment))
+                    continue;
+                // Listed once a page, and only for a page with media.
+                if (m_mediaIndex.isEmpty())
+                    taken = MediaBatch::takenStems(imageDir);
+                m_mediaIndex.insert(attachment, m_media->add(attachment->localPath, imageDir,
+                                                             MediaBatch::freeStem(taken, QStringLiteral("SMS_media_"), counter)));
+            }
+        }
+    }
+    // Every file of the page is ready before its bubble is written.
+    m_media->run(m_mediaWorkers);
 }
 
 void SmsData2HTML::fillImageFolder(const QString &imageDir) const
@@ -278,7 +341,7 @@ void SmsData2HTML::writeSession(TextSink &out, const MsgSession *session, const 
         << QLatin1String("</h2>");
 
     SessionState state;
-    for (int index : SmsCommon::visitingOrder(session))
+    for (int index : SmsCommon::visitingOrder(session, firstToLast()))
         writeMessage(out, session, session->messages.at(index), state, imageDir);
     out << QLatin1String("</div>");
 }
@@ -343,6 +406,15 @@ void SmsData2HTML::writeAttachments(TextSink &out, const MsgItem *item, const Se
     for (const MsgAttachment *attachment : item->attachments) {
         if (!attachment)
             continue;
+        const auto prepared = m_mediaIndex.constFind(attachment);
+        if (prepared != m_mediaIndex.constEnd()) {
+            if (textPending) {
+                writeTextBubble(out, text, QString(), sender);
+                textPending = false;
+            }
+            writeMediaBubble(out, m_media->result(prepared.value()), sender);
+            continue;
+        }
         const SmsCommon::AttachmentClass kind = SmsCommon::attachmentClass(attachment);
         if (kind != SmsCommon::PlainText && textPending) {
             writeTextBubble(out, text, QString(), sender);
@@ -413,6 +485,20 @@ void SmsData2HTML::writeAttachments(TextSink &out, const MsgItem *item, const Se
         writeTextBubble(out, text, QString(), sender);
 }
 
+void SmsData2HTML::writeMediaBubble(TextSink &out, const MediaEntry::Result &result, const Sender &sender) const
+{
+    // A picture shown stands unframed like the pictures before it; players and lines are framed.
+    const bool bare = result.kind == MediaEntry::Picture && result.problem.isEmpty() && result.note.isEmpty()
+        && !result.shown.isEmpty();
+    openBubble(out, bare, sender);
+    if (!bare)
+        out << QLatin1String(kFramedCell);
+    out << MediaMarkup::html(result, m_page, result.kind == MediaEntry::Picture ? kPictureSide : kFilmSide);
+    if (!bare)
+        out << QLatin1String("&nbsp;</td>");
+    closeBubble(out, bare, sender);
+}
+
 QString SmsData2HTML::nextPictureName()
 {
     return QStringLiteral("SMS_%1.png").arg(m_pictureCounter++);
@@ -437,12 +523,25 @@ void SmsData2HTML::writeTextBubble(TextSink &out, const QString &heading, const 
 
 void SmsData2HTML::writeWithEmojiPictures(TextSink &out, const QString &text) const
 {
-    // Without emoji, and without the picture folder's name to replace, the text is only escaped.
-    if (m_plainPictureFolder && !EmojiHelper::getInstance()->mayHoldEmoji(text)
-        && !text.contains(m_resourcePictures))
-        writeEscaped(out, text);
-    else
-        out << withEmojiPictures(text, m_resourcePictures, m_pictureReference);
+    // Its addresses are links, the text between them keeps its lines.
+    TextLinks::write(out, text, [this, &out](QStringView piece) {
+        // Without emoji, and without the picture folder's name to replace, the text is only escaped.
+        const QString pieceText = piece.toString();
+        if (m_plainPictureFolder && !EmojiHelper::getInstance()->mayHoldEmoji(pieceText)
+            && !pieceText.contains(m_resourcePictures)) {
+            out.escaped<Dialects::htmlLines>(piece);
+            return;
+        }
+        // Each line break, LF, CR LF or a lone CR, becomes one.
+        QString lines = pieceText;
+        lines.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        const QStringList split = lines.split(QLatin1Char('\n'));
+        for (int i = 0; i < split.size(); ++i) {
+            if (i > 0)
+                out << QLatin1String("<br />");
+            out << withEmojiPictures(split.at(i), m_resourcePictures, m_pictureReference);
+        }
+    });
 }
 
 void SmsData2HTML::writeImageBubble(TextSink &out, const QString &source, const QString &caption,

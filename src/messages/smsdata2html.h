@@ -1,11 +1,16 @@
 #pragma once
 
 #include "smswriter.h"
+#include "media/mediamarkup.h"
 
 #include <QImage>
 #include <QMap>
+#include <QHash>
 #include <QString>
 
+#include <memory>
+
+class MediaBatch;
 
 class TextSink;
 
@@ -46,6 +51,10 @@ private:
                       SessionState &state, const QString &imageDir);
     void writeAttachments(TextSink &out, const MsgItem *item, const Sender &sender,
                           const QString &imageDir);
+    // Attachments whose file is there go through the media entry, all of a page's side by side.
+    static bool usesMediaEntry(const MsgAttachment *attachment);
+    void prepareMedia(const QList<const MsgSession *> &sessions, const QString &path, const QString &imageDir);
+    void writeMediaBubble(TextSink &out, const MediaEntry::Result &result, const Sender &sender) const;
     QString nextPictureName();
     void writeTextBubble(TextSink &out, const QString &heading, const QString &body,
                          const Sender &sender) const;
@@ -64,4 +73,7 @@ private:
     QString m_pictureDir;                   // the folder of the pictures every page shows
     QString m_pictureReference = QStringLiteral("image");  // that folder as the page names it
     bool m_plainPictureFolder = false;
+    MediaMarkup::Place m_page;
+    std::unique_ptr<MediaBatch> m_media;
+    QHash<const MsgAttachment *, int> m_mediaIndex;   // an attachment's row in m_media
 };

@@ -264,7 +264,7 @@ int SmsData2TXT::exportSessions(const QString &path)
         [&found](TextSink &out, const MsgSession *session, int index,
                  const QString &attachmentDir) {
             writeRow(out, found, session, index, attachmentDir);
-        }, m_failureReason);
+        }, m_failureReason, firstToLast());
     t_cache = outer;
     return result;
 }

@@ -7,6 +7,7 @@
 #include "host/utils.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 
 const QString CHtmlExporter::HTML_IMG_FOLDER = QStringLiteral("image");
 const QString CHtmlExporter::DELETE_FLAG_IMG = QStringLiteral("deleted.png");
@@ -114,4 +115,29 @@ void CHtmlExporter::exportFlagImage(CIDataExporter *target, const QString &image
 void CHtmlExporter::exportDeleteFlagImage(CIDataExporter *target)
 {
     exportFlagImage(target, DELETE_FLAG_IMG, DELETE_FLAG_IMG);
+}
+
+void CHtmlExporter::setMedia(bool convert, const QString &written, const QString &placed)
+{
+    m_convertMedia = convert;
+    m_writtenBase = written;
+    m_placedBase = placed;
+}
+
+QString CHtmlExporter::mediaFolder()
+{
+    return ensureImageFolder() ? m_imageFolder.absolutePath() : QString();
+}
+
+QString CHtmlExporter::pageFolder() const
+{
+    return m_folder.absolutePath();
+}
+
+QString CHtmlExporter::placedPageFolder() const
+{
+    if (m_placedBase.isEmpty() || m_writtenBase.isEmpty())
+        return QString();
+    const QString relative = QDir(QFileInfo(m_writtenBase).absoluteFilePath()).relativeFilePath(pageFolder());
+    return QDir::cleanPath(QFileInfo(m_placedBase).absoluteFilePath() + QLatin1Char('/') + relative);
 }

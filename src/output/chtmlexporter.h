@@ -40,6 +40,17 @@ public:
                                 const QString &destName);
     static void exportDeleteFlagImage(CIDataExporter *target);
 
+    // Whether attachments a browser cannot show are converted for the page; written is the
+    // folder given to the export and placed where it is moved once written (a staged export;
+    // empty: it stays), from where the page links files outside it.
+    void setMedia(bool convert, const QString &written, const QString &placed);
+    bool convertMedia() const { return m_convertMedia; }
+    // The image folder, made when missing; empty when it cannot be made.
+    QString mediaFolder();
+    // The page's folder as written, and as placed once moved.
+    QString pageFolder() const;
+    QString placedPageFolder() const;
+
 private:
     bool openExporter(const QDir &folder) override;
     bool closeExporter(bool ok) override;
@@ -51,4 +62,7 @@ private:
     QDir m_imageFolder;
     QMap<QString, int> m_nameCounters;
     QDir m_folder;
+    bool m_convertMedia = true;
+    QString m_writtenBase;
+    QString m_placedBase;
 };

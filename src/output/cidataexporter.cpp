@@ -46,7 +46,7 @@ bool CIDataExporter::initExporterWithSubDir(const QDir &dir, const QString &owne
 {
     // The kind name comes from the host's records; as a folder name it must stay one folder
     // under the destination, never climb out of it or name another place.
-    const QString folderName = kindName.isEmpty() ? QString() : Utils::safeFileName(kindName);
+    const QString folderName = kindName.isEmpty() ? QString() : Utils::fittedFileName(Utils::safeFileName(kindName));
     QString relative = folderName;
     if (!subDir.isEmpty())
         relative += QLatin1Char('/') + subDir;
@@ -100,8 +100,8 @@ bool CIDataExporter::exportFile(const QString &srcPath, const QString &folderNam
     QDir folder(m_baseDir);
     if (!folder.cd(folderName))
         folder = m_baseDir;
-    const QString name = Utils::safeFileName(QFileInfo(srcPath).fileName())
-        + QStringLiteral(".amr");
+    const QString name = Utils::fittedFileName(Utils::safeFileName(QFileInfo(srcPath).fileName()),
+                                               QStringLiteral(".amr"));
     if (folder.exists(name))
         return true;
     return QFile::copy(srcPath, folder.absoluteFilePath(name));

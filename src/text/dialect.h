@@ -66,6 +66,10 @@ namespace Dialects {
 
 // Element content, as Utils::htmlEncode and QString::toHtmlEscaped write it.
 inline constexpr Dialect htmlText{{{u'&', "&amp;"}, {u'<', "&lt;"}, {u'>', "&gt;"}, {u'"', "&quot;"}}, 4};
+// Element content whose line breaks (LF, CR LF or a lone CR) each show as a line of their own.
+inline constexpr Dialect htmlLines{
+    {{u'&', "&amp;"}, {u'<', "&lt;"}, {u'>', "&gt;"}, {u'"', "&quot;"}, {u'\n', "<br />"}, {u'\r', "<br />"}},
+    6, Dialect::Bare, {}, 0, true};
 // Attribute values, whichever quote encloses them.
 inline constexpr Dialect htmlAttribute{
     {{u'&', "&amp;"}, {u'<', "&lt;"}, {u'>', "&gt;"}, {u'"', "&quot;"}, {u'\'', "&#39;"}}, 5};

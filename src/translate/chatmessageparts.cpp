@@ -7,6 +7,7 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QImage>
 #include <QObject>
 
@@ -82,6 +83,13 @@ bool ChatMessageParts::writeTextEntries(CIDataExporter *target, const PRWhatsapp
             storePng(target, image, attachmentCounter, name);
             const QString part = QObject::tr("[Attachment]: (%1)").arg(name);
             body = body.isEmpty() ? part : body + QLatin1Char(' ') + part;
+        } else if (body.isEmpty() && msg->type() != MsgText && msg->type() != MsgGroupEvent) {
+            // The page shows such a message by its media's icon: here it is a row naming the file.
+            const QFileInfo file(msg->media());
+            const QString name = file.fileName();
+            body = name.isEmpty() ? QObject::tr("[Attachment not found]")
+                : file.isFile()   ? QObject::tr("[Attachment: %1]").arg(name)
+                                  : QObject::tr("[Attachment not found: %1]").arg(name);
         }
         if (body.isEmpty())
             continue;

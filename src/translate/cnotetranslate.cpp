@@ -1,6 +1,7 @@
 #include "cnotetranslate.h"
 
 #include "text/htmltext.h"
+#include "text/textappender.h"
 #include "recordcells.h"
 
 #include "host/ccommonutils.h"
@@ -148,8 +149,9 @@ void CNoteTranslate::exportNote(CIDataExporter *target, PRNoteItem *note, QStrin
         if (!piece)
             continue;
         if (piece->kind == NotePiece::Text) {
-            const QString text = HtmlText::encoded(piece->text);
-            out << (plain ? text : QStringLiteral("<p>%1</p>").arg(text));
+            // On a page each line of the text stays a line.
+            out << (plain ? HtmlText::encoded(piece->text)
+                          : QStringLiteral("<p>%1</p>").arg(TextAppender::escape<Dialects::htmlLines>(piece->text)));
             continue;
         }
         if (piece->kind != NotePiece::Image || piece->thumbnail.isNull())

@@ -137,6 +137,11 @@ bool CTableTranslate::translate(CIDataExporter *target, const QString &title, in
                 } else if (note && column == NOTE_BODY_COLUMN) {
                     for (const QString &piece : qAsConst(pieces))
                         row << piece;
+                } else if (body && column == NOTE_BODY_COLUMN) {
+                    // A note's paragraphs keep their lines.
+                    row << "<td>";
+                    row.escaped<Dialects::htmlLines>(RecordCells::cell(record, column));
+                    row << "&nbsp;</td>";
                 } else {
                     row << "<td>";
                     row.escaped<Dialects::htmlText>(RecordCells::cell(record, column));

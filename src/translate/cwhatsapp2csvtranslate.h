@@ -3,7 +3,7 @@
 #include "cwhatsapptranslate.h"
 
 // Chats as one tab-separated document, one row per message, under a header row.
-class PDEXPORT_EXPORT CWhatsapp2CSVTranslate : public CWhatsappTranslate
+class PDEXPORT_EXPORT CWhatsapp2CSVTranslate final : public CWhatsappTranslate
 {
 public:
     explicit CWhatsapp2CSVTranslate(PRData *data);

@@ -7,6 +7,9 @@
 #include "recordcells.h"
 #include "text/stylesheet.h"
 #include "text/textappender.h"
+#include "media/mediabatch.h"
+#include "media/mediamarkup.h"
+#include "text/textlinks.h"
 
 #include "host/ccommonutils.h"
 #include "host/nxcurlwrapper.h"
@@ -170,6 +173,25 @@ bool CWhatsapp2HtmlTranslate::translateDataItem(CIDataExporter *target, PRWhatsa
     const QString &chatName = RecordCells::cell(item, 0);
 
     const QList<PRWhatsappMsg *> &messages = item->detailContent()->messages();
+    // The chat's attachments are prepared side by side before its bubbles are written.
+    auto *page = dynamic_cast<CHtmlExporter *>(target);
+    MediaEntry::Options mediaOptions;
+    mediaOptions.convert = page && page->convertMedia();
+    MediaBatch media(mediaOptions);
+    QHash<const PRWhatsappMsg *, int> mediaIndex;
+    const QString mediaFolder = page ? page->mediaFolder() : QString();
+    QSet<QString> taken;
+    for (const PRWhatsappMsg *msg : messages) {
+        if (mediaFolder.isEmpty() || (partial && !msg->isChecked()) || !usesMediaEntry(msg))
+            continue;
+        // Listed once a chat, and only for a chat with media.
+        if (mediaIndex.isEmpty())
+            taken = MediaBatch::takenStems(mediaFolder);
+        mediaIndex.insert(msg, media.add(msg->media(), mediaFolder,
+                                         MediaBatch::freeStem(taken, QStringLiteral("media_"), m_mediaCounter)));
+    }
+    media.run();
+    const MediaMarkup::Place place{page ? page->pageFolder() : QString(), page ? page->placedPageFolder() : QString()};
     QString block;
     // About what a message's bubble takes, so the block is seldom grown.
     block.reserve(1024 + messages.size() * 1024);
@@ -191,7 +213,10 @@ bool CWhatsapp2HtmlTranslate::translateDataItem(CIDataExporter *target, PRWhatsa
             block += QLatin1String("</p>");
             continue;
         }
-        const QString info = getInfoImg(target, msg);
+        const auto prepared = mediaIndex.constFind(msg);
+        const QString info = prepared != mediaIndex.constEnd()
+            ? MediaMarkup::html(media.result(prepared.value()), place, PICTURE_SIZE)
+            : getInfoImg(target, msg);
         if (!msg->content().isEmpty() || !info.isEmpty())
             appendBubble(block, msg, info, deleted, picture, chatName);
     }
@@ -229,6 +254,13 @@ void CWhatsapp2HtmlTranslate::transMemberThumb(QString &picturePath, CIDataExpor
         : GENERIC_AVATAR;
 }
 
+bool CWhatsapp2HtmlTranslate::usesMediaEntry(const PRWhatsappMsg *msg)
+{
+    const int type = msg->type();
+    return (type == MsgPicture || type == MsgVideo || type == MsgAudio) && !msg->isReadThumbFileData()
+        && !msg->media().isEmpty() && QFileInfo(msg->media()).isFile();
+}
+
 QString CWhatsapp2HtmlTranslate::getInfoImg(CIDataExporter *target, const PRWhatsappMsg *msg)
 {
     static const QString folder = CHtmlExporter::HTML_IMG_FOLDER + QLatin1Char('/');
@@ -239,11 +271,11 @@ QString CWhatsapp2HtmlTranslate::getInfoImg(CIDataExporter *target, const PRWhat
                                  Qt::SmoothTransformation);
         QString name;
         ChatMessageParts::storePng(target, image, m_imageCounter, name);
-        return folder + name;
+        return QStringLiteral("<img src=\"%1\" />").arg(folder + name);
     }
     for (const auto &row : MEDIA_ICONS) {
         if (row.type == msg->type())
-            return folder + QLatin1String(row.icon);
+            return QStringLiteral("<img src=\"%1\" />").arg(folder + QLatin1String(row.icon));
     }
     return QString();
 }
@@ -291,11 +323,12 @@ void CWhatsapp2HtmlTranslate::appendBubble(QString &html, const PRWhatsappMsg *m
         if (info.isEmpty()) {
             row << "<td class=\"mid-c\">";
         } else {
-            row << "<td class=\"mid-c\"><table><tr><td><img src=\"";
+            row << "<td class=\"mid-c\"><table><tr><td>";
             row << info;
-            row << "\" /></td><td>";
+            row << "</td><td>";
         }
-        row.escaped<Dialects::htmlText>(msg->content());
+        // Its addresses as links, its line breaks kept.
+        TextLinks::write(row, msg->content());
         row << (info.isEmpty() ? QLatin1String("&nbsp;</td>")
                                : QLatin1String("&nbsp;</td></tr></table></td>"));
         row << BUBBLE_BOTTOM;

@@ -3,7 +3,7 @@
 #include "cwhatsapptranslate.h"
 
 // Chats as one text document, one block per message with an empty line between blocks.
-class PDEXPORT_EXPORT CWhatsapp2TXTTranslate : public CWhatsappTranslate
+class PDEXPORT_EXPORT CWhatsapp2TXTTranslate final : public CWhatsappTranslate
 {
 public:
     explicit CWhatsapp2TXTTranslate(PRData *data);

@@ -1,12 +1,14 @@
-#include "phonedata.h"
-#include "phonedataloader.h"
+#include "job/phonedata.h"
+#include "job/phonedataloader.h"
 #include "support/backupencryptor.h"
 #include "support/messagestores.h"
+#include "support/phonebackups.h"
 #include "support/syntheticbackup.h"
 #include "support/testsupport.h"
 
 #include <QBuffer>
 #include <QDir>
+#include <QDirIterator>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -22,51 +24,6 @@ const QString kHome = QStringLiteral("HomeDomain");
 
 using Run = testsupport::ToolRun;
 using testsupport::runTool;
-
-QByteArray png()
-{
-    QImage image(4, 4, QImage::Format_RGB32);
-    image.fill(Qt::green);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
-// One backup with a row or two of every kind read.
-void fill(SyntheticBackup &made)
-{
-    made.addDatabase(kHome, QStringLiteral("Library/AddressBook/AddressBook.sqlitedb"), BackupSchemas::kAddressBook + QStringList{
-        QStringLiteral("INSERT INTO ABPerson (ROWID, First, Last) VALUES (1, 'John', 'Smith'), (2, NULL, NULL)"),
-        QStringLiteral("INSERT INTO ABMultiValueLabel (rowid, value) VALUES (1, '_$!<Mobile>!$_')"),
-        QStringLiteral("INSERT INTO ABMultiValue (UID, record_id, property, label, value) VALUES (1, 1, 3, 1, '(555) 010-0100'), "
-                       "(2, 1, 4, NULL, 'john@example.org')"),
-        QStringLiteral("INSERT INTO ABGroup (ROWID, Name) VALUES (3, 'Family')"),
-        QStringLiteral("INSERT INTO ABGroupMembers (group_id, member_type, member_id) VALUES (3, 0, 1)")});
-    const QString images = made.addDatabase(kHome, QStringLiteral("Library/AddressBook/AddressBookImages.sqlitedb"),
-                                            BackupSchemas::kAddressBookImages);
-    SyntheticBackup::exec(images, {QStringLiteral("INSERT INTO ABFullSizeImage (record_id, data) VALUES (1, x'%1')")
-                                       .arg(QString::fromLatin1(png().toHex()))});
-    made.addDatabase(kHome, QStringLiteral("Library/CallHistoryDB/CallHistory.storedata"), BackupSchemas::kCallHistory + QStringList{
-        QStringLiteral("INSERT INTO ZCALLRECORD (Z_PK, ZANSWERED, ZCALLTYPE, ZORIGINATED, ZDATE, ZDURATION, ZADDRESS) VALUES "
-                       "(1, 1, 1, 1, 700000000, 60, '+15550100100'), (2, 0, 1, 0, 701000000, 0, '+44 20 7946 0000')")});
-    made.addDatabase(kHome, QStringLiteral("Library/Calendar/Calendar.sqlitedb"), BackupSchemas::kCalendar + QStringList{
-        QStringLiteral("INSERT INTO CalendarItem (ROWID, summary, start_date, start_tz, end_date, all_day) VALUES "
-                       "(1, 'Stand-up', 700000000, 'UTC', 700003600, 0)"),
-        QStringLiteral("INSERT INTO Recurrence (frequency, interval, end_date, specifier, owner_id) VALUES "
-                       "(2, 1, 700600000, 'D=0WE', 1)")});
-    // John's number as the messages database writes it, not as his card does.
-    made.addDatabase(kHome, QStringLiteral("Library/SMS/sms.db"), MessageStores::kSms + QStringList{
-        QStringLiteral("INSERT INTO handle (ROWID, id, service) VALUES (1, '+15550100100', 'iMessage')"),
-        QStringLiteral("INSERT INTO chat (ROWID, guid) VALUES (1, 'c1')"),
-        QStringLiteral("INSERT INTO chat_handle_join VALUES (1, 1)"),
-        QStringLiteral("INSERT INTO message (ROWID, guid, text, handle_id, service, date, is_from_me) VALUES "
-                       "(1, 'm1', 'hi', 1, 'iMessage', 700000000000000000, 0)"),
-        QStringLiteral("INSERT INTO chat_message_join (chat_id, message_id) VALUES (1, 1)")});
-    made.addDatabase(kHome, QStringLiteral("Library/Safari/Bookmarks.db"), BackupSchemas::kBookmarks + QStringList{
-        QStringLiteral("INSERT INTO bookmarks (id, parent, title, url) VALUES (0, NULL, '', NULL), (1, 0, 'Example', 'https://example.com/')")});
-}
 
 } // namespace
 
@@ -85,20 +42,24 @@ private slots:
     void severalDevices();
     void stoppedReadLeavesNothing();
     void unexpectedColumns();
+    void exportAsAPersonMeetsIt_data();
+    void exportAsAPersonMeetsIt();
+    void summaryAndStartPage();
+    void deviceListMarksRefusals();
 };
 
 void TestBackupCommands::info()
 {
     QTemporaryDir dir;
     SyntheticBackup made(dir.path());
-    fill(made);
+    PhoneBackups::everyKind(made);
     QVERIFY2(made.ok(), qPrintable(made.error()));
     const Run text = runTool({QStringLiteral("backup"), QStringLiteral("info"), dir.path()});
     QCOMPARE(text.exitCode, 0);
     QVERIFY(text.out.contains("device     Ann's iPhone\n"));
     QVERIFY(text.out.contains("iOS        17.2\n"));
     QVERIFY(text.out.contains("date       2024-03-14 09:26\n"));
-    QVERIFY(text.out.contains("calls      2\n"));
+    QVERIFY(text.out.contains("calls      2 calls\n"));
     QVERIFY(text.out.contains("notes      not in this backup\n"));
     const Run json = runTool({QStringLiteral("backup"), QStringLiteral("info"), made.folder(), QStringLiteral("--json")});
     QCOMPARE(json.exitCode, 0);
@@ -116,7 +77,7 @@ void TestBackupCommands::readWritesPhoneData()
 {
     QTemporaryDir dir;
     SyntheticBackup made(dir.path());
-    fill(made);
+    PhoneBackups::everyKind(made);
     const QString out = dir.filePath(QStringLiteral("out/phone.json"));
     const Run run = runTool({QStringLiteral("backup"), QStringLiteral("read"), made.folder(), QStringLiteral("-o"), out,
                              QStringLiteral("--quiet")});
@@ -127,7 +88,7 @@ void TestBackupCommands::readWritesPhoneData()
     QVERIFY2(loader.load(out, data), qPrintable(loader.errorString()));
     QCOMPARE(data.contacts.size(), 2);
     QCOMPARE(data.contacts.at(0)->phones.at(0)->label, QStringLiteral("mobile"));
-    QCOMPARE(data.contacts.at(0)->photo, png());
+    QCOMPARE(data.contacts.at(0)->photo, PhoneBackups::greenPng());
     QCOMPARE(data.groups.value(QStringLiteral("Family")), 3);
     // The photo stands under the card's number and address, and under the conversation's
     // handle that the matching rule gives to John, which is where the pages look it up.
@@ -154,7 +115,7 @@ void TestBackupCommands::exportWritesEveryKind()
     QFETCH(bool, relative);
     QTemporaryDir dir;
     SyntheticBackup made(dir.path());
-    fill(made);
+    PhoneBackups::everyKind(made);
     const QString out = dir.filePath(QStringLiteral("export"));
     const Run run = runTool({QStringLiteral("backup"), QStringLiteral("export"), made.folder(),
                              relative ? QStringLiteral("export") : out, QStringLiteral("--quiet")},
@@ -208,7 +169,7 @@ void TestBackupCommands::backupUntouched()
     QTemporaryDir dir;
     QTemporaryDir outDir;
     SyntheticBackup made(dir.path());
-    fill(made);
+    PhoneBackups::everyKind(made);
     // A listed write-ahead log makes the reader copy the database out.
     SyntheticBackup::exec(made.folder() + QStringLiteral("/Manifest.db"), {QStringLiteral("PRAGMA journal_mode=WAL")});
     if (encrypted) {
@@ -229,7 +190,7 @@ void TestBackupCommands::refusalWritesNothing()
 {
     QTemporaryDir dir;
     SyntheticBackup made(dir.path());
-    fill(made);
+    PhoneBackups::everyKind(made);
     made.writePlist(QStringLiteral("Manifest.plist"), {{QStringLiteral("IsEncrypted"), true}}, true);
     const QString out = dir.filePath(QStringLiteral("out.json"));
     const Run run = runTool({QStringLiteral("backup"), QStringLiteral("read"), made.folder(), QStringLiteral("-o"), out});
@@ -255,7 +216,7 @@ void TestBackupCommands::stoppedReadLeavesNothing()
 {
     QTemporaryDir dir;
     SyntheticBackup made(dir.path());
-    fill(made);
+    PhoneBackups::everyKind(made);
     const QString out = dir.filePath(QStringLiteral("stopped.json"));
     const Run run = runTool({QStringLiteral("backup"), QStringLiteral("read"), made.folder(), QStringLiteral("-o"), out,
                              QStringLiteral("--cancel-after"), QStringLiteral("3"), QStringLiteral("--quiet")});
@@ -269,7 +230,7 @@ void TestBackupCommands::unexpectedColumns()
 {
     QTemporaryDir dir;
     SyntheticBackup made(dir.path(), QStringLiteral("19.0"));
-    fill(made);
+    PhoneBackups::everyKind(made);
     made.addDatabase(kHome, QStringLiteral("Library/CallHistoryDB/CallHistoryTemp.storedata"),
                      {QStringLiteral("CREATE TABLE ZCALLRECORD (Z_PK INTEGER PRIMARY KEY, ZWHEN REAL, ZADDRESS BLOB)")});
     const QString out = dir.filePath(QStringLiteral("phone.json"));
@@ -278,8 +239,149 @@ void TestBackupCommands::unexpectedColumns()
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.err, QByteArray("pdexport: warning: calls: table ZCALLRECORD has no column ZDATE as expected; "
                                  "skipped (iOS 19.0)\n"));
-    QVERIFY(run.out.contains("calls: 2\n"));
-    QVERIFY(run.out.contains("calendar: 1\n"));
+    QVERIFY(run.out.contains("calls: 2 calls\n"));
+    QVERIFY(run.out.contains("calendar: 1 event\n"));
+}
+
+void TestBackupCommands::exportAsAPersonMeetsIt_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    // The standard error expected, whole; "~" before it: a line it holds.
+    QTest::addColumn<QString>("err");
+    QTest::addColumn<bool>("outLeft");
+    QTest::newRow("a filter that keeps nothing")
+        << QStringList{"export", "{backup}", "{out}", "--conversation", "nobody", "--only", "messages", "--quiet"} << 1
+        << "pdexport: no conversation or chat matches \"nobody\"; nothing was written\n" << false;
+    QTest::newRow("since later than until")
+        << QStringList{"export", "{backup}", "{out}", "--since", "2024-02-01", "--until", "2024-01-01"} << 2
+        << "pdexport: --since 2024-02-01 is later than --until 2024-01-01, so no day is left\n" << false;
+    QTest::newRow("kind names in any case")
+        << QStringList{"export", "{backup}", "{out}", "--only", "CALLS,Contacts", "--quiet"} << 0 << "" << true;
+    QTest::newRow("read given its file without -o")
+        << QStringList{"read", "{backup}", "{out}.json"} << 2
+        << "pdexport: backup read writes the file that -o names: pdexport backup read {backup} -o {out}.json\n" << false;
+    QTest::newRow("Manifest.db names its backup")
+        << QStringList{"export", "{backup}/Manifest.db", "{out}", "--only", "calls", "--quiet"} << 0 << "" << true;
+    QTest::newRow("output inside the backup")
+        << QStringList{"export", "{backup}", "{backup}/out"} << 2
+        << "pdexport: {backup}/out lies inside the backup {backup}; give a folder outside it\n" << false;
+    QTest::newRow("output is a file")
+        << QStringList{"export", "{backup}", "{file}"} << 2
+        << "pdexport: {file} is a file; give a folder to export into\n" << false;
+    QTest::newRow("read into a folder")
+        << QStringList{"read", "{backup}", "-o", "{dir}"} << 2 << "pdexport: {dir} is a folder; give the name of a file\n" << false;
+    QTest::newRow("stopped while reading")
+        << QStringList{"export", "{backup}", "{out}", "--cancel-after", "2", "--quiet"} << 1
+        << "pdexport: stopped while reading the backup; nothing was written\n" << false;
+    QTest::newRow("stopped while writing")
+        << QStringList{"export", "{backup}", "{out}", "--jobs", "1", "--cancel-after", "30", "--quiet"} << 1
+        << "~pdexport: stopped: " << true;
+}
+
+// Each mistake or stop gets one line saying what happened, its exit status, and leaves on disk
+// only what was whole.
+void TestBackupCommands::exportAsAPersonMeetsIt()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, err);
+    QFETCH(bool, outLeft);
+    QTemporaryDir dir;
+    SyntheticBackup made(dir.filePath(QStringLiteral("backups")));
+    PhoneBackups::everyKind(made);
+    const auto before = SyntheticBackup::hashes(made.folder());
+    const QString out = dir.filePath(QStringLiteral("out"));
+    const QString file = dir.filePath(QStringLiteral("a file"));
+    QFile plain(file);
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    const auto fill = [&](QString text) {
+        return text.replace(QLatin1String("{backup}"), made.folder()).replace(QLatin1String("{out}"), out)
+            .replace(QLatin1String("{file}"), file).replace(QLatin1String("{dir}"), dir.path());
+    };
+    for (QString &argument : arguments)
+        argument = fill(argument);
+    const Run run = runTool(QStringList{QStringLiteral("backup")} + arguments);
+    QCOMPARE(run.exitCode, exitCode);
+    if (err.startsWith(QLatin1Char('~'))) {
+        QVERIFY2(run.err.contains(fill(err.mid(1)).toUtf8()), run.err.constData());
+        QCOMPARE(run.err.count('\n'), 1);
+    } else {
+        QCOMPARE(QString::fromUtf8(run.err), fill(err));
+    }
+    if (exitCode != 0)
+        QVERIFY2(!run.out.contains("status: 0"), run.out.constData());
+    QCOMPARE(QFileInfo::exists(out), outLeft);
+    QVERIFY(!QFileInfo::exists(out + QStringLiteral(".json")));
+    QCOMPARE(SyntheticBackup::hashes(made.folder()), before);
+    QDirIterator it(dir.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        QVERIFY2(!it.next().contains(QLatin1String(".pdexport-")), qPrintable(it.filePath()));
+}
+
+// The summary names what was read and written per kind, and every link of the start page
+// leads to a file or folder that is there.
+void TestBackupCommands::summaryAndStartPage()
+{
+    QTemporaryDir dir;
+    SyntheticBackup made(dir.filePath(QStringLiteral("backups")));
+    PhoneBackups::everyKind(made);
+    PhoneBackups::hostileTexts(made, 25);
+    const QString out = dir.filePath(QStringLiteral("out"));
+    const Run run = runTool({QStringLiteral("backup"), QStringLiteral("export"), made.folder(), out, QStringLiteral("--quiet")});
+    QCOMPARE(run.exitCode, 0);
+    // Two contacts in eight results; the second message store takes the place of the first, so
+    // Trip's 3 and Long's 25 messages; the chats hold 1 and 25.
+    const QByteArray summary = "summary:\n"
+                               "  contacts   2 contacts; 8 files written\n"
+                               "  messages   2 conversations, 28 messages; 4 files written\n"
+                               "  whatsapp   2 chats, 26 chat messages; 3 files written\n"
+                               "  calls      2 calls; 2 files written\n"
+                               "  calendar   1 event; 2 files written\n"
+                               "  bookmarks  1 bookmark or visit; 2 files written\n"
+                               "  notes      1 note; 3 files written\n"
+                               "    1 locked notes were left out (the tool cannot open them): \"Locked\" (iOS 17.2)\n";
+    QVERIFY2(run.out.contains(summary), run.out.constData());
+    QVERIFY(run.out.endsWith("start page -> " + out.toUtf8() + "/index.html\nstatus: 0\n"));
+    // The warning once, though it stands in the summary too.
+    QCOMPARE(run.err.count("locked notes"), 1);
+
+    QFile page(out + QStringLiteral("/index.html"));
+    QVERIFY(page.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(page.readAll());
+    QRegularExpressionMatchIterator links = QRegularExpression(QStringLiteral("href=\"([^\"]+)\"")).globalMatch(html);
+    QStringList targets;
+    while (links.hasNext()) {
+        const QString target = QUrl::fromPercentEncoding(links.next().captured(1).toUtf8());
+        QVERIFY2(QFileInfo::exists(QDir(out).filePath(target)), qPrintable(target));
+        targets << target;
+    }
+    QVERIFY(targets.contains(QStringLiteral("messages/index.html")));
+    QVERIFY(targets.contains(QStringLiteral("contacts/cards/")));
+    QVERIFY(targets.contains(QStringLiteral("calls/Ann's iPhone's calls.html")));
+    QVERIFY(targets.contains(QStringLiteral("phone/phone.json")));
+    QCOMPARE(targets.size(), 24);
+}
+
+void TestBackupCommands::deviceListMarksRefusals()
+{
+    QTemporaryDir dir;
+    SyntheticBackup good(dir.path());
+    // An encrypted device opens with its password, so it is marked, not refused.
+    SyntheticBackup locked(dir.path(), QStringLiteral("17.2"), QStringLiteral("ffeeddccbbaa99887766554433221100ffeeddcc"));
+    locked.writePlist(QStringLiteral("Manifest.plist"), {{QStringLiteral("IsEncrypted"), true}}, true);
+    SyntheticBackup cut(dir.path(), QStringLiteral("17.2"), QStringLiteral("ffffffffffffffffffffffffffffffffffffffff"));
+    cut.writePlist(QStringLiteral("Status.plist"), {{QStringLiteral("SnapshotState"), QStringLiteral("uploading")}}, true);
+    const Run run = runTool({QStringLiteral("backup"), QStringLiteral("export"), dir.path(), dir.filePath(QStringLiteral("out"))});
+    QCOMPARE(run.exitCode, 2);
+    const QList<QByteArray> lines = run.err.split('\n');
+    QCOMPARE(lines.size(), 5);
+    QVERIFY(lines.at(1).endsWith(good.folder().toUtf8() + "  Ann's iPhone, iOS 17.2, 2024-03-14 09:26"));
+    QCOMPARE(lines.at(2), "  " + locked.folder().toUtf8() + "  Ann's iPhone, iOS 17.2, 2024-03-14 09:26  (encrypted)");
+    QVERIFY2(lines.at(3).startsWith("  " + cut.folder().toUtf8() + "  Ann's iPhone, iOS 17.2, 2024-03-14 09:26  (refused: "
+                                    "the backup did not finish"), lines.at(3).constData());
+    QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("out"))));
 }
 
 QTEST_MAIN(TestBackupCommands)

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <stdlib.h>
 #include <termios.h>
@@ -165,7 +167,12 @@ void TestBackupEncrypted::sameAsUnencrypted()
         encrypted = run(m_encrypted, encryptedOut.path());
     }
     QVERIFY2(encrypted.exitCode == 0, encrypted.err.constData());
-    QCOMPARE(encrypted.err, plain.err);
+    // Steps run side by side, so lines of different steps may come in another order.
+    QList<QByteArray> encryptedLines = encrypted.err.split('\n');
+    QList<QByteArray> plainLines = plain.err.split('\n');
+    std::sort(encryptedLines.begin(), encryptedLines.end());
+    std::sort(plainLines.begin(), plainLines.end());
+    QCOMPARE(encryptedLines, plainLines);
     const QByteArray shown = QByteArray(encrypted.out)
                                  .replace(m_encrypted.toUtf8(), m_plain.toUtf8())
                                  .replace(encryptedOut.path().toUtf8(), plainOut.path().toUtf8())
@@ -173,7 +180,7 @@ void TestBackupEncrypted::sameAsUnencrypted()
                                  .replace("\"encrypted\": true", "\"encrypted\": false");
     QCOMPARE(shown, plain.out);
     if (arguments.first() == QLatin1String("info"))
-        QVERIFY(encrypted.out.contains("messages   2\n") || encrypted.out.contains("\"messages\": 2"));
+        QVERIFY2(encrypted.out.contains("messages   2 messages\n") || encrypted.out.contains("\"messages\": 2"), encrypted.out.constData());
     const QMap<QString, QByteArray> expected = contentsOf(plainOut.path());
     const QMap<QString, QByteArray> written = contentsOf(encryptedOut.path());
     QCOMPARE(written.keys(), expected.keys());

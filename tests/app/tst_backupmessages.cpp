@@ -1,4 +1,5 @@
 #include "support/messagestores.h"
+#include "support/phonebackups.h"
 #include "support/syntheticbackup.h"
 #include "support/testsupport.h"
 
@@ -14,9 +15,10 @@
 
 namespace {
 
+using PhoneBackups::kScript;
+
 const QString kHome = QStringLiteral("HomeDomain");
 const QString kMedia = QStringLiteral("MediaDomain");
-const QString kScript = QStringLiteral("<script>alert(1)</script>");
 
 using Run = testsupport::ToolRun;
 using testsupport::runTool;
@@ -33,53 +35,6 @@ QString readText(const QString &path)
     return QString::fromUtf8(bytes);
 }
 
-// A phone whose texts are hostile everywhere they can be: markup, NUL, a lone surrogate, an
-// attachment name that climbs, in messages, chats and notes.
-void fill(SyntheticBackup &made, int longConversation)
-{
-    QStringList rows{
-        QStringLiteral("INSERT INTO handle (ROWID, id, service) VALUES (1, '+15550100100', 'iMessage')"),
-        QStringLiteral("INSERT INTO chat (ROWID, guid, display_name) VALUES (1, 'c1', '../<b>Trip</b>'), (2, 'c2', 'Long')"),
-        QStringLiteral("INSERT INTO chat_handle_join VALUES (1, 1), (2, 1)"),
-        QStringLiteral("INSERT INTO message (ROWID, guid, text, handle_id, service, date, is_from_me) VALUES "
-                       "(1, 'm1', '%1', 1, 'iMessage', 700000000000000000, 0), "
-                       "(2, 'm2', 'nul' || char(0) || 'here ' || CAST(x'eda080' AS TEXT), 1, 'SMS', 700000060000000000, 1), "
-                       "(3, 'm3', '\uFFFC', 1, 'iMessage', 700000120000000000, 0)").arg(kScript),
-        QStringLiteral("INSERT INTO chat_message_join (chat_id, message_id) VALUES (1, 1), (1, 2), (1, 3)"),
-        QStringLiteral("INSERT INTO attachment (ROWID, guid, filename, mime_type, transfer_name) VALUES "
-                       "(1, 'a1', '~/Library/SMS/Attachments/ab/A1/x.png', 'image/png', '../../<img src=x>.png')"),
-        QStringLiteral("INSERT INTO message_attachment_join VALUES (3, 1)"),
-        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                       "INSERT INTO message (ROWID, guid, text, handle_id, service, date, is_from_me) "
-                       "SELECT 100 + i, 'long' || i, 'line ' || i, 1, 'SMS', 700000000 + i, i % 2 FROM n").arg(longConversation),
-        QStringLiteral("INSERT INTO chat_message_join (chat_id, message_id) SELECT 2, ROWID FROM message WHERE ROWID > 100")};
-    made.addDatabase(kHome, QStringLiteral("Library/SMS/sms.db"), MessageStores::kSms + rows);
-    QImage image(4, 4, QImage::Format_RGB32);
-    image.fill(Qt::blue);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    made.addFile(kMedia, QStringLiteral("Library/SMS/Attachments/ab/A1/x.png"), &png);
-    made.addDatabase(QStringLiteral("AppDomainGroup-group.net.whatsapp.WhatsApp.shared"), QStringLiteral("ChatStorage.sqlite"),
-                     MessageStores::kWhatsapp + QStringList{
-        QStringLiteral("INSERT INTO ZWACHATSESSION (Z_PK, ZCONTACTJID, ZPARTNERNAME, ZLASTMESSAGEDATE) VALUES "
-                       "(1, '15550100100@s.whatsapp.net', '%1', 700000000), (2, '15550100200@s.whatsapp.net', 'Long chat', 0)")
-            .arg(kScript),
-        QStringLiteral("INSERT INTO ZWAMESSAGE (Z_PK, ZCHATSESSION, ZISFROMME, ZMESSAGETYPE, ZMESSAGEDATE, ZTEXT) VALUES "
-                       "(1, 1, 0, 0, 700000000, '%1 chat')").arg(kScript),
-        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                       "INSERT INTO ZWAMESSAGE (Z_PK, ZCHATSESSION, ZISFROMME, ZMESSAGETYPE, ZMESSAGEDATE, ZTEXT) "
-                       "SELECT 100 + i, 2, i % 2, 0, 700000000 + i, 'chat line ' || i FROM n").arg(longConversation)});
-    made.addDatabase(QStringLiteral("AppDomainGroup-group.com.apple.notes"), QStringLiteral("NoteStore.sqlite"),
-                     MessageStores::kNotes + QStringList{
-        QStringLiteral("INSERT INTO ZICCLOUDSYNCINGOBJECT (Z_PK, Z_ENT, ZTITLE1, ZCREATIONDATE3, ZMODIFICATIONDATE1) VALUES "
-                       "(10, 12, 'Note %1', 700000000, 700000000), (11, 12, 'Locked', 700000000, 700000000)").arg(kScript),
-        QStringLiteral("UPDATE ZICCLOUDSYNCINGOBJECT SET ZISPASSWORDPROTECTED = 1 WHERE Z_PK = 11"),
-        QStringLiteral("INSERT INTO ZICNOTEDATA (ZNOTE, ZDATA) VALUES (10, x'%1'), (11, x'62706c697374')")
-            .arg(QString::fromLatin1(MessageStores::noteBody(QStringLiteral("Note body ") + kScript).toHex()))});
-}
-
 } // namespace
 
 class TestBackupMessages : public QObject
@@ -89,6 +44,13 @@ class TestBackupMessages : public QObject
 private slots:
     void exportPages();
     void readConversation();
+    void chatSendersByName();
+    void localTimes_data();
+    void localTimes();
+    void nothingDropped();
+    void mediaOption_data();
+    void mediaOption();
+    void longNamesFitTheFileSystem();
 };
 
 void TestBackupMessages::exportPages()
@@ -96,7 +58,7 @@ void TestBackupMessages::exportPages()
     QTemporaryDir dir;
     const QString parent = dir.filePath(QStringLiteral("backups"));
     SyntheticBackup made(parent);
-    fill(made, 10001);
+    PhoneBackups::hostileTexts(made, 10001);
     QVERIFY2(made.ok(), qPrintable(made.error()));
     const QMap<QString, QByteArray> before = SyntheticBackup::hashes(made.folder());
     const QString out = dir.filePath(QStringLiteral("out"));
@@ -123,9 +85,18 @@ void TestBackupMessages::exportPages()
     QVERIFY(page1.contains(QStringLiteral("<a href=\"../../index.html\">All conversations</a>")));
     QVERIFY(page1.contains(QStringLiteral("line 10000")));
     QVERIFY(!page1.contains(QStringLiteral("line 10001<")));
+    // Oldest first across the split: page 1 from the first message on, page 2 after it.
+    const int oldest = page1.indexOf(QStringLiteral(">line 1</span>"));
+    QVERIFY(oldest > 0 && oldest < page1.indexOf(QStringLiteral(">line 2</span>")));
+    QVERIFY(page1.indexOf(QStringLiteral(">line 9999</span>")) < page1.indexOf(QStringLiteral(">line 10000</span>")));
     const QString page2 = readText(long2);
     QVERIFY(page2.contains(QStringLiteral("<a href=\"../../Long/Messages.html\">Previous page</a>")));
+    QVERIFY(page2.contains(QStringLiteral("<a href=\"../../../index.html\">All conversations</a> | "
+                                          "<a href=\"../../Long/Messages.html\">Previous page</a> | Page 2 of 2</div>")));
     QVERIFY(page2.contains(QStringLiteral("line 10001")));
+    // A conversation of one page links back to the index alone.
+    QVERIFY(readText(first).contains(QStringLiteral("<body><div class=\"pages\"><a href=\"../../index.html\">"
+                                                    "All conversations</a></div>")));
     QVERIFY(page2.contains(QStringLiteral("url(../../image/message-top-l.png)")));
 
     // Chats likewise: a page each through the chat page export, the long one on two, all in the index.
@@ -150,6 +121,8 @@ void TestBackupMessages::exportPages()
     QVERIFY(chatPage2.contains(QStringLiteral("<a href=\"../Long%20chat/Ann%27s%20iPhone%27s%20Long%20chat.html\">Previous page</a>")));
     QVERIFY(chatPage2.contains(QStringLiteral("chat line 10001&nbsp;")));
     QVERIFY(!readText(chat).contains(QStringLiteral("Page 1 of")));
+    QVERIFY(readText(chat).contains(QStringLiteral("<div class=\"pages\"><a href=\"../../../messages/index.html\">"
+                                                   "All conversations</a></div>")));
 
     // The hostile texts reach every document as text: escaped in pages, never markup.
     int documents = 0;
@@ -176,15 +149,75 @@ void TestBackupMessages::exportPages()
     QVERIFY(documents >= 9);
     const QString txt = readText(out + QStringLiteral("/messages/txt/messages.txt"));
     QVERIFY(txt.contains(QStringLiteral("nulhere \uFFFD")));
+    // The files read each conversation from its oldest message on, as the pages do.
+    const QString csv = readText(out + QStringLiteral("/messages/csv/messages.csv"));
+    for (const auto &[file, end] : {qMakePair(txt, QStringLiteral("\r\n")), qMakePair(csv, QStringLiteral("\""))}) {
+        const int one = file.indexOf(QStringLiteral("line 1") + end);
+        QVERIFY(one > 0);
+        QVERIFY(one < file.indexOf(QStringLiteral("line 2") + end));
+        QVERIFY(file.indexOf(QStringLiteral("line 10000") + end) < file.indexOf(QStringLiteral("line 10001") + end));
+        QVERIFY(file.indexOf(kScript) < file.indexOf(QStringLiteral("nulhere")));
+    }
     // The attachment keeps its own name inside the media folder.
     QVERIFY(QFileInfo(out + QStringLiteral("/phone/phone.media/img src=x.png")).isFile());
+}
+
+void TestBackupMessages::mediaOption_data()
+{
+    QTest::addColumn<QStringList>("option");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("shown");   // what the page shows of a HEIC photo; "" when nothing is written
+    QTest::newRow("converted by default") << QStringList() << 0 << "<img src=\"image/SMS_media_0.jpg\" width=\"64\" height=\"48\"";
+    QTest::newRow("converted") << QStringList{QStringLiteral("--media"), QStringLiteral("converted")} << 0
+                               << "<img src=\"image/SMS_media_0.jpg\" width=\"64\" height=\"48\"";
+    QTest::newRow("original") << QStringList{QStringLiteral("--media"), QStringLiteral("original")} << 0
+                              << "Not shown: kept as stored: a browser cannot show a HEIC picture";
+    QTest::newRow("a value it does not take") << QStringList{QStringLiteral("--media"), QStringLiteral("copy")} << 2 << "";
+}
+
+void TestBackupMessages::mediaOption()
+{
+    QFETCH(QStringList, option);
+    QFETCH(int, exitCode);
+    QFETCH(QString, shown);
+    QTemporaryDir dir;
+    SyntheticBackup made(dir.filePath(QStringLiteral("backups")));
+    made.addDatabase(kHome, QStringLiteral("Library/SMS/sms.db"), MessageStores::kSms + QStringList{
+        QStringLiteral("INSERT INTO handle (ROWID, id, service) VALUES (1, '+15550100100', 'iMessage')"),
+        QStringLiteral("INSERT INTO chat (ROWID, guid, display_name) VALUES (1, 'c1', 'Photos')"),
+        QStringLiteral("INSERT INTO chat_handle_join VALUES (1, 1)"),
+        QStringLiteral("INSERT INTO message (ROWID, guid, text, handle_id, service, date, is_from_me) VALUES "
+                       "(1, 'm1', '\uFFFC', 1, 'iMessage', 700000000000000000, 0)"),
+        QStringLiteral("INSERT INTO chat_message_join (chat_id, message_id) VALUES (1, 1)"),
+        QStringLiteral("INSERT INTO attachment (ROWID, guid, filename, uti, transfer_name) VALUES "
+                       "(1, 'a1', '~/Library/SMS/Attachments/ab/A1/IMG_0001.HEIC', 'public.heic', 'IMG_0001.HEIC')"),
+        QStringLiteral("INSERT INTO message_attachment_join VALUES (1, 1)")});
+    const QByteArray heic = testsupport::readAll(testsupport::dataPath(QStringLiteral("media/photo.heic")));
+    made.addFile(kMedia, QStringLiteral("Library/SMS/Attachments/ab/A1/IMG_0001.HEIC"), &heic);
+    QVERIFY2(made.ok(), qPrintable(made.error()));
+    const QString out = dir.filePath(QStringLiteral("out"));
+    const Run run = runTool(QStringList{QStringLiteral("backup"), QStringLiteral("export"), made.folder(), out,
+                                        QStringLiteral("--quiet")} + option);
+    QCOMPARE(run.exitCode, exitCode);
+    if (exitCode != 0) {
+        QVERIFY2(run.err.contains("--media takes converted or original, not \"copy\""), run.err.constData());
+        QVERIFY(!QFileInfo::exists(out));
+        return;
+    }
+    const QString page = readText(out + QStringLiteral("/messages/html/Photos/Messages.html"));
+    QVERIFY2(page.contains(shown), qPrintable(page));
+    // The original, copied out of the backup, is linked either way.
+    QVERIFY(page.contains(QStringLiteral("<a href=\"../../../phone/phone.media/IMG_0001.HEIC\">")));
+    QVERIFY(QFileInfo::exists(out + QStringLiteral("/phone/phone.media/IMG_0001.HEIC")));
+    QCOMPARE(QFileInfo::exists(out + QStringLiteral("/messages/html/Photos/image/SMS_media_0.jpg")),
+             !option.contains(QStringLiteral("original")));
 }
 
 void TestBackupMessages::readConversation()
 {
     QTemporaryDir dir;
     SyntheticBackup made(dir.filePath(QStringLiteral("backups")));
-    fill(made, 3);
+    PhoneBackups::hostileTexts(made, 3);
     QVERIFY2(made.ok(), qPrintable(made.error()));
     const QString file = dir.filePath(QStringLiteral("phone.json"));
     const Run run = runTool({QStringLiteral("backup"), QStringLiteral("read"), made.folder(), QStringLiteral("-o"), file,
@@ -218,6 +251,206 @@ void TestBackupMessages::readConversation()
         QVERIFY2(text.contains(set == QLatin1String("notes") ? QStringLiteral("Note body") : QStringLiteral("chat")),
                  qPrintable(text.left(300)));
     }
+}
+
+// A chat store whose message records stand where names were: every file the export writes
+// (pages, TXT, CSV, the phone-data file) names the people, and none holds a record.
+void TestBackupMessages::chatSendersByName()
+{
+    QTemporaryDir dir;
+    SyntheticBackup made(dir.filePath(QStringLiteral("backups")));
+    const QString domain = QStringLiteral("AppDomainGroup-group.net.whatsapp.WhatsApp.shared");
+    made.addDatabase(QStringLiteral("HomeDomain"), QStringLiteral("Library/AddressBook/AddressBook.sqlitedb"), BackupSchemas::kAddressBook + QStringList{
+        QStringLiteral("INSERT INTO ABPerson (ROWID, First, Last) VALUES (1, 'Ann', 'Lee')"),
+        QStringLiteral("INSERT INTO ABMultiValue (UID, record_id, property, value) VALUES (1, 1, 3, '+44 7700 900123')")});
+    made.addDatabase(domain, QStringLiteral("ChatStorage.sqlite"), MessageStores::whatsappSenderRows());
+    made.addDatabase(domain, QStringLiteral("ContactsV2.sqlite"), MessageStores::kWhatsappSenderBook);
+    QVERIFY2(made.ok(), qPrintable(made.error()));
+    const QString out = dir.filePath(QStringLiteral("out"));
+    const Run run = runTool({QStringLiteral("backup"), QStringLiteral("export"), made.folder(), out, QStringLiteral("--quiet")});
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+
+    QStringList forbidden;
+    for (const QByteArray &record : MessageStores::whatsappSenderRecords())
+        forbidden << QString::fromLatin1(record.toBase64()) << QString::fromLatin1(record.toBase64()).left(8)
+                  << QString::fromLatin1(record);
+    QStringList kinds;
+    QDirIterator it(out, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (!path.endsWith(QLatin1String(".html")) && !path.endsWith(QLatin1String(".txt"))
+            && !path.endsWith(QLatin1String(".csv")) && !path.endsWith(QLatin1String(".json")))
+            continue;
+        const QString text = readText(path);
+        for (const QString &record : forbidden)
+            QVERIFY2(!text.contains(record), qPrintable(path));
+        if (text.contains(QLatin1String("A member joined")) && text.contains(QLatin1String("The group was created")))
+            kinds << QFileInfo(path).suffix();
+    }
+    kinds.removeDuplicates();
+    kinds.sort();
+    QCOMPARE(kinds, (QStringList{QStringLiteral("csv"), QStringLiteral("html"), QStringLiteral("json"), QStringLiteral("txt")}));
+    const QString phone = readText(out + QStringLiteral("/phone/phone.json"));
+    for (const char *name : {"\"member\": \"Ann Lee\"", "\"member\": \"Dan\"", "\"member\": \"Fay Book\"",
+                             "\"member\": \"+15550177\""})
+        QVERIFY2(phone.contains(QLatin1String(name)), name);
+}
+
+void TestBackupMessages::localTimes_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QString>("since");
+    QTest::addColumn<QString>("day");       // MM-dd-yyyy of the files, empty: filtered out
+    QTest::addColumn<QString>("clock");
+    // The message and the chat line were written at 2023-03-09 02:30:00 UTC.
+    QTest::newRow("New York") << QByteArray("America/New_York") << QString() << "03-08-2023" << "21:30";
+    QTest::newRow("Tokyo") << QByteArray("Asia/Tokyo") << QString() << "03-09-2023" << "11:30";
+    QTest::newRow("New York, since its next day") << QByteArray("America/New_York") << "2023-03-09" << "" << "";
+    QTest::newRow("Tokyo, since its day") << QByteArray("Asia/Tokyo") << "2023-03-09" << "03-09-2023" << "11:30";
+}
+
+// One instant shows as the same local time in every file, page and index row, and the day
+// filters take that local day.
+void TestBackupMessages::localTimes()
+{
+    QFETCH(QByteArray, zone);
+    QFETCH(QString, since);
+    QFETCH(QString, day);
+    QFETCH(QString, clock);
+    const testsupport::ScopedTimeZone inZone(zone);
+    QTemporaryDir dir;
+    SyntheticBackup made(dir.filePath(QStringLiteral("backups")));
+    // 700021800 seconds after 2001-01-01 00:00:00 UTC.
+    made.addDatabase(kHome, QStringLiteral("Library/SMS/sms.db"), MessageStores::kSms + QStringList{
+        QStringLiteral("INSERT INTO handle (ROWID, id, service) VALUES (1, '+15550100100', 'SMS')"),
+        QStringLiteral("INSERT INTO chat (ROWID, guid, display_name) VALUES (1, 'c1', 'Night')"),
+        QStringLiteral("INSERT INTO chat_handle_join VALUES (1, 1)"),
+        QStringLiteral("INSERT INTO message (ROWID, guid, text, handle_id, service, date, is_from_me) VALUES "
+                       "(1, 'm1', 'late', 1, 'SMS', 700021800000000000, 0)"),
+        QStringLiteral("INSERT INTO chat_message_join (chat_id, message_id) VALUES (1, 1)")});
+    made.addDatabase(QStringLiteral("AppDomainGroup-group.net.whatsapp.WhatsApp.shared"), QStringLiteral("ChatStorage.sqlite"),
+                     MessageStores::kWhatsapp + QStringList{
+        QStringLiteral("INSERT INTO ZWACHATSESSION (Z_PK, ZCONTACTJID, ZPARTNERNAME, ZLASTMESSAGEDATE) VALUES "
+                       "(1, '15550100100@s.whatsapp.net', 'Chat', 700021800)"),
+        QStringLiteral("INSERT INTO ZWAMESSAGE (Z_PK, ZCHATSESSION, ZISFROMME, ZMESSAGETYPE, ZMESSAGEDATE, ZTEXT) VALUES "
+                       "(1, 1, 0, 0, 700021800, 'chat late')")});
+    QVERIFY2(made.ok(), qPrintable(made.error()));
+    const QString out = dir.filePath(QStringLiteral("out"));
+    QStringList arguments{QStringLiteral("backup"), QStringLiteral("export"), made.folder(), out, QStringLiteral("--quiet"),
+                          QStringLiteral("--only"), QStringLiteral("messages,whatsapp")};
+    if (!since.isEmpty())
+        arguments << QStringLiteral("--since") << since;
+    const Run run = runTool(arguments);
+    if (day.isEmpty()) {
+        // The local day is before the filter's: nothing is kept, which the tool says.
+        QVERIFY2(run.exitCode == 1, run.err.constData());
+        QVERIFY2(run.err.contains("falls between 2023-03-09"), run.err.constData());
+        QVERIFY(!QFileInfo::exists(out + QStringLiteral("/messages")));
+        return;
+    }
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    const QString txt = readText(out + QStringLiteral("/messages/txt/messages.txt"));
+    const QString csv = readText(out + QStringLiteral("/messages/csv/messages.csv"));
+    const QString index = readText(out + QStringLiteral("/messages/index.html"));
+    const QString year = day.mid(6);
+    const QString isoDay = year + QLatin1Char('-') + day.left(5);
+    const QString slashDay = QString(day).replace(QLatin1Char('-'), QLatin1Char('/'));
+    QVERIFY2(txt.contains(QStringLiteral(" Date: %1 %2:00\r\nlate\r\n").arg(day, clock)), qPrintable(txt));
+    QVERIFY2(csv.contains(QStringLiteral("\"%1 %2:00\"").arg(day, clock)), qPrintable(csv));
+    const QString page = readText(out + QStringLiteral("/messages/html/Night/Messages.html"));
+    QVERIFY2(page.contains(QStringLiteral("<p>Date: %1 %2</p>").arg(slashDay, clock)), qPrintable(page));
+    // The index names the conversation and the chat by the same local minute.
+    const QString minute = QStringLiteral("<td>%1 %2</td><td>%1 %2</td></tr>").arg(isoDay, clock);
+    QCOMPARE(index.count(minute), 2);
+}
+
+// Every message the page shows is a row of the files: a chat picture not in the backup is named
+// there, and a text that did not go out is not called sent.
+void TestBackupMessages::nothingDropped()
+{
+    QTemporaryDir dir;
+    SyntheticBackup made(dir.filePath(QStringLiteral("backups")));
+    made.addDatabase(kHome, QStringLiteral("Library/SMS/sms.db"), MessageStores::kSms + QStringList{
+        QStringLiteral("INSERT INTO handle (ROWID, id, service) VALUES (1, '+15550100100', 'SMS')"),
+        QStringLiteral("INSERT INTO chat (ROWID, guid, display_name) VALUES (1, 'c1', 'Ann')"),
+        QStringLiteral("INSERT INTO chat_handle_join VALUES (1, 1)"),
+        QStringLiteral("INSERT INTO message (ROWID, guid, text, handle_id, service, date, is_from_me, is_delivered, error) VALUES "
+                       "(1, 'm1', 'went out', 1, 'SMS', 700000000, 1, 1, 0), (2, 'm2', 'stuck', 1, 'SMS', 700000060, 1, 0, 4)"),
+        QStringLiteral("INSERT INTO chat_message_join (chat_id, message_id) VALUES (1, 1), (1, 2)")});
+    made.addDatabase(QStringLiteral("AppDomainGroup-group.net.whatsapp.WhatsApp.shared"), QStringLiteral("ChatStorage.sqlite"),
+                     MessageStores::kWhatsapp + QStringList{
+        QStringLiteral("INSERT INTO ZWACHATSESSION (Z_PK, ZCONTACTJID, ZPARTNERNAME, ZLASTMESSAGEDATE) VALUES "
+                       "(1, '15550100100@s.whatsapp.net', 'Chat', 700000100)"),
+        QStringLiteral("INSERT INTO ZWAMEDIAITEM (Z_PK, ZMEDIALOCALPATH) VALUES (1, 'Media/15550100100@s.whatsapp.net/a/b/gone.jpg')"),
+        QStringLiteral("INSERT INTO ZWAMESSAGE (Z_PK, ZCHATSESSION, ZISFROMME, ZMESSAGETYPE, ZMESSAGEDATE, ZTEXT, ZMEDIAITEM) VALUES "
+                       "(1, 1, 0, 0, 700000000, 'before', NULL), (2, 1, 0, 1, 700000050, NULL, 1), "
+                       "(3, 1, 1, 0, 700000100, 'after', NULL)")});
+    QVERIFY2(made.ok(), qPrintable(made.error()));
+    const QString out = dir.filePath(QStringLiteral("out"));
+    const Run run = runTool({QStringLiteral("backup"), QStringLiteral("export"), made.folder(), out, QStringLiteral("--quiet"),
+                             QStringLiteral("--only"), QStringLiteral("messages,whatsapp")});
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    QVERIFY2(run.err.contains("whatsapp: 1 media files are not in the backup; each is named in its message"), run.err.constData());
+    const QString csv = readText(out + QStringLiteral("/messages/csv/messages.csv"));
+    QVERIFY2(csv.contains(QStringLiteral("\r\n\"Sent\"\t\"\"\t\"+15550100100\"")), qPrintable(csv));
+    QVERIFY2(csv.contains(QStringLiteral("\r\n\"Not sent\"\t\"\"\t\"+15550100100\"")), qPrintable(csv));
+    const QString note = QStringLiteral("[Attachment not in the backup: gone.jpg]");
+    for (const QString &name : {QStringLiteral("csv"), QStringLiteral("txt")}) {
+        const QString chats = readText(out + QStringLiteral("/whatsapp/Ann's iPhone's whatsapp.") + name);
+        QCOMPARE(chats.count(QStringLiteral("Received")), 2);
+        QVERIFY2(chats.indexOf(QStringLiteral("before")) < chats.indexOf(note), qPrintable(chats));
+        QVERIFY2(chats.indexOf(note) < chats.indexOf(QStringLiteral("after")), qPrintable(chats));
+    }
+    const QString page = readText(out + QStringLiteral("/whatsapp/html/Chat/Ann's iPhone's Chat.html"));
+    QVERIFY2(page.contains(QStringLiteral("<img src=\"image/picture.png\" /></td><td>") + note), qPrintable(page));
+}
+
+// Conversations, chats and a shared card named at length become folders and files whose names
+// fit the file system (whole characters, 255 bytes at most), and the others are written too.
+void TestBackupMessages::longNamesFitTheFileSystem()
+{
+    QTemporaryDir dir;
+    SyntheticBackup made(dir.filePath(QStringLiteral("backups")));
+    const QString a(300, QLatin1Char('a'));
+    // Four bytes a face, two UTF-16 units: 80 units would cut one in half.
+    QString faces = QStringLiteral("a");
+    for (int i = 0; i < 200; ++i)
+        faces += QStringLiteral("😀");
+    const QString han(300, QChar(0x65e5)); // three bytes each
+    made.addDatabase(kHome, QStringLiteral("Library/SMS/sms.db"), MessageStores::kSms + QStringList{
+        QStringLiteral("INSERT INTO handle (ROWID, id, service) VALUES (1, '+15550100100', 'iMessage')"),
+        QStringLiteral("INSERT INTO chat (ROWID, guid, display_name) VALUES (1, 'c1', '%1'), (2, 'c2', 'Short')").arg(a),
+        QStringLiteral("INSERT INTO chat_handle_join VALUES (1, 1), (2, 1)"),
+        QStringLiteral("INSERT INTO message (ROWID, guid, text, handle_id, service, date, is_from_me) VALUES "
+                       "(1, 'm1', 'long one', 1, 'iMessage', 700000000000000000, 0), "
+                       "(2, 'm2', 'short one', 1, 'iMessage', 700000060000000000, 0)"),
+        QStringLiteral("INSERT INTO chat_message_join (chat_id, message_id) VALUES (1, 1), (2, 2)")});
+    made.addDatabase(QStringLiteral("AppDomainGroup-group.net.whatsapp.WhatsApp.shared"), QStringLiteral("ChatStorage.sqlite"),
+                     MessageStores::kWhatsapp + QStringList{
+        QStringLiteral("INSERT INTO ZWACHATSESSION (Z_PK, ZCONTACTJID, ZPARTNERNAME, ZLASTMESSAGEDATE) VALUES "
+                       "(1, '15550100300@s.whatsapp.net', '%1', 700000000), (2, '15550100400@s.whatsapp.net', 'Pat', 700000000)")
+            .arg(faces),
+        QStringLiteral("INSERT INTO ZWAMEDIAITEM (Z_PK, ZVCARDNAME, ZVCARDSTRING) VALUES (1, '%1', 'BEGIN:VCARD\nFN:V\nEND:VCARD')").arg(han),
+        QStringLiteral("INSERT INTO ZWAMESSAGE (Z_PK, ZCHATSESSION, ZISFROMME, ZMESSAGETYPE, ZMESSAGEDATE, ZTEXT, ZMEDIAITEM) VALUES "
+                       "(1, 1, 0, 4, 700000000, NULL, 1), (2, 2, 0, 0, 700000000, 'hi Pat', NULL)")});
+    QVERIFY2(made.ok(), qPrintable(made.error()));
+    const QString out = dir.filePath(QStringLiteral("out"));
+    const Run run = runTool({QStringLiteral("backup"), QStringLiteral("export"), made.folder(), out, QStringLiteral("--quiet")});
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+
+    QStringList names;
+    QDirIterator it(out, QDir::AllEntries | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString name = QFileInfo(it.next()).fileName();
+        QVERIFY2(name.toUtf8().size() <= 255, qPrintable(name));
+        names << name;
+    }
+    // Conversation and chat folders keep 160 bytes, room for a number and a page.
+    for (const QString &folder : {out + "/messages/html/" + a.left(160), out + "/messages/html/Short",
+                                  out + "/whatsapp/html/" + faces.left(1 + 2 * 39), out + "/whatsapp/html/Pat"})
+        QVERIFY2(QFileInfo(folder).isDir(), qPrintable(folder));
+    // The shared card's copy: a stem of at most 100 bytes (33 characters) and its suffix.
+    QVERIFY(names.contains(han.left(33) + ".vcf"));
 }
 
 QTEST_MAIN(TestBackupMessages)

@@ -45,9 +45,9 @@ void tst_ContactsCsvCommands::exportThenImport_data()
     QTest::addColumn<QString>("notes");
 
     QTest::newRow("csv") << "csv" << "home" << "two\nlines";
-    QTest::newRow("csv-aol") << "csv-aol" << "Home" << "two\nlines";
-    QTest::newRow("csv-hotmail") << "csv-hotmail" << "Home" << "two\\nlines";
-    QTest::newRow("csv-outlook") << "csv-outlook" << "Home" << "two\\nlines";
+    QTest::newRow("csv-aol") << "csv-aol" << "home" << "two\nlines";
+    QTest::newRow("csv-hotmail") << "csv-hotmail" << "home" << "two\\nlines";
+    QTest::newRow("csv-outlook") << "csv-outlook" << "home" << "two\\nlines";
 }
 
 // Each layout written by the tool reads back through "contacts import csv".

@@ -1,4 +1,5 @@
 #include "safety/safetysupport.h"
+#include "support/syntheticbackup.h"
 
 #include <QJsonArray>
 #include <QProcess>
@@ -83,11 +84,17 @@ private slots:
     void interruptKeepsTheEarlierFile();
     void stopWithKeepPartial();
     void perContactFolder();
+    void longNames_data();
+    void longNames();
     void demoKeepsUserFiles();
+    void demoRefusesAnotherFolder_data();
+    void demoRefusesAnotherFolder();
     void demoFolderCannotBeMade_data();
     void demoFolderCannotBeMade();
     void everyExportMakesItsFolder_data();
     void everyExportMakesItsFolder();
+    void blankOutputPath_data();
+    void blankOutputPath();
 
 private:
     QTemporaryDir m_input;
@@ -278,11 +285,61 @@ void TestExportFailures::perContactFolder()
     QCOMPARE(run.exitCode, 0);
     QVERIFY(run.errors.isEmpty());
     QCOMPARE(QDir(cards).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-             QStringList({"Bo.vcf", QStringLiteral("Maria Garc\u00eda.vcf"), "Unnamed 1.vcf", "Unnamed 2.vcf"}));
+             QStringList({"Bo.vcf", QStringLiteral("Maria Garc\u00eda.vcf"), "No Name Ltd.vcf", "Unnamed 1.vcf"}));
     QCOMPARE(QDir(dir.filePath(QStringLiteral("new"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{"cards"});
-    QVERIFY(testsupport::readAll(cards + QStringLiteral("/Unnamed 1.vcf")).contains("ORG:No Name Ltd"));
-    QVERIFY(testsupport::readAll(cards + QStringLiteral("/Unnamed 2.vcf")).contains("NOTE:nothing else"));
+    // An organisation's card is named and shown by the organisation.
+    QVERIFY(testsupport::readAll(cards + QStringLiteral("/No Name Ltd.vcf")).contains("FN:No Name Ltd\nN:;;;;\nORG:No Name Ltd;\n"));
+    QVERIFY(testsupport::readAll(cards + QStringLiteral("/Unnamed 1.vcf")).contains("NOTE:nothing else"));
+}
+
+void TestExportFailures::longNames_data()
+{
+    QTest::addColumn<QStringList>("command");
+    QTest::addColumn<QString>("folder");     // where the names are looked at, under the root
+    QTest::addColumn<QStringList>("names");  // the names there that end in the suffix
+    QTest::addColumn<QString>("suffix");
+    const QString a(300, QLatin1Char('a'));
+    const QString k(300, QLatin1Char('k'));
+    QTest::newRow("cards") << QStringList{"contacts", "export", "vcard", "{contacts}", "{root}/cards/", "--per-contact"}
+        << "cards" << QStringList{"Ann Lee.vcf", "Bo.vcf", a.left(251) + ".vcf", a.left(249) + "_1.vcf"} << ".vcf";
+    QTest::newRow("cards by id") << QStringList{"contacts", "export", "vcard-gmail", "{contacts}", "{root}/cards/", "--per-contact"}
+        << "cards" << QStringList{"1_Ann Lee.vcf", "2_Bo .vcf", "3_" + a.left(249) + ".vcf", "4_" + a.left(249) + ".vcf"} << ".vcf";
+    QTest::newRow("owner of a page") << QStringList{"records", "export", "html", "{data}", "chats", "{root}", "--owner", a, "--kind", "chats"}
+        << "chats" << QStringList{a.left(250) + ".html"} << ".html";
+    QTest::newRow("kind of a document") << QStringList{"records", "export", "txt", "{data}", "notes", "{root}", "--owner", "Ann", "--kind", k}
+        << k.left(255) << QStringList{"Ann's " + k.left(245) + ".txt"} << ".txt";
+}
+
+// A name too long for a file name is shortened by whole characters to 255 bytes with its
+// suffix, still unique, and the others are written as ever.
+void TestExportFailures::longNames()
+{
+    QFETCH(QStringList, command);
+    QFETCH(QString, folder);
+    QFETCH(QStringList, names);
+    QFETCH(QString, suffix);
+    QTemporaryDir dir;
+    const QString a(300, QLatin1Char('a'));
+    const QString contacts = dir.filePath(QStringLiteral("contacts.json"));
+    QVERIFY(writeJson(contacts, QJsonObject{{"contacts", QJsonArray{
+        QJsonObject{{"id", 1}, {"firstName", "Ann"}, {"lastName", "Lee"}},
+        QJsonObject{{"id", 2}, {"firstName", "Bo"}},
+        QJsonObject{{"id", 3}, {"firstName", a}},
+        QJsonObject{{"id", 4}, {"firstName", a}, {"lastName", "b"}}}}}));
+    const QString root = dir.filePath(QStringLiteral("out"));
+    for (QString &word : command)
+        word.replace(QLatin1String("{contacts}"), contacts).replace(QLatin1String("{data}"), m_data)
+            .replace(QLatin1String("{root}"), root);
+    const Run run = runTool(command << QStringLiteral("--quiet"));
+    QCOMPARE(run.errors, QByteArray());
+    QCOMPARE(run.exitCode, 0);
+    QStringList found = QDir(root + QLatin1Char('/') + folder).entryList({QLatin1Char('*') + suffix}, QDir::Files);
+    found.sort();
+    names.sort();
+    QCOMPARE(found, names);
+    for (const QString &name : qAsConst(found))
+        QVERIFY(QFileInfo(root + QLatin1Char('/') + folder + QLatin1Char('/') + name).size() > 0);
 }
 
 void TestExportFailures::demoKeepsUserFiles()
@@ -302,6 +359,53 @@ void TestExportFailures::demoKeepsUserFiles()
         QCOMPARE(testsupport::readAll(dir.filePath(name)), name.toUtf8());
     // The second run wrote the same files as the first, and numbered no attachment anew.
     QCOMPARE(listing(dir.path()), first);
+}
+
+void TestExportFailures::demoRefusesAnotherFolder_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::newRow("a person's files") << QStringList{"letter.txt", "photos/cat.jpg"};
+    QTest::newRow("only a hidden file") << QStringList{".profile"};
+    QTest::newRow("a list the demo did not write") << QStringList{".pdexport-demo"};
+    QTest::newRow("an export of a backup") << QStringList();
+}
+
+// Into a folder that is neither empty nor its own the demo writes nothing: one line, exit 1.
+void TestExportFailures::demoRefusesAnotherFolder()
+{
+    QFETCH(QStringList, files);
+    QTemporaryDir root;
+    const QString dir = root.filePath(QStringLiteral("mine"));
+    if (files.isEmpty()) {
+        SyntheticBackup made(root.filePath(QStringLiteral("backups")));
+        made.addDatabase(QStringLiteral("HomeDomain"), QStringLiteral("Library/AddressBook/AddressBook.sqlitedb"),
+                         BackupSchemas::kAddressBook + QStringList{
+                             QStringLiteral("INSERT INTO ABPerson (ROWID, First, Last) VALUES (1, 'Ann', 'Lee')")});
+        QVERIFY2(made.ok(), qPrintable(made.error()));
+        const Run exported = runTool({"backup", "export", made.folder(), dir, "--quiet"});
+        QCOMPARE(exported.exitCode, 0);
+        QVERIFY(QFileInfo(dir + QStringLiteral("/contacts/contacts.csv")).isFile());
+    }
+    for (const QString &name : files) {
+        QVERIFY(QDir().mkpath(QFileInfo(dir + QLatin1Char('/') + name).path()));
+        QVERIFY(testsupport::writeAll(dir + QLatin1Char('/') + name, "mine: " + name.toUtf8() + '\n'));
+    }
+    const QStringList before = listing(dir);
+    QMap<QString, QByteArray> bytes;
+    QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        bytes.insert(path, testsupport::readAll(path));
+    }
+
+    const Run run = runTool({"demo", dir});
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(QString::fromUtf8(run.errors),
+             "pdexport: " + dir + " holds files the demo did not write; give it an empty or new folder\n");
+    QCOMPARE(run.output, QByteArray());
+    QCOMPARE(listing(dir), before);
+    for (auto file = bytes.constBegin(); file != bytes.constEnd(); ++file)
+        QCOMPARE(testsupport::readAll(file.key()), file.value());
 }
 
 void TestExportFailures::demoFolderCannotBeMade_data()
@@ -347,6 +451,74 @@ void TestExportFailures::everyExportMakesItsFolder()
     QCOMPARE(run.exitCode, 0);
     QVERIFY(run.errors.isEmpty());
     QVERIFY(QFileInfo::exists(dir.filePath(result)));
+}
+
+void TestExportFailures::blankOutputPath_data()
+{
+    QTest::addColumn<QStringList>("command");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QByteArray>("output");
+
+    const struct {
+        const char *name;
+        QString path;
+    } blanks[] = {{"empty", QString()}, {"blank", QStringLiteral(" ")},
+                  {"whitespace", QStringLiteral(" \t  ")}};
+    for (const auto &blank : blanks) {
+        for (const Export &e : allExports()) {
+            // The path as the person gave it, also where a folder prefix is asked for.
+            QStringList words = arguments(e, QStringLiteral("{data}"), QStringLiteral("{out}"));
+            for (QString &word : words) {
+                if (word.startsWith(QLatin1String("{out}")))
+                    word = blank.path;
+            }
+            QTest::addRow("%s, %s", qPrintable(exportName(e)), blank.name)
+                << words << "the output path is empty" << QByteArray("status: -1\n");
+        }
+        QTest::addRow("backup export, %s", blank.name)
+            << QStringList{"backup", "export", "{backup}", blank.path, "--quiet"}
+            << "the output path is empty" << QByteArray("status: -1\n");
+        QTest::addRow("backup read -o, %s", blank.name)
+            << QStringList{"backup", "read", "{backup}", "-o", blank.path, "--quiet"}
+            << "the output path after -o is empty" << QByteArray("status: -1\n");
+        QTest::addRow("contacts import -o, %s", blank.name)
+            << QStringList{"contacts", "import", "vcard", "{cards}", "-o", blank.path}
+            << "the output path after -o is empty" << QByteArray();
+        QTest::addRow("demo, %s", blank.name)
+            << QStringList{"demo", blank.path} << "the output path is empty" << QByteArray();
+    }
+}
+
+// A blank output path is refused as it was given: one line, exit status 1, and nothing made in
+// the working folder, beside the input or at the root (where "" joined with a name points).
+void TestExportFailures::blankOutputPath()
+{
+    QFETCH(QStringList, command);
+    QFETCH(QString, reason);
+    QFETCH(QByteArray, output);
+    QTemporaryDir input;
+    QTemporaryDir working;
+    const SyntheticBackup backup(input.path());
+    QVERIFY(backup.ok());
+    const QString cards = input.filePath(QStringLiteral("cards.vcf"));
+    QVERIFY(testsupport::writeAll(cards, "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann\r\nEND:VCARD\r\n"));
+    QVERIFY(copyDemoPictures(input.path()));
+    QVERIFY(QFile::copy(m_data, input.filePath(QStringLiteral("phone.json"))));
+    for (QString &word : command) {
+        word.replace(QLatin1String("{data}"), input.filePath(QStringLiteral("phone.json")))
+            .replace(QLatin1String("{backup}"), backup.folder())
+            .replace(QLatin1String("{cards}"), cards);
+    }
+    const QStringList inputBefore = listing(input.path());
+    const QStringList rootBefore = QDir(QStringLiteral("/")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+
+    const testsupport::ToolRun run = testsupport::runTool(command, working.path());
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(QString::fromUtf8(run.err), "pdexport: " + reason + '\n');
+    QCOMPARE(run.out, output);
+    QCOMPARE(listing(working.path()), QStringList());
+    QCOMPARE(listing(input.path()), inputBefore);
+    QCOMPARE(QDir(QStringLiteral("/")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), rootBefore);
 }
 
 QTEST_GUILESS_MAIN(TestExportFailures)

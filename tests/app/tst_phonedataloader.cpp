@@ -1,5 +1,5 @@
-#include "phonedataloader.h"
-#include "phonedatawriter.h"
+#include "job/phonedataloader.h"
+#include "job/phonedatawriter.h"
 
 #include "host/prcalendaritem.h"
 #include "host/prnoteitem.h"
@@ -406,6 +406,10 @@ void TestPhoneDataLoader::declinedByTheFastPath_data()
         << QByteArray("{\"contacts\": [{\"firstName\": \"a\x01\"}]}") << QStringLiteral("a\x01");
     QTest::newRow("fraction that is zero")
         << QByteArray("{\"contacts\": [{\"id\": 0.0, \"firstName\": \"d\"}]}") << "d";
+    QTest::newRow("zero with an exponent")
+        << QByteArray("{\"contacts\": [{\"id\": 0E0076, \"firstName\": \"e\"}]}") << "e";
+    QTest::newRow("zero fraction with an exponent")
+        << QByteArray("{\"contacts\": [{\"id\": -0.0e76, \"firstName\": \"f\"}]}") << "f";
     QTest::newRow("number too small for Qt") << QByteArray("{\"contacts\": [{\"id\": 1e-400}]}")
                                              << "not valid JSON (illegal number";
     QTest::newRow("NUL after the object") << QByteArray("{}\0{", 4) << "not valid JSON";

@@ -1,4 +1,4 @@
-#include "phonedatawriter.h"
+#include "job/phonedatawriter.h"
 
 #include "support/testsupport.h"
 

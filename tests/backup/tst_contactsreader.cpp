@@ -74,6 +74,7 @@ private slots:
     void photos();
     void missingColumn();
     void badCells();
+    void linkedCards();
 };
 
 void TestContactsReader::members()
@@ -246,6 +247,71 @@ void TestContactsReader::badCells()
     QCOMPARE(odd.groupIds, (QSet<qint64>{5}));
     QCOMPARE(contents.groups.value(QStringLiteral("Group 5")), 5);
     QCOMPARE(contents.warnings, QStringList{QStringLiteral("contacts: 3 dates out of range were left empty (iOS 17.2)")});
+}
+
+// Cards the phone links into one person come out as one contact: the first card's name, the
+// union of the numbers, addresses, e-mails and dates, the other fields where the first is empty.
+void TestContactsReader::linkedCards()
+{
+    QTemporaryDir dir;
+    SyntheticBackup made(dir.path());
+    made.addDatabase(kHome, kBook, BackupSchemas::kAddressBook + QStringList{
+        QStringLiteral("INSERT INTO ABPersonLink (ROWID) VALUES (1), (2)"),
+        QStringLiteral("INSERT INTO ABPerson (ROWID, First, Last, Organization, Note, Birthday, StoreID, PersonLink) VALUES "
+                       "(1, 'This Is', 'DFIR Two', NULL, NULL, NULL, 0, 1), "
+                       "(2, 'Other', NULL, NULL, NULL, NULL, 0, -1), "
+                       "(3, 'DFIR', 'Two', 'Lab', 'from the second', '660000000', 1, 1), "
+                       "(4, 'Solo', NULL, NULL, NULL, NULL, 0, 2), "
+                       "(5, 'Plain', NULL, NULL, NULL, NULL, 0, NULL)"),
+        QStringLiteral("INSERT INTO ABMultiValueLabel (rowid, value) VALUES (1, '_$!<Mobile>!$_'), (2, '_$!<Anniversary>!$_')"),
+        QStringLiteral("INSERT INTO ABMultiValueEntryKey (rowid, value) VALUES (1, 'Street'), (2, 'City')"),
+        QStringLiteral("INSERT INTO ABMultiValue (UID, record_id, property, label, value) VALUES "
+                       "(1, 1, 3, 1, '+1 (555) 010-0100'), (2, 1, 4, NULL, 'dfir@example.org'), (3, 1, 12, 2, '330000000'), "
+                       "(4, 3, 3, 1, '1 555 010 0100'), (5, 3, 3, NULL, '555 0200'), (6, 3, 4, NULL, 'DFIR@Example.org'), "
+                       "(7, 3, 4, NULL, 'two@example.org'), (8, 3, 12, 2, '330000000'), (9, 3, 12, NULL, '330000000'), "
+                       "(10, 3, 5, NULL, NULL), (11, 2, 3, NULL, '555 0300')"),
+        QStringLiteral("INSERT INTO ABMultiValueEntry (parent_id, key, value) VALUES (10, 1, '1 Main St'), (10, 2, 'Springfield')"),
+        QStringLiteral("INSERT INTO ABGroup (ROWID, Name) VALUES (1, 'Lab')"),
+        QStringLiteral("INSERT INTO ABGroupMembers (group_id, member_type, member_id) VALUES (1, 0, 3)")});
+    made.addDatabase(kHome, kImages, BackupSchemas::kAddressBookImages + QStringList{
+        QStringLiteral("INSERT INTO ABThumbnailImage (record_id, format, data) VALUES (3, 0, x'%1')")
+            .arg(QString::fromLatin1(png(Qt::green).toHex()))});
+    QVERIFY2(made.ok(), qPrintable(made.error()));
+    IosBackup backup;
+    QVERIFY(backup.open(made.folder()));
+    BackupReader reader(backup);
+    BackupContents contents;
+    QVERIFY(reader.read(contents));
+    QVERIFY2(contents.warnings.isEmpty(), qPrintable(contents.warnings.join(QLatin1Char('\n'))));
+    QStringList names;
+    for (const IosContact *contact : qAsConst(contents.contacts))
+        names.append(contact->firstName);
+    QCOMPARE(names, (QStringList{QStringLiteral("This Is"), QStringLiteral("Other"), QStringLiteral("Solo"),
+                                 QStringLiteral("Plain")}));
+    const IosContact &person = *contents.contacts.at(0);
+    QCOMPARE(person.id, 1);
+    QCOMPARE(person.lastName, QStringLiteral("DFIR Two"));
+    QCOMPARE(person.company, QStringLiteral("Lab"));
+    QCOMPARE(person.notes, QStringLiteral("from the second"));
+    QCOMPARE(person.birthday, QDateTime(QDate(2021, 11, 30), QTime(0, 0)));
+    // The same number written otherwise, and the same address in other case, count once.
+    QStringList phones;
+    for (const IosContactSimpleProperty *phone : person.phones)
+        phones.append(phone->value);
+    QCOMPARE(phones, (QStringList{QStringLiteral("+1 (555) 010-0100"), QStringLiteral("555 0200")}));
+    QStringList emails;
+    for (const IosContactSimpleProperty *email : person.emails)
+        emails.append(email->value);
+    QCOMPARE(emails, (QStringList{QStringLiteral("dfir@example.org"), QStringLiteral("two@example.org")}));
+    // One day as an anniversary on both cards, and once more with another label.
+    QCOMPARE(person.dates.size(), 2);
+    QCOMPARE(person.dates.at(0)->label, QStringLiteral("anniversary"));
+    QCOMPARE(person.dates.at(1)->label, QStringLiteral("other"));
+    QCOMPARE(person.addresses.size(), 1);
+    QCOMPARE(person.addresses.at(0)->city, QStringLiteral("Springfield"));
+    QCOMPARE(person.groupIds, (QSet<qint64>{1}));
+    QCOMPARE(person.photo, png(Qt::green));
+    QCOMPARE(contents.contacts.at(1)->phones.size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestContactsReader)

@@ -91,8 +91,11 @@ private slots:
     void versions();
     void conversation();
     void conversationFilter();
+    void conversationsByHandle_data();
+    void conversationsByHandle();
     void whatsapp_data();
     void whatsapp();
+    void whatsappSenders();
     void whatsappReactions_data();
     void whatsappReactions();
     void notes_data();
@@ -238,8 +241,8 @@ void TestMessageReaders::conversation()
     QTemporaryDir dir;
     SyntheticBackup made(dir.path());
     made.addDatabase(kHome, QStringLiteral("Library/AddressBook/AddressBook.sqlitedb"), contactRows());
-    const qint64 ns = 1000000000;
-    const auto at = [ns](int minute) { return QString::number((700000000 + minute * 60) * ns); };
+    constexpr qint64 ns = 1000000000;
+    const auto at = [](int minute) { return QString::number((700000000 + minute * 60) * ns); };
     made.addDatabase(kHome, kSmsPath, MessageStores::kSms + QStringList{
         QStringLiteral("INSERT INTO handle (ROWID, id, service) VALUES (1, '+15550100100', 'iMessage'), "
                        "(2, 'bo@example.org', 'iMessage'), (3, '+15550199999', 'iMessage')"),
@@ -389,6 +392,60 @@ void TestMessageReaders::conversationFilter()
     }
 }
 
+void TestMessageReaders::conversationsByHandle_data()
+{
+    QTest::addColumn<QStringList>("tablesLeftOut");
+    QTest::newRow("no chat tables") << QStringList{QStringLiteral("chat"), QStringLiteral("chat_handle_join"),
+                                                   QStringLiteral("chat_message_join")};
+    QTest::newRow("no message join") << QStringList{QStringLiteral("chat_message_join")};
+}
+
+// Without its chat tables, sms.db still gives its messages: one conversation per handle, by date.
+void TestMessageReaders::conversationsByHandle()
+{
+    QFETCH(QStringList, tablesLeftOut);
+    QStringList schema;
+    for (const QString &statement : MessageStores::kSms) {
+        const QString table = statement.section(QLatin1Char(' '), 2, 2);
+        if (!tablesLeftOut.contains(table))
+            schema.append(statement);
+    }
+    QTemporaryDir dir;
+    SyntheticBackup made(dir.path());
+    made.addDatabase(kHome, QStringLiteral("Library/AddressBook/AddressBook.sqlitedb"), contactRows());
+    made.addDatabase(kHome, kSmsPath, schema + QStringList{
+        QStringLiteral("INSERT INTO handle (ROWID, id, service) VALUES (1, '+15550100100', 'SMS'), "
+                       "(2, 'bo@example.org', 'iMessage'), (3, '+15550100300', 'SMS')"),
+        QStringLiteral("INSERT INTO message (ROWID, guid, text, handle_id, date, is_from_me) VALUES "
+                       "(1, 'a', 'x', 1, 20, 0), (2, 'b', 'y', 2, 10, 0), (3, 'c', 'z', 1, 5, 1), (4, 'd', 'own', 0, 7, 1)")});
+    QVERIFY2(made.ok(), qPrintable(made.error()));
+    BackupContents contents;
+    QVERIFY(readBackup(made.folder(), {QStringLiteral("messages")}, contents, QString()));
+    QCOMPARE(contents.warnings,
+             (QStringList{QStringLiteral("messages: sms.db has no chat tables; its messages are read as one conversation "
+                                         "per handle (iOS 17.2)"),
+                          QStringLiteral("messages: 1 messages point at no conversation and were left out (iOS 17.2)")}));
+    QCOMPARE(contents.sessions.size(), 2);
+    const MsgSession *ann = contents.sessions.at(0);
+    QVERIFY(ann->name.isEmpty());
+    QCOMPARE(ann->handles.keys(), QList<qint64>{1});
+    QCOMPARE(ann->handles.value(1)->displayName, QStringLiteral("Ann Lee"));
+    QCOMPARE(ann->messages.size(), 2);
+    QCOMPARE(ann->messages.at(0)->text, QStringLiteral("z"));
+    QCOMPARE(ann->messages.at(0)->isFromMe, 1);
+    QCOMPARE(ann->messages.at(1)->text, QStringLiteral("x"));
+    const MsgSession *bo = contents.sessions.at(1);
+    QCOMPARE(bo->handles.value(2)->address, QStringLiteral("bo@example.org"));
+    QCOMPARE(bo->messages.size(), 1);
+    QCOMPARE(bo->messages.at(0)->text, QStringLiteral("y"));
+
+    // The conversation option picks among them as among chats.
+    BackupContents picked;
+    QVERIFY(readBackup(made.folder(), {QStringLiteral("messages")}, picked, QString(), {QStringLiteral("bo@")}));
+    QCOMPARE(picked.sessions.size(), 1);
+    QCOMPARE(picked.sessions.at(0)->messages.at(0)->text, QStringLiteral("y"));
+}
+
 void TestMessageReaders::whatsapp_data()
 {
     QTest::addColumn<QString>("domain");
@@ -441,7 +498,7 @@ void TestMessageReaders::whatsapp()
     QVERIFY(readBackup(made.folder(), {QStringLiteral("whatsapp")}, contents, media));
     const QString warnings = contents.warnings.join(QLatin1Char('\n'));
     QCOMPARE(warnings, QStringLiteral("whatsapp: 1 messages point at no chat and were left out (iOS 17.2)\n"
-                                      "whatsapp: 1 media files are not in the backup (iOS 17.2)"));
+                                      "whatsapp: 1 media files are not in the backup; each is named in its message (iOS 17.2)"));
     const PRData *set = contents.recordSets.value(QStringLiteral("whatsapp"));
     QVERIFY(set);
     QCOMPARE(set->dataType(), int(PRData::Chats));
@@ -477,6 +534,7 @@ void TestMessageReaders::whatsapp()
     QCOMPARE(messages.at(5)->content(), QStringLiteral("This message was deleted"));
     QCOMPARE(messages.at(6)->type(), MsgDocument);
     QCOMPARE(messages.at(6)->media(), QString());
+    QCOMPARE(messages.at(6)->content(), QStringLiteral("outside.pdf\n[Attachment not in the backup: outside.pdf]"));
     const QList<PRWhatsappMsg *> &groupMessages = group->detailContent()->messages();
     QCOMPARE(groupMessages.size(), 4);
     QCOMPARE(groupMessages.at(0)->type(), MsgGroupEvent);
@@ -485,6 +543,53 @@ void TestMessageReaders::whatsapp()
     QCOMPARE(groupMessages.at(2)->member(), QStringLiteral("Dee"));
     QCOMPARE(groupMessages.at(3)->member(), QString());
     QCOMPARE(filesUnder(media), (QStringList{QStringLiteral("Eve.vcf"), QStringLiteral("gone.thumb"), QStringLiteral("pic.jpg")}));
+}
+
+// Every incoming message is named after a person, never after the record its own push name
+// column holds: the one-to-one partner as the phone shows them, a group's members by their
+// names; a notice whose actor is unknown has none.
+void TestMessageReaders::whatsappSenders()
+{
+    QTemporaryDir dir;
+    SyntheticBackup made(dir.path());
+    made.addDatabase(kHome, QStringLiteral("Library/AddressBook/AddressBook.sqlitedb"), contactRows());
+    made.addDatabase(kWhatsapp, QStringLiteral("ChatStorage.sqlite"), MessageStores::whatsappSenderRows());
+    made.addDatabase(kWhatsapp, QStringLiteral("ContactsV2.sqlite"), MessageStores::kWhatsappSenderBook);
+    QVERIFY2(made.ok(), qPrintable(made.error()));
+    QCOMPARE(MessageStores::whatsappSenderRecords().at(0).toBase64(), QByteArray("COah/ZEGIAA="));
+
+    BackupContents contents;
+    QVERIFY(readBackup(made.folder(), {QStringLiteral("whatsapp")}, contents, dir.filePath(QStringLiteral("media"))));
+    QCOMPARE(contents.warnings, QStringList());
+    const PRData *set = contents.recordSets.value(QStringLiteral("whatsapp"));
+    QVERIFY(set);
+    QStringList names;
+    QStringList lines;
+    for (int i = 0; i < set->count(PRData::AllRecords); ++i) {
+        const auto *chat = dynamic_cast<const PRWhatsappItem *>(set->at(i));
+        QVERIFY(chat);
+        names << chat->values().value(1);
+        for (const PRWhatsappMsg *message : chat->detailContent()->messages())
+            lines << message->member() + QStringLiteral(": ") + message->content();
+    }
+    QCOMPARE(names, (QStringList{QStringLiteral("Ann Lee"), QStringLiteral("Cat"), QString(), QString(), QString(),
+                                 QStringLiteral("Hikers")}));
+    QCOMPARE(lines, (QStringList{
+        QStringLiteral("Ann Lee: hi from Ann"),
+        QStringLiteral("Cat: hi from Cat"),
+        QStringLiteral("Dan: hi from Dan"),
+        QStringLiteral("+15550155: hi from a number"),
+        QStringLiteral("Gil: hi from Gil"),
+        QStringLiteral("Carl: from Carl"),
+        QStringLiteral("Dee: from Dee"),
+        QStringLiteral("Fay Book: from Fay"),
+        QStringLiteral("+15550177: from a number"),
+        QStringLiteral("Dee: named by its record"),
+        QStringLiteral("Carl: named by its raw record"),
+        QStringLiteral(": The group was created"),
+        QStringLiteral(": A member joined"),
+        QStringLiteral(": You left"),
+        QStringLiteral("+15550177: +15550177 joined")}));
 }
 
 // A protobuf field carrying bytes: its key (number, wire type 2), a one-byte length, the bytes.
@@ -599,7 +704,7 @@ void TestMessageReaders::notes()
     BackupContents contents;
     QVERIFY(readBackup(made.folder(), {QStringLiteral("notes")}, contents, media));
     QCOMPARE(contents.warnings, (QStringList{
-        QStringLiteral("notes: 1 locked notes were left out (the tool cannot open them) (iOS 17.2)"),
+        QStringLiteral("notes: 1 locked notes were left out (the tool cannot open them): \"Secret\" (iOS 17.2)"),
         QStringLiteral("notes: 1 note bodies could not be read (not gzip or not the expected message) and were left empty (iOS 17.2)"),
         QStringLiteral("notes: 1 note attachments are not in the backup; each is named in its note (iOS 17.2)")}));
     const PRData *set = contents.recordSets.value(QStringLiteral("notes"));

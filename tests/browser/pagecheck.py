@@ -6,9 +6,11 @@ usage: pagecheck.py SCREENSHOT_DIR PAGE.html [PAGE.html ...]
 Chromium is driven over its DevTools pipe (file descriptors 3 and 4), so nothing but the
 browser itself is needed. For each page one JSON object is printed on its own line: the page,
 every image with its natural width, the boxes of sent and received bubbles, the text left in
-the bubbles (emoji shown as pictures are not text), how many scripts the page compiled, the
-milliseconds from navigating to the page until it had loaded and laid out, and the screenshot
-written.
+the bubbles (emoji shown as pictures are not text) and its lines as a reader sees them, every
+link, how many scripts the page compiled, the milliseconds from navigating to the page until
+it had loaded and laid out, every audio and film player once it has read its length (or
+failed), the links and posters whose file is not there, the media lines saying why, and the
+screenshot written.
 """
 import base64
 import json
@@ -18,24 +20,64 @@ import subprocess
 import sys
 import tempfile
 import time
+import urllib.parse
 
 CHECK = r"""
 (() => {
   const box = e => { const r = e.getBoundingClientRect();
                      return {left: r.left, right: r.right, top: r.top, width: r.width}; };
   const images = Array.from(document.images).map(i => ({src: i.getAttribute('src'),
-      complete: i.complete, naturalWidth: i.naturalWidth}));
+      alt: i.getAttribute('alt'), complete: i.complete, naturalWidth: i.naturalWidth,
+      naturalHeight: i.naturalHeight}));
   const sent = Array.from(document.querySelectorAll('.main-right, .main-right-imsg')).map(box);
   const received = Array.from(document.querySelectorAll('.main-left')).map(box);
   const bubbleTexts = Array.from(document.querySelectorAll('td.mid-c')).map(c => c.textContent);
+  // innerText lays out what it reads: only a short page's bubbles, not those of a long one.
+  const cells = document.querySelectorAll('td.mid-c');
+  const bubbleLines = cells.length > 100 ? [] : Array.from(cells).map(c => c.innerText);
+  const links = Array.from(document.links).map(a => ({href: a.getAttribute('href'), text: a.textContent,
+      rel: a.getAttribute('rel') || ''}));
   const emojiImages = images.filter(i => /Emoji_files|image\/(smiles|flowers|bells|cars|numbers)_/
       .test(i.src || '')).length;
-  return {title: document.title, images, sent, received, bubbleTexts, emojiImages,
+  return {title: document.title, images, sent, received, bubbleTexts, bubbleLines, links, emojiImages,
           scriptElements: document.scripts.length,
           width: document.documentElement.scrollWidth,
           height: document.documentElement.scrollHeight};
 })()
 """
+
+# Waits until every player has read its file's length or given up, then reports each player,
+# named by the original linked beside it, and every link and poster as the browser resolved it.
+MEDIA = r"""
+(async () => {
+  const players = Array.from(document.querySelectorAll('audio, video'));
+  await Promise.all(players.map(m => (m.readyState >= 1 || m.error) ? null : new Promise(done => {
+      m.addEventListener('loadedmetadata', done, {once: true});
+      m.addEventListener('error', done, {once: true});
+      setTimeout(done, 15000); })));
+  const media = players.map(m => {
+      const link = m.parentElement ? m.parentElement.querySelector('a[href]') : null;
+      return {tag: m.tagName.toLowerCase(), src: m.getAttribute('src'), name: link ? link.textContent : '',
+              readyState: m.readyState, duration: isFinite(m.duration) ? m.duration : -1,
+              error: m.error ? m.error.code : 0, videoWidth: m.videoWidth || 0,
+              videoHeight: m.videoHeight || 0}; });
+  const targets = Array.from(document.querySelectorAll('a[href]')).map(a => a.href)
+      .concat(Array.from(document.querySelectorAll('video[poster]')).map(v => v.poster));
+  const problems = Array.from(document.querySelectorAll('.media-problem, .media-note')).map(p =>
+      ({name: (p.parentElement.querySelector('a[href]') || {}).textContent || '', text: p.textContent}));
+  return {media, targets, problems};
+})()
+"""
+
+
+def missing_targets(urls):
+    """The file links among urls whose file is not there."""
+    missing = []
+    for url in urls:
+        parsed = urllib.parse.urlparse(url)
+        if parsed.scheme == 'file' and not os.path.exists(urllib.parse.unquote(parsed.path)):
+            missing.append(url)
+    return missing
 
 
 class Browser:
@@ -125,12 +167,19 @@ def check_page(browser, page, screenshot_dir):
                           session=session)['result']['result']['value']
     # The check asks for boxes, so the page is laid out by the time it answers.
     opened = (time.monotonic() - started) * 1000
+    media = browser.send('Runtime.evaluate', {'expression': MEDIA, 'returnByValue': True,
+                                              'awaitPromise': True},
+                         session=session)['result']['result']['value']
+    result.update(media)
+    result['missingTargets'] = missing_targets(media['targets'])
     height = max(600, min(int(result['height']), 8000))
     browser.send('Emulation.setDeviceMetricsOverride',
                  {'width': 800, 'height': height, 'deviceScaleFactor': 1, 'mobile': False},
                  session=session)
     shot = browser.send('Page.captureScreenshot', {'format': 'png'}, session=session)
-    name = os.path.splitext(os.path.basename(page))[0] + '.png'
+    # Pages of one name (every conversation's Messages.html) are told apart by their folder.
+    stem = os.path.splitext(os.path.basename(page))[0]
+    name = (stem if stem != 'Messages' else os.path.basename(os.path.dirname(page)) + ' - ' + stem) + '.png'
     os.makedirs(screenshot_dir, exist_ok=True)
     screenshot = os.path.join(screenshot_dir, name)
     with open(screenshot, 'wb') as out:

@@ -122,6 +122,28 @@ void tst_ProducerFiles::fields_data()
         "email=other||lars@berg.example; "
         "photo=AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8gISIjJCUmJygpKissLS4vMDE="});
 
+    // An older mail program: Windows-1252 bytes under no CHARSET, raw and quoted-printable.
+    vcard("Jens_Laemmer_MAILPROGRAM21_CP1252.vcf", {QString::fromUtf8(
+        "firstName=Jens; lastName=Lämmer; company=Lämmer & Söhne; department=Vertrieb; "
+        "jobTitle=Geschäftsführer; notes=Grüße an die Familie\r\nTreffen im März, 50 €; "
+        "phone=work||+49 40 555 0100; phone=home||+49 40 555 0101; phone=mobile||+49 171 555 0102; "
+        "email=other||jens@laemmer.example; address=work||Lämmerweg 3|Hamburg||20095|Deutschland; "
+        "address=home||Grüner Weg 7|Lübeck||23552|Deutschland")});
+    // An older phone suite: ISO-8859-2 named by CHARSET, quoted-printable and raw.
+    vcard("Agnieszka_Wisniewska_PHONESUITE_ISO8859-2.vcf", {QString::fromUtf8(
+        "firstName=Agnieszka; lastName=Wiśniewska; notes=Spotkanie w środę; "
+        "phone=mobile||+48 601 555 100; phone=work||+48 61 555 0101; "
+        "email=other||agnieszka@poczta.example; address=home||ul. Łąkowa 5|Poznań||60-101|Polska")});
+    // A Japanese feature phone: a quoted-printable Shift_JIS address over two lines.
+    vcard("Hanako_Suzuki_FEATUREPHONE_QP_SJIS.vcf", {QString::fromUtf8(
+        "firstName=花子; lastName=鈴木; notes=大学の友人; phone=mobile||080-1111-2222; "
+        "email=other||hanako@ezweb.example; address=home||東京都港区芝公園4-2-8|港区|東京都|105-0011|日本")});
+    // A phone book that writes its empty properties too: they add nothing.
+    vcard("Olaf_Berg_PHONEBOOK_EMPTYFIELDS.vcf", {
+        "firstName=Olaf; lastName=Berg; phone=mobile||+47 912 55 100; "
+        "address=work||Storgata 1|Oslo||0155|Norge",
+        "firstName=Kari; lastName=Dahl; phone=home||+47 22 55 0200; email=other||kari@dahl.example"});
+
     // Google Contacts CSV, the older layout, in UTF-16 with a mark: " ::: " cells, a formatted
     // address beside its parts, a birthday without a year.
     csv("google-contacts-utf16.csv", {QString::fromUtf8(
@@ -171,6 +193,34 @@ void tst_ProducerFiles::fields_data()
         "email=other||aiko.t@work.example; address=work||2-1 Marunouchi\nFloor 9|Tokyo||100-0005|Japan; "
         "url=work||https://sakura.example",
         "firstName=Ken; lastName=Ito; email=other||ken@mail.example"});
+    // Outlook desktop in German: every column quoted, Windows-1252, D.M.YYYY, "0.0.00" for no
+    // date, display names and e-mail types beside the addresses.
+    csv("outlook-desktop-de.csv", {QString::fromUtf8(
+        "prefix=Herr; firstName=Jörg; lastName=Krämer; company=Krämer Möbel GmbH; "
+        "department=Vertrieb; jobTitle=Leiter; birthday=1968-05-14; "
+        "notes=Kunde seit 2001\r\nbevorzugt Anrufe; phone=work fax||+49 211 555 0101; "
+        "phone=work||+49 211 555 0100; phone=home||+49 221 555 0102; phone=mobile||+49 172 555 0103; "
+        "email=other||joerg@kraemer-moebel.example; email=other||joerg.k@privat.example; "
+        "address=work||Industriestraße 4\nHalle B|Düsseldorf||40210|Deutschland; "
+        "address=home||Lämmerweg 3|Köln||50667|; url=home page||http://kraemer-moebel.example; "
+        "related=spouse||Anna Krämer"),
+        QString::fromUtf8("prefix=Frau; firstName=Eva; lastName=Schäfer; phone=mobile||+49 160 555 0200")});
+    // Outlook desktop in Dutch: header names that hold commas, D-M-YYYY, "0-0-00" for no date.
+    csv("outlook-desktop-nl.csv", {
+        "firstName=Pieter; lastName=de Vries; company=Bloemen BV; department=Inkoop; "
+        "jobTitle=Inkoper; birthday=1979-11-03; notes=Belt graag 's ochtends; "
+        "phone=work||+31 20 555 0100; phone=mobile||+31 6 5555 0101; "
+        "email=other||pieter@bloemen.example; address=work||Keizersgracht 100|Amsterdam||1015 AA|Nederland"});
+    // Thunderbird in German, in the system code page: the birthday in three columns, a display
+    // name alone on the second row.
+    csv("thunderbird-de.csv", {QString::fromUtf8(
+        "firstName=Jürgen; lastName=Weiß; nickName=Jogi; company=Weiß & Co. KG; department=IT; "
+        "jobTitle=Entwickler; birthday=1985-04-23; notes=Fährt Rad, täglich; "
+        "phone=work||+49 30 555 0100; phone=home||+49 30 555 0101; phone=other fax||+49 30 555 0102; "
+        "phone=mobile||+49 151 555 0103; email=other||juergen@weiss.example; "
+        "email=other||jw@firma.example; address=home||Gartenstraße 12\nHinterhaus|Berlin|Berlin|10115|Deutschland; "
+        "address=work||Friedrichstraße 100|Berlin||10117|Deutschland; url=work||https://weiss.example"),
+        QString::fromUtf8("firstName=Petra; lastName=Müller; email=other||petra@mueller.example")});
     // Windows Live Mail: German headers, semicolons, Windows-1252, D.M.YYYY.
     csv("windows-live-mail-de.csv", {QString::fromUtf8(
         "firstName=Jürgen; lastName=Müller; company=Müller & Söhne; jobTitle=Geschäftsführer; "
@@ -238,6 +288,10 @@ void tst_ProducerFiles::vobjectFindsTheSameEntries_data()
     QTest::newRow("vCard 4.0") << "Ana_Souza_VCARD40.vcf" << "utf-8" << "tel 2 email 1 adr 0";
     QTest::newRow("Windows Mobile") << "Lars_Berg_WINMOBILE.vcf" << "utf-8-sig"
                                     << "tel 3 email 1 adr 0";
+    QTest::newRow("phone suite, ISO-8859-2") << "Agnieszka_Wisniewska_PHONESUITE_ISO8859-2.vcf"
+                                             << "iso-8859-2" << "tel 2 email 1 adr 1";
+    QTest::newRow("feature phone, quoted-printable") << "Hanako_Suzuki_FEATUREPHONE_QP_SJIS.vcf"
+                                                     << "ascii" << "tel 1 email 1 adr 1";
 }
 
 void tst_ProducerFiles::vobjectFindsTheSameEntries()

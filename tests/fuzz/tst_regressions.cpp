@@ -44,7 +44,8 @@ void TestFuzzRegressions::replay()
                                         {QStringLiteral("messagebody"), &fuzzinputs::messageBody},
                                         {QStringLiteral("notebody"), &fuzzinputs::noteBody},
                                         {QStringLiteral("keybag"), &fuzzinputs::keybag},
-                                        {QStringLiteral("encryptedfile"), &fuzzinputs::encryptedFile}};
+                                        {QStringLiteral("encryptedfile"), &fuzzinputs::encryptedFile},
+                                        {QStringLiteral("media"), &fuzzinputs::media}};
     QVERIFY2(targets.contains(target), qPrintable(target));
     const QByteArray input = testsupport::readAll(path);
     QElapsedTimer timer;

@@ -14,6 +14,8 @@ private slots:
     void count_data();
     void count();
     void cellsAndColumns();
+    void sortValues_data();
+    void sortValues();
     void recordKinds();
 };
 
@@ -72,6 +74,45 @@ void TestPRData::cellsAndColumns()
     QCOMPARE(item->sortValue(1).toDateTime(), QDateTime(QDate(2026, 1, 31), QTime(9, 30)));
     QVERIFY(!item->sortValue(0).isValid());
     QCOMPARE(item->attachmentPath(), QStringLiteral("/tmp/file.m4a"));
+}
+
+void TestPRData::sortValues_data()
+{
+    // Each step sets column -> value; the record then holds the last value of each column,
+    // its columns ascending whatever order they were set in.
+    QTest::addColumn<QList<int>>("columns");
+    QTest::addColumn<QStringList>("values");
+    QTest::addColumn<QList<int>>("expectedColumns");
+    QTest::addColumn<QStringList>("expectedValues");
+    QTest::newRow("none") << QList<int>() << QStringList() << QList<int>() << QStringList();
+    QTest::newRow("ascending") << QList<int>{2, 3} << QStringList{"a", "b"}
+                               << QList<int>{2, 3} << QStringList{"a", "b"};
+    QTest::newRow("descending") << QList<int>{5, 3, 0} << QStringList{"a", "b", "c"}
+                                << QList<int>{0, 3, 5} << QStringList{"c", "b", "a"};
+    QTest::newRow("between") << QList<int>{1, 9, 4} << QStringList{"a", "b", "c"}
+                             << QList<int>{1, 4, 9} << QStringList{"a", "c", "b"};
+    QTest::newRow("set again") << QList<int>{3, 1, 3, 1} << QStringList{"a", "b", "c", "d"}
+                               << QList<int>{1, 3} << QStringList{"d", "c"};
+    QTest::newRow("past the cells") << QList<int>{40} << QStringList{"a"}
+                                    << QList<int>{40} << QStringList{"a"};
+}
+
+void TestPRData::sortValues()
+{
+    QFETCH(QList<int>, columns);
+    QFETCH(QStringList, values);
+    QFETCH(QList<int>, expectedColumns);
+    QFETCH(QStringList, expectedValues);
+    PRAbstractItem item({QStringLiteral("x"), QStringLiteral("y")});
+    for (int i = 0; i < columns.size(); ++i)
+        item.setSortValue(columns.at(i), values.at(i));
+    QCOMPARE(item.sortColumns(), expectedColumns);
+    for (int i = 0; i < expectedColumns.size(); ++i)
+        QCOMPARE(item.sortValue(expectedColumns.at(i)).toString(), expectedValues.at(i));
+    for (int column : {-1, 2, 6, 41}) {
+        if (!expectedColumns.contains(column))
+            QVERIFY(!item.sortValue(column).isValid());
+    }
 }
 
 void TestPRData::recordKinds()

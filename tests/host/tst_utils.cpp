@@ -13,6 +13,8 @@ private slots:
     void htmlEncode();
     void safeFileName_data();
     void safeFileName();
+    void fittedFileName_data();
+    void fittedFileName();
 };
 
 void TestUtils::csvEncode_data()
@@ -80,6 +82,42 @@ void TestUtils::safeFileName()
     QFETCH(QString, name);
     QFETCH(QString, safe);
     QCOMPARE(Utils::safeFileName(name), safe);
+}
+
+void TestUtils::fittedFileName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<int>("maxBytes");
+    QTest::addColumn<QString>("fitted");
+    const QString a(300, QLatin1Char('a'));
+    const QString accented = QString(300, QChar(0xe9));               // two bytes each
+    QString faces;                                                    // four bytes, two units each
+    QString marks;                                                    // "e" and U+0301: three bytes
+    for (int i = 0; i < 100; ++i) {
+        faces += QStringLiteral("\U0001F600");
+        marks += QStringLiteral("e\u0301");
+    }
+    QTest::newRow("short") << "Ann Lee" << ".vcf" << 255 << "Ann Lee.vcf";
+    QTest::newRow("exactly 255 bytes") << a.left(251) << ".vcf" << 255 << a.left(251) + ".vcf";
+    QTest::newRow("300 letters") << a << ".vcf" << 255 << a.left(251) + ".vcf";
+    QTest::newRow("two-byte letters") << accented << ".vcf" << 255 << accented.left(125) + ".vcf";
+    QTest::newRow("emoji kept whole") << faces << ".png" << 255 << faces.left(124) + ".png";
+    QTest::newRow("accent kept with its letter") << marks << ".vcf" << 255 << marks.left(166) + ".vcf";
+    QTest::newRow("blank at the cut dropped") << a.left(250) + " " + a.left(50) << ".vcf" << 255 << a.left(250) + ".vcf";
+    QTest::newRow("number kept") << a << "_12.vcf" << 255 << a.left(248) + "_12.vcf";
+    QTest::newRow("smaller limit") << "Conversation" << "" << 4 << "Conv";
+}
+
+void TestUtils::fittedFileName()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, suffix);
+    QFETCH(int, maxBytes);
+    QFETCH(QString, fitted);
+    const QString result = Utils::fittedFileName(name, suffix, maxBytes);
+    QCOMPARE(result, fitted);
+    QVERIFY(result.toUtf8().size() <= maxBytes);
 }
 
 QTEST_APPLESS_MAIN(TestUtils)

@@ -72,6 +72,8 @@ void TestSmsCommon::timeSpelling_data()
         << QDateTime::fromSecsSinceEpoch(-31588531201, Qt::UTC) << "12-31-0999 23:59:59";
     QTest::newRow("offset from UTC")
         << QDateTime::fromSecsSinceEpoch(0, Qt::OffsetFromUTC, 3600) << "01-01-2001 01:00:00";
+    QTest::newRow("offset behind UTC, the day before")
+        << QDateTime::fromSecsSinceEpoch(7200, Qt::OffsetFromUTC, -5 * 3600) << "12-31-2000 21:00:00";
     QTest::newRow("invalid") << QDateTime() << "";
 }
 

@@ -54,6 +54,8 @@ class TestSmsData2Csv : public QObject
 private slots:
     void emptyListWritesHeaderOnly();
     void rowsAreQuotedAndTabSeparated();
+    void typeWord_data();
+    void typeWord();
     void quotesDoubledAnywhere_data();
     void quotesDoubledAnywhere();
     void groupMessageListsEveryParticipant();
@@ -110,6 +112,34 @@ void TestSmsData2Csv::rowsAreQuotedAndTabSeparated()
                          "\"01-01-2001 00:00:00\"\t\"Hi\tthere\nbye\"");
     QCOMPARE(testsupport::readAll(path), utf16le(expected));
     QVERIFY(!QFileInfo::exists(temp.filePath(QStringLiteral("Attachment"))));
+}
+
+void TestSmsData2Csv::typeWord_data()
+{
+    QTest::addColumn<bool>("fromMe");
+    QTest::addColumn<int>("delivered");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("word");
+    QTest::newRow("sent") << true << 1 << 0 << "Sent";
+    QTest::newRow("sent, not delivered") << true << 0 << 0 << "Not sent";
+    QTest::newRow("sent with an error") << true << 1 << 3 << "Not sent";
+    QTest::newRow("received with an error") << false << 0 << 3 << "Received";
+}
+
+// The Type cell says a message that did not go out was not sent, as the page marks it.
+void TestSmsData2Csv::typeWord()
+{
+    QFETCH(bool, fromMe);
+    QFETCH(int, delivered);
+    QFETCH(int, error);
+    QFETCH(QString, word);
+    MsgSession session;
+    addHandle(session, 1, QStringLiteral("+15550001"), QStringLiteral("Ann"));
+    MsgItem *item = addMessage(session, 1, 0, QStringLiteral("hi"), fromMe);
+    item->delivered = delivered;
+    item->error = error;
+    QCOMPARE(SmsData2CSV::row(&session, 0, QString()),
+             QStringLiteral("\"%1\"\t\"Ann\"\t\"+15550001\"\t\"\"\t\"01-01-2001 00:00:00\"\t\"hi\"").arg(word));
 }
 
 void TestSmsData2Csv::quotesDoubledAnywhere_data()

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QtTest>
 
 using namespace msgfixtures;
@@ -294,6 +295,15 @@ private slots:
                                 << QByteArray("ok <img src=\"image/smiles_01_01.png\" />");
         QTest::newRow("picture folder named")
             << resourcePictures() + QStringLiteral("/a.png") << QByteArray("image/a.png");
+        QTest::newRow("line breaks") << QStringLiteral("one\ntwo\r\nthree") << QByteArray("one<br />two<br />three");
+        QTest::newRow("smiley before a line break")
+            << QStringLiteral("\U0001F604\r\nok") << QByteArray("<img src=\"image/smiles_01_01.png\" /><br />ok");
+        QTest::newRow("address between a smiley and a line")
+            << QStringLiteral("\U0001F604 http://x.org/?a=1&b=2\nok")
+            << QByteArray("<img src=\"image/smiles_01_01.png\" /> <a href=\"http://x.org/?a=1&amp;b=2\" rel=\"noopener\">"
+                          "http://x.org/?a=1&amp;b=2</a><br />ok");
+        QTest::newRow("javascript stays text")
+            << QStringLiteral("javascript:alert(\"x\")") << QByteArray("javascript:alert(&quot;x&quot;)");
     }
 
     void textBubbleEscapedWithPictures()
@@ -344,6 +354,68 @@ private slots:
         QCOMPARE(QImage(out + QStringLiteral("/image/SMS_0.png")).pixelColor(0, 0), firstPixel);
     }
 
+    // A file that is there goes through the media entry: shown as a browser can, linked to
+    // the original, or its name, size and why.
+    void attachmentsThroughTheMediaEntry_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("mimeType");
+        QTest::addColumn<bool>("convert");
+        QTest::addColumn<QString>("cell");       // %1 stands for the link to the original
+        QTest::newRow("heic picture") << "photo.heic" << "image/heic" << true
+            << "<a href=\"%1\"><img src=\"image/SMS_media_0.jpg\" width=\"64\" height=\"48\" alt=\"photo.heic\" /></a>";
+        QTest::newRow("jpeg shown from the original") << "photo.jpg" << "image/jpeg" << true
+            << "<a href=\"%1\"><img src=\"%1\" width=\"64\" height=\"48\" alt=\"photo.jpg\" /></a>";
+        QTest::newRow("audio message") << "voice-opus.caf" << "audio/x-caf" << true
+            << "break-word\"><audio controls preload=\"metadata\" style=\"width:220px;\" src=\"image/SMS_media_0.m4a\"></audio><br />"
+               "<a href=\"%1\">voice-opus.caf</a> (0:02)&nbsp;</td>";
+        QTest::newRow("amr") << "voice.amr" << "audio/amr" << true
+            << "<audio controls preload=\"metadata\" style=\"width:220px;\" src=\"image/SMS_media_0.m4a\"></audio><br />"
+               "<a href=\"%1\">voice.amr</a> (0:01)";
+        QTest::newRow("h264 film") << "film-h264.mov" << "video/quicktime" << true
+            << "<video controls preload=\"metadata\" poster=\"image/SMS_media_0-poster.jpg\" width=\"96\" "
+               "height=\"64\" src=\"%1\"></video><br /><a href=\"%1\">film-h264.mov</a> (0:02)";
+        QTest::newRow("hevc film") << "film-hevc.mov" << "video/quicktime" << true
+            << "<video controls preload=\"metadata\" poster=\"image/SMS_media_0-poster.jpg\" width=\"96\" "
+               "height=\"64\" src=\"image/SMS_media_0.mp4\"></video><br /><a href=\"%1\">film-hevc.mov</a> (0:02)";
+        QTest::newRow("truncated heic") << "truncated.heic" << "image/heic" << true
+            << "break-word\"><a href=\"%1\">truncated.heic</a><br />300 B<br /><span class=\"media-problem\">"
+               "Not shown: the HEIC file is damaged or cut short";
+        QTest::newRow("caf with a broken header") << "broken-header.caf" << "audio/x-caf" << true
+            << "<a href=\"%1\">broken-header.caf</a><br />4.5 KB<br /><span class=\"media-problem\">"
+               "Not shown: the CAF audio cannot be read: its header is damaged";
+        QTest::newRow("mov cut short") << "cut-short.mov" << "video/quicktime" << true
+            << "<a href=\"%1\">cut-short.mov</a><br />5.9 KB<br /><span class=\"media-problem\">"
+               "Not shown: the QuickTime/MP4 file cannot be read";
+        QTest::newRow("sound under a picture's name") << "song.jpg" << "image/jpeg" << true
+            << "<a href=\"%1\">song.jpg</a> (0:02)<br /><span class=\"media-note\">named .jpg, but its bytes are a "
+               "CAF audio</span>&nbsp;</td>";
+        QTest::newRow("kept as stored") << "photo.heic" << "image/heic" << false
+            << "<a href=\"%1\">photo.heic</a><br />540 B<br /><span class=\"media-problem\">Not shown: kept as "
+               "stored: a browser cannot show a HEIC picture</span>&nbsp;</td>";
+    }
+    void attachmentsThroughTheMediaEntry()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, mimeType);
+        QFETCH(bool, convert);
+        QFETCH(QString, cell);
+        const QString original = testsupport::dataPath(QStringLiteral("media/") + file);
+        MsgSession session;
+        addAttachment(addMessage(session, 1, 0, QString()), mimeType, original);
+        const QList<const MsgSession *> sessions{&session};
+        QTemporaryDir dir;
+        SmsData2HTML writer(sessions, {});
+        writer.setConvertMedia(convert);
+        QCOMPARE(writer.exportSessions(dir.path()), 0);
+        const QString link = QString::fromLatin1(QUrl::toPercentEncoding(QDir(dir.path()).relativeFilePath(original), "/"));
+        const QString page = QString::fromUtf8(testsupport::readAll(dir.path() + QStringLiteral("/Messages.html")));
+        QVERIFY2(page.contains(cell.arg(link)), qPrintable(page.mid(page.indexOf(QLatin1String("<div class=\"main-left\">")))));
+        // What the page points at is there.
+        for (const QString &name : QDir(dir.path() + QStringLiteral("/image")).entryList({QStringLiteral("SMS_media_*")}))
+            QVERIFY(page.contains(QStringLiteral("\"image/") + name + QLatin1Char('"')));
+    }
+
     void missingIconShowsPathAndSize()
     {
         MsgSession session;
@@ -356,7 +428,7 @@ private slots:
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("image")));
         SmsData2HTML(sessions, {}).exportSessions(dir.path());
         QVERIFY(testsupport::readAll(dir.path() + QStringLiteral("/Messages.html"))
-                    .contains("break-word\">/data/clip.mov\n1.5 KB&nbsp;</td>"));
+                    .contains("break-word\">/data/clip.mov<br />1.5 KB&nbsp;</td>"));
         QVERIFY(folderEntries(dir.path() + QStringLiteral("/image")).isEmpty());
     }
 
@@ -390,6 +462,39 @@ private slots:
         SmsData2HTML(sessions, {}).exportSessions(dir.path());
         const QByteArray page = testsupport::readAll(dir.path() + QStringLiteral("/Messages.html"));
         QVERIFY2(page.contains(cell), page.constData());
+    }
+
+    void pageTitle_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("sessions");
+        QTest::addColumn<QByteArray>("title");
+        QTest::newRow("group title") << QStringLiteral(" Trip <2> ") << 1 << QByteArray("<title>Trip &lt;2&gt;</title>");
+        QTest::newRow("participants") << QString() << 1 << QByteArray("<title>Ann, +15550002</title>");
+        QTest::newRow("several conversations") << QStringLiteral("Trip") << 2 << QByteArray("<title>Messages</title>");
+    }
+
+    // A page of one conversation is titled by its name, else by its participants.
+    void pageTitle()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, sessions);
+        QFETCH(QByteArray, title);
+        MsgSession first;
+        first.name = name;
+        addHandle(first, 1, QStringLiteral("+15550001"), QStringLiteral("Ann"));
+        addHandle(first, 2, QStringLiteral("+15550002"));
+        addMessage(first, 1, 0, QStringLiteral("hi"));
+        MsgSession second;
+        QList<const MsgSession *> list{&first, nullptr};
+        if (sessions == 2)
+            list.append(&second);
+        QTemporaryDir dir;
+        QDir(dir.path()).mkdir(QStringLiteral("image"));
+        QCOMPARE(SmsData2HTML(list, {}).exportSessions(dir.path()), 0);
+        const QByteArray page = testsupport::readAll(dir.path() + QStringLiteral("/Messages.html"));
+        QVERIFY2(page.contains(title), page.left(400).constData());
+        QVERIFY(page.contains("<h1>Messages</h1>"));
     }
 
     void placeholderTextIsNotABubble()

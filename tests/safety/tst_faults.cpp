@@ -21,10 +21,10 @@ Family familyOf(const Export &e)
 
 enum Fault { NotWritable, FileInTheWay, FullDisk };
 
-// The status each export gives for each fault: contact and message writers -1 (the file cannot
-// be written), record-set exports 1. In a read-only folder the per-contact vCard export skips
-// every card it cannot create and then reports the failure.
-int expectedStatus(const Export &e, Fault fault)
+// The status each export gives, whatever the fault: contact and message writers -1 (the file
+// cannot be written), record-set exports 1. In a read-only folder the per-contact vCard export
+// skips every card it cannot create and then reports the failure.
+int expectedStatus(const Export &e)
 {
     switch (familyOf(e)) {
     case ContactFile:
@@ -154,7 +154,7 @@ void TestFaults::fault()
 
     const Run run = runTool(arguments(e, m_data, out));
     QVERIFY2(run.exitCode >= 0, run.errors);
-    QCOMPARE(run.status, expectedStatus(e, Fault(fault)));
+    QCOMPARE(run.status, expectedStatus(e));
 
     if (family == Records || fault != FullDisk) {
         // A failed record-set export rolls back its document and the kind folder it made.

@@ -172,4 +172,61 @@ QByteArray editSummary(const QStringList &versions)
     return SyntheticBackup::binaryPlist(summary);
 }
 
+namespace {
+
+// A protobuf field carrying bytes: its key (number, wire type 2), a one-byte length, the bytes.
+QByteArray bytesField(int number, const QByteArray &bytes)
+{
+    return QByteArray(1, char(number << 3 | 2)) + char(bytes.size()) + bytes;
+}
+
+// Field 1 a timestamp varint, field 4 zero; the second also names a sender's JID in field 3.
+const QByteArray kTimeRecord("\x08\xe6\xa1\xfd\x91\x06\x20\x00", 8);
+
+QByteArray jidRecord(const QByteArray &jid)
+{
+    return kTimeRecord.left(6) + bytesField(3, jid) + kTimeRecord.mid(6);
+}
+
+} // namespace
+
+const QStringList kWhatsappSenderBook = kWhatsappContacts + QStringList{
+    QStringLiteral("INSERT INTO ZWAADDRESSBOOKCONTACT (ZWHATSAPPID, ZFULLNAME) VALUES ('15550166@s.whatsapp.net', 'Fay Book')")};
+
+QList<QByteArray> whatsappSenderRecords()
+{
+    return {kTimeRecord, jidRecord("15550122@s.whatsapp.net"), jidRecord("15550111@s.whatsapp.net")};
+}
+
+QStringList whatsappSenderRows()
+{
+    const QList<QByteArray> records = whatsappSenderRecords();
+    const QString time = QString::fromLatin1(records.at(0).toBase64());
+    const QString dee = QString::fromLatin1(records.at(1).toBase64());
+    const QString carlRaw = QString::fromLatin1(records.at(2).toHex());
+    return kWhatsapp + QStringList{
+        QStringLiteral("INSERT INTO ZWACHATSESSION (Z_PK, ZCONTACTJID, ZPARTNERNAME, ZLASTMESSAGEDATE) VALUES "
+                       "(1, '447700900123@s.whatsapp.net', 'Annie', 700000010), (2, '15550133@s.whatsapp.net', 'Cat', 700000020), "
+                       "(3, '15550144@s.whatsapp.net', NULL, 700000030), (4, '15550155@s.whatsapp.net', NULL, 700000040), "
+                       "(5, '15550188@s.whatsapp.net', NULL, 700000050), (6, '123-456@g.us', 'Hikers', 700000150)"),
+        QStringLiteral("INSERT INTO ZWAGROUPMEMBER (Z_PK, ZCHATSESSION, ZCONTACTNAME, ZFIRSTNAME, ZMEMBERJID) VALUES "
+                       "(1, 6, 'Carl', NULL, '15550111@s.whatsapp.net'), (2, 6, NULL, NULL, '15550122@s.whatsapp.net'), "
+                       "(3, 6, NULL, NULL, '15550166@s.whatsapp.net'), (4, 6, NULL, NULL, '15550177@s.whatsapp.net')"),
+        QStringLiteral("INSERT INTO ZWAPROFILEPUSHNAME (ZJID, ZPUSHNAME) VALUES ('447700900123@s.whatsapp.net', 'Annie push'), "
+                       "('15550133@s.whatsapp.net', 'Cat push'), ('15550144@s.whatsapp.net', 'Dan'), "
+                       "('15550122@s.whatsapp.net', 'Dee')"),
+        QStringLiteral("INSERT INTO ZWAMESSAGE (Z_PK, ZCHATSESSION, ZISFROMME, ZMESSAGETYPE, ZMESSAGEDATE, ZTEXT, ZGROUPMEMBER, "
+                       "ZGROUPEVENTTYPE, ZPUSHNAME) VALUES "
+                       "(1, 1, 0, 0, 700000010, 'hi from Ann', NULL, 0, '%1'), (2, 2, 0, 0, 700000020, 'hi from Cat', NULL, 0, '%1'), "
+                       "(3, 3, 0, 0, 700000030, 'hi from Dan', NULL, 0, '%2'), (4, 4, 0, 0, 700000040, 'hi from a number', NULL, 0, '%1'), "
+                       "(5, 5, 0, 0, 700000050, 'hi from Gil', NULL, 0, 'Gil'), "
+                       "(6, 6, 0, 0, 700000060, 'from Carl', 1, 0, '%1'), (7, 6, 0, 0, 700000070, 'from Dee', 2, 0, '%1'), "
+                       "(8, 6, 0, 0, 700000080, 'from Fay', 3, 0, '%1'), (9, 6, 0, 0, 700000090, 'from a number', 4, 0, '%1'), "
+                       "(10, 6, 0, 0, 700000100, 'named by its record', NULL, 0, '%2'), "
+                       "(11, 6, 0, 0, 700000110, 'named by its raw record', NULL, 0, x'%3'), "
+                       "(12, 6, 0, 6, 700000120, NULL, NULL, 12, '%1'), (13, 6, 0, 6, 700000130, NULL, NULL, 2, '%1'), "
+                       "(14, 6, 1, 6, 700000140, NULL, NULL, 3, '%1'), (15, 6, 0, 6, 700000150, NULL, 4, 2, '%1')")
+            .arg(time, dee, carlRaw)};
+}
+
 } // namespace MessageStores

@@ -18,6 +18,15 @@ extern const QStringList kNotes;           // iOS 15 and later: ZCREATIONDATE3
 extern const QStringList kNotesIos13;      // ZCREATIONDATE1
 extern const QStringList kLegacyNotes;
 
+// A chat store as current versions keep it: every message's own push name column holds a small
+// record (Base64 text, one the raw bytes) rather than a name; the people are named by the phone's
+// address book (Ann Lee at +447700900123, see the readers' test), the chats' partner names, the
+// push names table, ContactsV2 (whatsappSenderBook) or by nothing but their number.
+QStringList whatsappSenderRows();
+extern const QStringList kWhatsappSenderBook;
+// The records as stored: each one's bytes, as the Base64 text is stored or the raw bytes.
+QList<QByteArray> whatsappSenderRecords();
+
 // An archived attributed string holding text, as the message store keeps a body.
 QByteArray archivedBody(const QByteArray &utf8);
 // A note body: the document, its note with the text (and an unknown run), gzip'd; each

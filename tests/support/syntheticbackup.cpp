@@ -21,7 +21,9 @@ const QStringList kAddressBook = {
     QStringLiteral("CREATE TABLE ABPerson (ROWID INTEGER PRIMARY KEY AUTOINCREMENT, First TEXT, Last TEXT, "
                    "Middle TEXT, FirstPhonetic TEXT, MiddlePhonetic TEXT, LastPhonetic TEXT, Organization TEXT, "
                    "Department TEXT, Note TEXT, Kind INTEGER, Birthday TEXT, JobTitle TEXT, Nickname TEXT, "
-                   "Prefix TEXT, Suffix TEXT, StoreID INTEGER)"),
+                   "Prefix TEXT, Suffix TEXT, StoreID INTEGER, PersonLink INTEGER DEFAULT -1)"),
+    QStringLiteral("CREATE TABLE ABPersonLink (ROWID INTEGER PRIMARY KEY AUTOINCREMENT, PreferredImagePersonID INTEGER "
+                   "DEFAULT -1, PreferredNamePersonID INTEGER DEFAULT -1)"),
     QStringLiteral("CREATE TABLE ABMultiValue (UID INTEGER PRIMARY KEY, record_id INTEGER, property INTEGER, "
                    "identifier INTEGER, label INTEGER, value TEXT)"),
     QStringLiteral("CREATE TABLE ABMultiValueLabel (value TEXT, UNIQUE(value))"),

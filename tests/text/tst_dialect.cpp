@@ -9,7 +9,7 @@
 
 namespace {
 
-enum Which { HtmlText, HtmlAttribute, CsvCell, CsvGeneric, Rfc4180, LineFeeds, FixedCell,
+enum Which { HtmlText, HtmlLines, HtmlAttribute, CsvCell, CsvGeneric, Rfc4180, LineFeeds, FixedCell,
              VcardLineBreaks, VcardSeparators, VcardText, IcalendarText };
 
 template <const Dialect &D>
@@ -54,6 +54,8 @@ void TestDialect::writing_data()
     QTest::addColumn<QString>("written");
 
     QTest::newRow("html text") << int(HtmlText) << "a<b>&\"c'" << "a&lt;b&gt;&amp;&quot;c'";
+    QTest::newRow("html lines") << int(HtmlLines) << "a<b>\nc\r\nd\re\n\n&\"" << "a&lt;b&gt;<br />c<br />d<br />e<br /><br />&amp;&quot;";
+    QTest::newRow("html lines, a carriage return last") << int(HtmlLines) << "long enough plain text\r" << "long enough plain text<br />";
     QTest::newRow("html attribute") << int(HtmlAttribute) << "a<b>&\"c'"
                                     << "a&lt;b&gt;&amp;&quot;c&#39;";
     QTest::newRow("html plain") << int(HtmlText) << "plain text, long enough" << "plain text, long enough";
@@ -84,6 +86,7 @@ void TestDialect::writing()
     QFETCH(QString, written);
     switch (Which(dialect)) {
     case HtmlText: check<Dialects::htmlText>(text, written); break;
+    case HtmlLines: check<Dialects::htmlLines>(text, written); break;
     case HtmlAttribute: check<Dialects::htmlAttribute>(text, written); break;
     case CsvCell: check<Dialects::csvCell>(text, written); break;
     case CsvGeneric: check<Dialects::csvGeneric>(text, written); break;

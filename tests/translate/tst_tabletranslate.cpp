@@ -98,7 +98,7 @@ void TestTableTranslate::headerWidths()
 void TestTableTranslate::rows()
 {
     PRData data(PRData::Notes, NOTE_COLUMNS);
-    data.addItem(note(QStringLiteral("Shopping"), QStringLiteral("milk & eggs"), PRAbstractItem::Marked));
+    data.addItem(note(QStringLiteral("Shopping"), QStringLiteral("milk & eggs\r\nbread"), PRAbstractItem::Marked));
     data.addItem(note(QStringLiteral("Unmarked"), QStringLiteral("x"), 0));
     data.addItem(note(QStringLiteral("Old"), QStringLiteral("gone"),
                       PRAbstractItem::Marked | PRAbstractItem::Deleted));
@@ -107,14 +107,14 @@ void TestTableTranslate::rows()
     data.addItem(note(QStringLiteral("Gone"), QStringLiteral("pin 5678"),
                       PRAbstractItem::Marked | PRAbstractItem::Locked | PRAbstractItem::Deleted));
     data.addItem(note(QStringLiteral("Pieces"), QStringLiteral("ignored"), PRAbstractItem::Marked,
-                      {QStringLiteral("first"), QStringLiteral("second <b>")}));
+                      {QStringLiteral("first\nline"), QStringLiteral("second <b>")}));
 
     MemoryTarget target(QStringLiteral("Notes"));
     QVERIFY(CTableTranslate(&data).translate(&target, QStringLiteral("Me's Notes"), 10, false));
     const QStringList expected = {
         top(FIVE_COLUMNS),
         QStringLiteral("<tr><td>Shopping&nbsp;</td>") + MIDDLE
-            + QStringLiteral("<td>milk &amp; eggs&nbsp;</td></tr>"),
+            + QStringLiteral("<td>milk &amp; eggs<br />bread&nbsp;</td></tr>"),
         QStringLiteral("<tr class=\"grey rd\"><td><img src='image/deleted.png'>Old&nbsp;</td>") + MIDDLE
             + QStringLiteral("<td>gone&nbsp;</td></tr>"),
         QStringLiteral("<tr><td>Secret&nbsp;</td>") + MIDDLE
@@ -122,7 +122,7 @@ void TestTableTranslate::rows()
         QStringLiteral("<tr class=\"grey rd\"><td><img src='image/deleted.png'>Gone&nbsp;</td>") + MIDDLE
             + QStringLiteral("<td><img src='image/crypteddeleted.png'>&nbsp;Locked&nbsp;</td></tr>"),
         QStringLiteral("<tr><td>Pieces&nbsp;</td>") + MIDDLE
-            + QStringLiteral("<td><p>first</p><p>second &lt;b&gt;</p></td></tr>"),
+            + QStringLiteral("<td><p>first<br />line</p><p>second &lt;b&gt;</p></td></tr>"),
         QStringLiteral("</table></div></td></tr></table>"),
     };
     QCOMPARE(target.writes, expected);

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QtTest>
 
 using testsupport::ChatMessage;
@@ -84,9 +85,11 @@ private slots:
     void avatarFallback_data();
     void avatarFallback();
     void markupInNamesIsText();
+    void linesAndLinks();
     void wholePage();
     void secondExportKeepsFirstPictures_data();
     void secondExportKeepsFirstPictures();
+    void secondExportKeepsFirstMedia();
 
 private:
     QTemporaryDir m_dir;
@@ -374,6 +377,17 @@ void TestWhatsappHtml::markupInNamesIsText()
         QVERIFY2(!block.contains(QLatin1String(tag)), tag);
 }
 
+// A chat line keeps its line breaks; its web addresses are links, a script address is text.
+void TestWhatsappHtml::linesAndLinks()
+{
+    ChatMessage text;
+    text.content = QStringLiteral("look\nhttps://example.org/a?x=1&y=2.\r\njavascript:alert(1)");
+    const QString block = translateOne({text});
+    QVERIFY2(block.contains(QStringLiteral(
+        "<td class=\"mid-c\">look<br /><a href=\"https://example.org/a?x=1&amp;y=2\" rel=\"noopener\">"
+        "https://example.org/a?x=1&amp;y=2</a>.<br />javascript:alert(1)&nbsp;</td>")), qPrintable(block));
+}
+
 void TestWhatsappHtml::wholePage()
 {
     ChatMessage received;
@@ -436,28 +450,28 @@ void TestWhatsappHtml::secondExportKeepsFirstPictures_data()
 {
     QTest::addColumn<QString>("taken");
     QTest::addColumn<QString>("avatarName");
-    QTest::addColumn<QString>("pictureName");
-    // The first export took 0.png (its avatar) and 1.png (its picture).
-    QTest::newRow("names follow the first export's") << QString() << "2.png" << "3.png";
+    // The first export took 0.png (its avatar); its picture, a file a browser shows, is shown
+    // from where it lies and takes no name.
+    QTest::newRow("names follow the first export's") << QString() << "1.png";
     // A name is taken by whatever holds it, and the counter moves on past each one.
-    QTest::newRow("a later name held by another file") << "3.png" << "2.png" << "4.png";
+    QTest::newRow("a later name held by another file") << "1.png" << "2.png";
 }
 
 void TestWhatsappHtml::secondExportKeepsFirstPictures()
 {
     QFETCH(QString, taken);
     QFETCH(QString, avatarName);
-    QFETCH(QString, pictureName);
     QTemporaryDir dir;
     const QString images = dir.filePath(QStringLiteral("Chats/image/"));
     const QString first = exportPage(
         dir.path(), QStringLiteral("Me's Chats.html"), solidPicture(dir.filePath(QStringLiteral("red.png")), {80, 80}, Qt::red),
         solidPicture(dir.filePath(QStringLiteral("yellow.png")), {500, 300}, Qt::yellow));
     QVERIFY(first.contains(QStringLiteral("<img src=\"image/0.png\"></img>")));
-    QVERIFY(first.contains(QStringLiteral("<img src=\"image/1.png\" />")));
+    // Linked to the original and shown from it, made smaller to the bubble's 250 pixels.
+    QVERIFY(first.contains(QStringLiteral("<a href=\"../yellow.png\"><img src=\"../yellow.png\" width=\"250\" "
+                                          "height=\"150\" alt=\"yellow.png\" /></a>")));
     const QByteArray firstAvatar = testsupport::readAll(images + QStringLiteral("0.png"));
-    const QByteArray firstPicture = testsupport::readAll(images + QStringLiteral("1.png"));
-    QVERIFY(!firstAvatar.isEmpty() && !firstPicture.isEmpty());
+    QVERIFY(!firstAvatar.isEmpty());
     QByteArray other("not a picture");
     if (!taken.isEmpty()) {
         QFile file(images + taken);
@@ -472,20 +486,33 @@ void TestWhatsappHtml::secondExportKeepsFirstPictures()
                  dir.filePath(QStringLiteral("Chats/Me's Chats.html")))),
              first);
     QVERIFY(second.contains(QStringLiteral("<img src=\"image/%1\"></img>").arg(avatarName)));
-    QVERIFY(second.contains(QStringLiteral("<img src=\"image/%1\" />").arg(pictureName)));
+    QVERIFY(second.contains(QStringLiteral("<a href=\"../green.png\"><img src=\"../green.png\" width=\"100\" "
+                                           "height=\"200\" alt=\"green.png\" /></a>")));
     QVERIFY(!second.contains(QStringLiteral("image/0.png")));
-    QVERIFY(!second.contains(QStringLiteral("image/1.png")));
 
     QCOMPARE(testsupport::readAll(images + QStringLiteral("0.png")), firstAvatar);
-    QCOMPARE(testsupport::readAll(images + QStringLiteral("1.png")), firstPicture);
     if (!taken.isEmpty())
         QCOMPARE(testsupport::readAll(images + taken), other);
     QImage avatar(images + avatarName);
     QCOMPARE(avatar.size(), QSize(50, 50));
     QCOMPARE(QColor(avatar.pixel(25, 25)), QColor(Qt::blue));
-    QImage picture(images + pictureName);
-    QCOMPARE(picture.size(), QSize(100, 200));
-    QCOMPARE(QColor(picture.pixel(50, 100)), QColor(Qt::green));
+}
+
+void TestWhatsappHtml::secondExportKeepsFirstMedia()
+{
+    // A converted copy is never written over one an earlier export into the folder made.
+    QTemporaryDir dir;
+    const QString heic = testsupport::dataPath(QStringLiteral("media/photo.heic"));
+    const QString first = exportPage(dir.path(), QStringLiteral("Me's Chats.html"), QString(), heic);
+    const QString copy = dir.filePath(QStringLiteral("Chats/image/media_0.jpg"));
+    const QByteArray firstCopy = testsupport::readAll(copy);
+    QCOMPARE(QImage(copy).size(), QSize(64, 48));
+    const QString link = QString::fromLatin1(QUrl::toPercentEncoding(QDir(dir.filePath(QStringLiteral("Chats"))).relativeFilePath(heic), "/"));
+    QVERIFY2(first.contains(QStringLiteral("<a href=\"%1\"><img src=\"image/media_0.jpg\" width=\"64\" height=\"48\" "
+                                           "alt=\"photo.heic\" /></a>").arg(link)), qPrintable(first));
+    const QString second = exportPage(dir.path(), QStringLiteral("Me's Chats(1).html"), QString(), heic);
+    QVERIFY(second.contains(QStringLiteral("<img src=\"image/media_1.jpg\"")));
+    QCOMPARE(testsupport::readAll(copy), firstCopy);
 }
 
 QTEST_MAIN(TestWhatsappHtml)

@@ -68,10 +68,12 @@ QList<ChatMessage> TestWhatsappText::mixedMessages(const QString &picture)
     photo.content = QStringLiteral("look");
     photo.type = MsgPicture;
     photo.media = picture;
-    ChatMessage missing;          // a video whose file cannot be read, without text
+    ChatMessage missing;          // a video whose file is not there, without text: named
     missing.type = MsgVideo;
     missing.media = QStringLiteral("/nonexistent/clip.mov");
-    return {received, sent, failed, event, empty, photo, missing};
+    ChatMessage nameless;         // a document without text or file
+    nameless.type = MsgDocument;
+    return {received, sent, failed, event, empty, photo, missing, nameless};
 }
 
 void TestWhatsappText::csvRows_data()
@@ -87,14 +89,18 @@ void TestWhatsappText::csvRows_data()
                + prefix + "2026-01-31 09:31\tSent\thi\n"
                + prefix + "2026-01-31 09:30\tFailed\tlost\n"
                + prefix + "2026-01-31 09:30\tGroup Event\tAnn joined\n"
-               + prefix + "2026-01-31 09:30\tReceived\tlook [Attachment]: (0.png)\n";
+               + prefix + "2026-01-31 09:30\tReceived\tlook [Attachment]: (0.png)\n"
+               + prefix + "2026-01-31 09:30\tReceived\t[Attachment not found: clip.mov]\n"
+               + prefix + "2026-01-31 09:30\tReceived\t[Attachment not found]\n";
     // Partly marked: the unchecked second message is left out even for an all-items export.
     QTest::newRow("partly marked")
         << int(PRAbstractItem::PartlyMarked)
         << header + prefix + "2026-01-31 09:30\tReceived\t\"hello, \"\"you\"\"\"\n"
                + prefix + "2026-01-31 09:30\tFailed\tlost\n"
                + prefix + "2026-01-31 09:30\tGroup Event\tAnn joined\n"
-               + prefix + "2026-01-31 09:30\tReceived\tlook [Attachment]: (0.png)\n";
+               + prefix + "2026-01-31 09:30\tReceived\tlook [Attachment]: (0.png)\n"
+               + prefix + "2026-01-31 09:30\tReceived\t[Attachment not found: clip.mov]\n"
+               + prefix + "2026-01-31 09:30\tReceived\t[Attachment not found]\n";
 }
 
 // Translates the mixed chat (its second message unchecked) with flags and returns the text.
@@ -135,13 +141,17 @@ void TestWhatsappText::txtBlocks_data()
                + head + "2026-01-31 09:31 Sent\r\nhi\r\n\r\n"
                + head + "2026-01-31 09:30 Failed\r\nlost\r\n\r\n"
                + head + "2026-01-31 09:30 Group Event\r\nAnn joined\r\n\r\n"
-               + head + "2026-01-31 09:30 Received\r\nlook [Attachment]: (0.png)\r\n\r\n";
+               + head + "2026-01-31 09:30 Received\r\nlook [Attachment]: (0.png)\r\n\r\n"
+               + head + "2026-01-31 09:30 Received\r\n[Attachment not found: clip.mov]\r\n\r\n"
+               + head + "2026-01-31 09:30 Received\r\n[Attachment not found]\r\n\r\n";
     QTest::newRow("partly marked")
         << int(PRAbstractItem::PartlyMarked)
         << head + "2026-01-31 09:30 Received\r\nhello, \"you\"\r\n\r\n"
                + head + "2026-01-31 09:30 Failed\r\nlost\r\n\r\n"
                + head + "2026-01-31 09:30 Group Event\r\nAnn joined\r\n\r\n"
-               + head + "2026-01-31 09:30 Received\r\nlook [Attachment]: (0.png)\r\n\r\n";
+               + head + "2026-01-31 09:30 Received\r\nlook [Attachment]: (0.png)\r\n\r\n"
+               + head + "2026-01-31 09:30 Received\r\n[Attachment not found: clip.mov]\r\n\r\n"
+               + head + "2026-01-31 09:30 Received\r\n[Attachment not found]\r\n\r\n";
 }
 
 void TestWhatsappText::txtBlocks()

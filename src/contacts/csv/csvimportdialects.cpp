@@ -2,6 +2,8 @@
 
 #include "importfromcsv.h"
 
+#include "contacts/contactlabelwords.h"
+
 #include <QSet>
 
 #include <memory>
@@ -115,6 +117,13 @@ bool aolHasContent(const Walk &walk, int i)
     return false;
 }
 
+// The address book's type cells ("Cellular", "Business") as the standard words they stand for.
+QString standardWord(IosContactProperty::ContactPropertyCategory category, const QString &word)
+{
+    const QString standard = ContactLabelWords::standardLabel(category, QStringList{word});
+    return standard.isEmpty() ? word : standard;
+}
+
 Pick recogniseAol(Walk &walk, int &i, QString &name, QStringList &cells)
 {
     const QString h = walk.header(i);
@@ -122,7 +131,7 @@ Pick recogniseAol(Walk &walk, int &i, QString &name, QStringList &cells)
         name = QStringLiteral("Phone");
         const QString next = walk.header(i + 1);
         if (contains(next, "Phone") && contains(next, "Type")) {
-            cells << walk.cell(i + 1) << walk.cell(i);
+            cells << standardWord(IosContactProperty::CategoryPhone, walk.cell(i + 1)) << walk.cell(i);
             ++i;
         }
         return Pick::Cells;
@@ -130,7 +139,7 @@ Pick recogniseAol(Walk &walk, int &i, QString &name, QStringList &cells)
     if (contains(h, "Street")) {
         name = QStringLiteral("Address");
         const QString type = QString(h).remove(QLatin1String("Street")).trimmed();
-        cells << type << walk.cell(i);
+        cells << standardWord(IosContactProperty::CategoryAddress, type) << walk.cell(i);
         for (int column : addressCompanions(walk, i)) {
             cells << (column >= 0 ? walk.cell(column) : QString());
             if (column >= 0)
@@ -167,7 +176,8 @@ Pick recogniseOutlook(Walk &walk, int &i, QString &name, QStringList &cells)
 {
     const QString h = walk.header(i);
     const int parts = blankParts(h).size();
-    if (contains(h, "Company Yomi"))
+    // "Company Yomi", and the e-mail type columns ("SMTP"), which are no addresses.
+    if (contains(h, "Company Yomi") || (contains(h, "E-mail") && contains(h, "Type")))
         return Pick::Skip;
     if (contains(h, "Phone") && parts >= 2) {
         name = QStringLiteral("Phone");

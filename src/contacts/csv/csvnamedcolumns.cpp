@@ -6,9 +6,11 @@
 #include "contacts/contactlabelwords.h"
 #include "contacts/contactnames.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 #include <memory>
+#include <mutex>
 
 enum class CsvNamedColumns::Target {
     Ignore,
@@ -48,8 +50,18 @@ struct NamedColumn {
 } // namespace
 
 struct CsvNamedLayout {
+    CsvNamedLayout(const NamedColumn *table, CsvNamedColumns::DayOrder order)
+        : columns(table)
+        , dayOrder(order)
+    {
+    }
+
     const NamedColumn *columns;
     CsvNamedColumns::DayOrder dayOrder;
+    // The columns by header, case folded, made when a header is first matched against the
+    // layout; a header the layout names twice has two columns.
+    mutable std::once_flag indexed;
+    mutable QHash<QString, QVector<const NamedColumn *>> index;
 };
 
 namespace {
@@ -65,6 +77,8 @@ const NamedColumn kOutlookColumns[] = {
     {"Name", Target::WholeName, "", 0, false},
     {"Given Yomi", Target::Field, "FirstNameYomi", 0, true},
     {"Surname Yomi", Target::Field, "LastNameYomi", 0, true},
+    {"Given Name Yomi", Target::Field, "FirstNameYomi", 0, false},
+    {"Family Name Yomi", Target::Field, "LastNameYomi", 0, false},
     {"Company", Target::Field, "Company", 0, false},
     {"Department", Target::Field, "Department", 0, false},
     {"Job Title", Target::Field, "Job", 0, false},
@@ -74,7 +88,7 @@ const NamedColumn kOutlookColumns[] = {
     {"Business City", Target::Address, "work", City, false},
     {"Business State", Target::Address, "work", State, false},
     {"Business Postal Code", Target::Address, "work", PostalCode, false},
-    {"Business Country/Region", Target::Address, "work", Country, false},
+    {"Business Country/Region", Target::Address, "work", Country, true},
     {"Business Country", Target::Address, "work", Country, false},
     {"Business Address", Target::Address, "work", Formatted, false},
     {"Home Street", Target::Address, "home", Street, false},
@@ -83,7 +97,7 @@ const NamedColumn kOutlookColumns[] = {
     {"Home City", Target::Address, "home", City, false},
     {"Home State", Target::Address, "home", State, false},
     {"Home Postal Code", Target::Address, "home", PostalCode, false},
-    {"Home Country/Region", Target::Address, "home", Country, false},
+    {"Home Country/Region", Target::Address, "home", Country, true},
     {"Home Country", Target::Address, "home", Country, false},
     {"Home Address", Target::Address, "home", Formatted, false},
     {"Other Street", Target::Address, "other", Street, false},
@@ -92,7 +106,7 @@ const NamedColumn kOutlookColumns[] = {
     {"Other City", Target::Address, "other", City, false},
     {"Other State", Target::Address, "other", State, false},
     {"Other Postal Code", Target::Address, "other", PostalCode, false},
-    {"Other Country/Region", Target::Address, "other", Country, false},
+    {"Other Country/Region", Target::Address, "other", Country, true},
     {"Other Country", Target::Address, "other", Country, false},
     {"Other Address", Target::Address, "other", Formatted, false},
     {"Assistant's Phone", Target::Phone, "assistant", 0, true},
@@ -118,6 +132,9 @@ const NamedColumn kOutlookColumns[] = {
     {"E-mail Address", Target::Email, "", 0, false},
     {"E-mail 2 Address", Target::Email, "", 0, false},
     {"E-mail 3 Address", Target::Email, "", 0, false},
+    {"E-mail Type", Target::Ignore, "", 0, true},
+    {"E-mail 2 Type", Target::Ignore, "", 0, true},
+    {"E-mail 3 Type", Target::Ignore, "", 0, true},
     {"E-mail Display Name", Target::Ignore, "", 0, true},
     {"E-mail 2 Display Name", Target::Ignore, "", 0, true},
     {"E-mail 3 Display Name", Target::Ignore, "", 0, true},
@@ -242,6 +259,794 @@ const NamedColumn kLiveMailFrenchColumns[] = {
     {nullptr, Target::Ignore, nullptr, 0, false}
 };
 
+// The localized layouts' column names are those of the programs' own exports: Outlook's from the
+// column tables of Microsoft's importer of such files and from exports in public projects' tests,
+// Thunderbird's from its own locale files. Where one program names two columns alike (French
+// Outlook's "Titre", French Thunderbird's "Ville"), they stand in file order.
+// Outlook desktop with German headers.
+const NamedColumn kOutlookGermanColumns[] = {
+    {"Anrede", Target::Field, "Prefix", 0, true},
+    {"Vorname", Target::Field, "First", 0, false},
+    {"Weitere Vornamen", Target::Field, "Middle", 0, false},
+    {"Nachname", Target::Field, "Last", 0, false},
+    {"Suffix", Target::Field, "Suffix", 0, false},
+    {"Vorname Yomi", Target::Field, "FirstNameYomi", 0, true},
+    {"Nachname Yomi", Target::Field, "LastNameYomi", 0, true},
+    {"Firma", Target::Field, "Company", 0, false},
+    {"Abteilung", Target::Field, "Department", 0, false},
+    {"Position", Target::Field, "Job", 0, false},
+    {"Straße geschäftlich", Target::Address, "work", Street, true},
+    {"Straße geschäftlich 2", Target::Address, "work", Street2, true},
+    {"Straße geschäftlich 3", Target::Address, "work", Street3, true},
+    {"Ort geschäftlich", Target::Address, "work", City, true},
+    {"Region geschäftlich", Target::Address, "work", State, true},
+    {"Postleitzahl geschäftlich", Target::Address, "work", PostalCode, true},
+    {"Land/Region geschäftlich", Target::Address, "work", Country, true},
+    {"Straße privat", Target::Address, "home", Street, true},
+    {"Straße privat 2", Target::Address, "home", Street2, true},
+    {"Straße privat 3", Target::Address, "home", Street3, true},
+    {"Ort privat", Target::Address, "home", City, true},
+    {"Bundesland/Kanton privat", Target::Address, "home", State, true},
+    {"Postleitzahl privat", Target::Address, "home", PostalCode, true},
+    {"Land/Region privat", Target::Address, "home", Country, true},
+    {"Weitere Straße", Target::Address, "other", Street, true},
+    {"Weitere Straße 2", Target::Address, "other", Street2, true},
+    {"Weitere Straße 3", Target::Address, "other", Street3, true},
+    {"Weiterer Ort", Target::Address, "other", City, true},
+    {"Weiteres/r Bundesland/Kanton", Target::Address, "other", State, true},
+    {"Weitere Postleitzahl", Target::Address, "other", PostalCode, true},
+    {"Weiteres/e Land/Region", Target::Address, "other", Country, true},
+    {"Telefon Assistent", Target::Phone, "assistant", 0, true},
+    {"Fax geschäftlich", Target::Phone, "work fax", 0, true},
+    {"Telefon geschäftlich", Target::Phone, "work", 0, true},
+    {"Telefon geschäftlich 2", Target::Phone, "work", 0, true},
+    {"Rückmeldung", Target::Phone, "callback", 0, true},
+    {"Autotelefon", Target::Phone, "car", 0, true},
+    {"Telefon Firma", Target::Phone, "main", 0, true},
+    {"Fax privat", Target::Phone, "home fax", 0, true},
+    {"Telefon privat", Target::Phone, "home", 0, true},
+    {"Telefon privat 2", Target::Phone, "home", 0, true},
+    {"ISDN", Target::Phone, "ISDN", 0, false},
+    {"Mobiltelefon", Target::Phone, "mobile", 0, false},
+    {"Weiteres Fax", Target::Phone, "other fax", 0, true},
+    {"Weiteres Telefon", Target::Phone, "other", 0, true},
+    {"Pager", Target::Phone, "pager", 0, false},
+    {"Haupttelefon", Target::Phone, "main", 0, true},
+    {"Mobiltelefon 2", Target::Phone, "radio", 0, true},
+    {"Telefon für Hörbehinderte", Target::Phone, "TTY/TDD", 0, true},
+    {"Telex", Target::Phone, "telex", 0, false},
+    {"E-Mail-Adresse", Target::Email, "", 0, false},
+    {"E-Mail 2: Adresse", Target::Email, "", 0, true},
+    {"E-Mail 3: Adresse", Target::Email, "", 0, true},
+    {"E-Mail: Angezeigter Name", Target::Ignore, "", 0, true},
+    {"E-Mail 2: Angezeigter Name", Target::Ignore, "", 0, true},
+    {"E-Mail 3: Angezeigter Name", Target::Ignore, "", 0, true},
+    {"E-Mail-Typ", Target::Ignore, "", 0, true},
+    {"E-Mail 2: Typ", Target::Ignore, "", 0, true},
+    {"E-Mail 3: Typ", Target::Ignore, "", 0, true},
+    {"Webseite", Target::Url, "home page", 0, true},
+    {"Geburtstag", Target::Birthday, "", 0, false},
+    {"Jahrestag", Target::Anniversary, "", 0, true},
+    {"Partner", Target::Related, "spouse", 0, false},
+    {"Kinder", Target::Related, "child", 0, true},
+    {"Name des/der Vorgesetzten", Target::Related, "manager", 0, true},
+    {"Name Assistent", Target::Related, "assistant", 0, true},
+    {"Kategorien", Target::Groups, "", 0, true},
+    {"Notizen", Target::Field, "Notes", 0, false},
+    {nullptr, Target::Ignore, nullptr, 0, false}
+};
+
+// Outlook desktop with French headers.
+const NamedColumn kOutlookFrenchColumns[] = {
+    {"Titre", Target::Field, "Prefix", 0, true},
+    {"Prénom", Target::Field, "First", 0, false},
+    {"Deuxième prénom", Target::Field, "Middle", 0, false},
+    {"Nom", Target::Field, "Last", 0, false},
+    {"Suffixe", Target::Field, "Suffix", 0, true},
+    {"Prénom Yomi", Target::Field, "FirstNameYomi", 0, true},
+    {"Nom Yomi", Target::Field, "LastNameYomi", 0, true},
+    {"Société", Target::Field, "Company", 0, false},
+    {"Service", Target::Field, "Department", 0, false},
+    {"Titre", Target::Field, "Job", 0, true},
+    {"Rue (bureau)", Target::Address, "work", Street, false},
+    {"Rue (bureau) 2", Target::Address, "work", Street2, true},
+    {"Rue (bureau) 3", Target::Address, "work", Street3, true},
+    {"Ville (bureau)", Target::Address, "work", City, false},
+    {"Dép/Région (bureau)", Target::Address, "work", State, true},
+    {"Code postal (bureau)", Target::Address, "work", PostalCode, false},
+    {"Pays/Région (bureau)", Target::Address, "work", Country, false},
+    {"Pays (bureau)", Target::Address, "work", Country, true},
+    {"Rue (domicile)", Target::Address, "home", Street, false},
+    {"Rue (domicile) 2", Target::Address, "home", Street2, true},
+    {"Rue (domicile) 3", Target::Address, "home", Street3, true},
+    {"Ville (domicile)", Target::Address, "home", City, false},
+    {"Dép/Région (domicile)", Target::Address, "home", State, true},
+    {"Code postal (domicile)", Target::Address, "home", PostalCode, false},
+    {"Pays/Région (domicile)", Target::Address, "home", Country, false},
+    {"Pays (domicile)", Target::Address, "home", Country, true},
+    {"Rue (autre)", Target::Address, "other", Street, true},
+    {"Rue (autre) 2", Target::Address, "other", Street2, true},
+    {"Rue (autre) 3", Target::Address, "other", Street3, true},
+    {"Ville (autre)", Target::Address, "other", City, true},
+    {"Dép/Région (autre)", Target::Address, "other", State, true},
+    {"Code postal (autre)", Target::Address, "other", PostalCode, true},
+    {"Pays/Région (autre)", Target::Address, "other", Country, true},
+    {"Pays (autre)", Target::Address, "other", Country, true},
+    {"Téléphone de l'assistant(e)", Target::Phone, "assistant", 0, true},
+    {"Télécopie (bureau)", Target::Phone, "work fax", 0, false},
+    {"Téléphone (bureau)", Target::Phone, "work", 0, false},
+    {"Téléphone 2 (bureau)", Target::Phone, "work", 0, true},
+    {"Rappel", Target::Phone, "callback", 0, true},
+    {"Téléphone (voiture)", Target::Phone, "car", 0, true},
+    {"Téléphone société", Target::Phone, "main", 0, true},
+    {"Télécopie (domicile)", Target::Phone, "home fax", 0, false},
+    {"Téléphone (domicile)", Target::Phone, "home", 0, false},
+    {"Téléphone 2 (domicile)", Target::Phone, "home", 0, true},
+    {"RNIS", Target::Phone, "ISDN", 0, true},
+    {"Tél. mobile", Target::Phone, "mobile", 0, true},
+    {"Télécopie (autre)", Target::Phone, "other fax", 0, true},
+    {"Téléphone (autre)", Target::Phone, "other", 0, true},
+    {"Récepteur de radiomessagerie", Target::Phone, "pager", 0, true},
+    {"Téléphone principal", Target::Phone, "main", 0, true},
+    {"Radio téléphone", Target::Phone, "radio", 0, true},
+    {"Téléphone TDD/TTY", Target::Phone, "TTY/TDD", 0, true},
+    {"Télex", Target::Phone, "telex", 0, false},
+    {"Adresse de messagerie", Target::Email, "", 0, false},
+    {"Adresse de messagerie 2", Target::Email, "", 0, true},
+    {"Adresse de messagerie 3", Target::Email, "", 0, true},
+    {"Nom complet de l'adresse de messagerie", Target::Ignore, "", 0, true},
+    {"Nom complet de l'adresse de messagerie 2", Target::Ignore, "", 0, true},
+    {"Nom complet de l'adresse de messagerie 3", Target::Ignore, "", 0, true},
+    {"Type de messagerie", Target::Ignore, "", 0, true},
+    {"Type de messagerie 2", Target::Ignore, "", 0, true},
+    {"Type de messagerie 3", Target::Ignore, "", 0, true},
+    {"Page Web", Target::Url, "home page", 0, true},
+    {"Anniversaire", Target::Birthday, "", 0, false},
+    {"Anniversaire de mariage ou fête", Target::Anniversary, "", 0, true},
+    {"Conjoint(e)", Target::Related, "spouse", 0, true},
+    {"Enfants", Target::Related, "child", 0, true},
+    {"Responsable", Target::Related, "manager", 0, true},
+    {"Nom de l'assistant(e)", Target::Related, "assistant", 0, true},
+    {"Catégories", Target::Groups, "", 0, true},
+    {"Notes", Target::Field, "Notes", 0, false},
+    {nullptr, Target::Ignore, nullptr, 0, false}
+};
+
+// Outlook desktop with Spanish headers.
+const NamedColumn kOutlookSpanishColumns[] = {
+    {"Title", Target::Field, "Prefix", 0, false},
+    {"Nombre", Target::Field, "First", 0, false},
+    {"Segundo nombre", Target::Field, "Middle", 0, true},
+    {"Apellidos", Target::Field, "Last", 0, false},
+    {"Suffix", Target::Field, "Suffix", 0, false},
+    {"Yomi especificada", Target::Field, "FirstNameYomi", 0, true},
+    {"Apellido Yomi", Target::Field, "LastNameYomi", 0, true},
+    {"Organización", Target::Field, "Company", 0, false},
+    {"Department", Target::Field, "Department", 0, false},
+    {"Puesto", Target::Field, "Job", 0, false},
+    {"Calle del trabajo", Target::Address, "work", Street, true},
+    {"Calle del trabajo 2", Target::Address, "work", Street2, true},
+    {"Calle del trabajo 3", Target::Address, "work", Street3, true},
+    {"Ciudad de trabajo", Target::Address, "work", City, true},
+    {"Provincia o estado de trabajo", Target::Address, "work", State, true},
+    {"Código postal del trabajo", Target::Address, "work", PostalCode, true},
+    {"País o región del trabajo", Target::Address, "work", Country, true},
+    {"Home Street", Target::Address, "home", Street, false},
+    {"Home Street 2", Target::Address, "home", Street2, false},
+    {"Home Street 3", Target::Address, "home", Street3, false},
+    {"Home City", Target::Address, "home", City, false},
+    {"Home State", Target::Address, "home", State, false},
+    {"Home Postal Code", Target::Address, "home", PostalCode, false},
+    {"País o región del domicilio", Target::Address, "home", Country, true},
+    {"Otra calle", Target::Address, "other", Street, true},
+    {"Otra calle 2", Target::Address, "other", Street2, true},
+    {"Otra calle 3", Target::Address, "other", Street3, true},
+    {"Otra ciudad", Target::Address, "other", City, true},
+    {"Otra provincia o estado", Target::Address, "other", State, true},
+    {"Otro código postal", Target::Address, "other", PostalCode, true},
+    {"Otro país o región", Target::Address, "other", Country, true},
+    {"Assistant's Phone", Target::Phone, "assistant", 0, false},
+    {"Business Fax", Target::Phone, "work fax", 0, false},
+    {"Teléfono del trabajo", Target::Phone, "work", 0, true},
+    {"Business Phone 2", Target::Phone, "work", 0, false},
+    {"Devolución de llamada", Target::Phone, "callback", 0, true},
+    {"Car Phone", Target::Phone, "car", 0, false},
+    {"Número de centralita de la organización", Target::Phone, "main", 0, true},
+    {"Home Fax", Target::Phone, "home fax", 0, false},
+    {"Particular", Target::Phone, "home", 0, true},
+    {"Home Phone 2", Target::Phone, "home", 0, false},
+    {"ISDN", Target::Phone, "ISDN", 0, false},
+    {"Mobile Phone", Target::Phone, "mobile", 0, false},
+    {"Otro fax", Target::Phone, "other fax", 0, true},
+    {"Otro teléfono", Target::Phone, "other", 0, true},
+    {"Pager", Target::Phone, "pager", 0, false},
+    {"Teléfono principal", Target::Phone, "main", 0, true},
+    {"Radioteléfono", Target::Phone, "radio", 0, true},
+    {"Número de teletipo", Target::Phone, "TTY/TDD", 0, true},
+    {"Télex", Target::Phone, "telex", 0, false},
+    {"E-mail Address", Target::Email, "", 0, false},
+    {"Dirección de correo electrónico 2", Target::Email, "", 0, true},
+    {"Dirección del correo electrónico 3", Target::Email, "", 0, true},
+    {"Nombre de pantalla de correo electrónico", Target::Ignore, "", 0, true},
+    {"Nombre de pantalla de correo electrónico 2", Target::Ignore, "", 0, true},
+    {"Nombre de pantalla de correo electrónico 3", Target::Ignore, "", 0, true},
+    {"E-mail Type", Target::Ignore, "", 0, false},
+    {"Tipo de correo electrónico 2", Target::Ignore, "", 0, true},
+    {"Tipo de correo electrónico 3", Target::Ignore, "", 0, true},
+    {"Página web", Target::Url, "home page", 0, true},
+    {"Birthday", Target::Birthday, "", 0, false},
+    {"Anniversary", Target::Anniversary, "", 0, false},
+    {"Spouse", Target::Related, "spouse", 0, false},
+    {"Hijos", Target::Related, "child", 0, true},
+    {"Nombre del director", Target::Related, "manager", 0, true},
+    {"Assistant's Name", Target::Related, "assistant", 0, false},
+    {"Categorías", Target::Groups, "", 0, true},
+    {"Notes", Target::Field, "Notes", 0, false},
+    {nullptr, Target::Ignore, nullptr, 0, false}
+};
+
+// Outlook desktop with Italian headers.
+const NamedColumn kOutlookItalianColumns[] = {
+    {"Titolo", Target::Field, "Prefix", 0, true},
+    {"Nome", Target::Field, "First", 0, false},
+    {"Secondo nome", Target::Field, "Middle", 0, true},
+    {"Cognome", Target::Field, "Last", 0, false},
+    {"Titolo straniero", Target::Field, "Suffix", 0, true},
+    {"Given Yomi", Target::Field, "FirstNameYomi", 0, false},
+    {"Surname Yomi", Target::Field, "LastNameYomi", 0, false},
+    {"Società", Target::Field, "Company", 0, true},
+    {"Reparto", Target::Field, "Department", 0, false},
+    {"Posizione", Target::Field, "Job", 0, true},
+    {"Via (uff.)", Target::Address, "work", Street, true},
+    {"Via (uff.) 2", Target::Address, "work", Street2, true},
+    {"Via (uff.) 3", Target::Address, "work", Street3, true},
+    {"Città (uff.)", Target::Address, "work", City, true},
+    {"Provincia (uff.)", Target::Address, "work", State, true},
+    {"CAP (uff.)", Target::Address, "work", PostalCode, true},
+    {"Paese (uff.)", Target::Address, "work", Country, true},
+    {"Paese/area geografica (uff.)", Target::Address, "work", Country, true},
+    {"Via (ab.)", Target::Address, "home", Street, true},
+    {"Via (ab.) 2", Target::Address, "home", Street2, true},
+    {"Via (ab.) 3", Target::Address, "home", Street3, true},
+    {"Città (ab.)", Target::Address, "home", City, true},
+    {"Provincia (ab.)", Target::Address, "home", State, true},
+    {"CAP (ab.)", Target::Address, "home", PostalCode, true},
+    {"Paese (ab.)", Target::Address, "home", Country, true},
+    {"Paese/area geografica (ab.)", Target::Address, "home", Country, true},
+    {"Altra via", Target::Address, "other", Street, true},
+    {"Altra via 2", Target::Address, "other", Street2, true},
+    {"Altra via 3", Target::Address, "other", Street3, true},
+    {"Altra città", Target::Address, "other", City, true},
+    {"Altra provincia", Target::Address, "other", State, true},
+    {"Altro CAP", Target::Address, "other", PostalCode, true},
+    {"Altro paese", Target::Address, "other", Country, true},
+    {"Altro paese/area geografica", Target::Address, "other", Country, true},
+    {"Telefono assistente", Target::Phone, "assistant", 0, true},
+    {"Fax (uff.)", Target::Phone, "work fax", 0, true},
+    {"Ufficio", Target::Phone, "work", 0, true},
+    {"Ufficio 2", Target::Phone, "work", 0, true},
+    {"Richiamata automatica", Target::Phone, "callback", 0, true},
+    {"Telefono auto", Target::Phone, "car", 0, true},
+    {"Telefono principale società", Target::Phone, "main", 0, true},
+    {"Fax (ab.)", Target::Phone, "home fax", 0, true},
+    {"Abitazione", Target::Phone, "home", 0, true},
+    {"Abitazione 2", Target::Phone, "home", 0, true},
+    {"ISDN", Target::Phone, "ISDN", 0, false},
+    {"Cellulare", Target::Phone, "mobile", 0, true},
+    {"Altro fax", Target::Phone, "other fax", 0, true},
+    {"Altro telefono", Target::Phone, "other", 0, true},
+    {"Cercapersone", Target::Phone, "pager", 0, true},
+    {"Telefono principale", Target::Phone, "main", 0, true},
+    {"Radiotelefono", Target::Phone, "radio", 0, true},
+    {"Telefono TTY/TDD", Target::Phone, "TTY/TDD", 0, true},
+    {"Telex", Target::Phone, "telex", 0, false},
+    {"Indirizzo posta elettronica", Target::Email, "", 0, true},
+    {"Indirizzo posta elettronica 2", Target::Email, "", 0, true},
+    {"Indirizzo posta elettronica 3", Target::Email, "", 0, true},
+    {"Nome visualizzato posta elettronica", Target::Ignore, "", 0, true},
+    {"Nome visualizzato posta elettronica 2", Target::Ignore, "", 0, true},
+    {"Nome visualizzato posta elettronica 3", Target::Ignore, "", 0, true},
+    {"Tipo posta elettronica", Target::Ignore, "", 0, true},
+    {"Tipo posta elettronica 2", Target::Ignore, "", 0, true},
+    {"Tipo posta elettronica 3", Target::Ignore, "", 0, true},
+    {"Pagina Web", Target::Url, "home page", 0, true},
+    {"Compleanno", Target::Birthday, "", 0, true},
+    {"Anniversario", Target::Anniversary, "", 0, true},
+    {"Nome coniuge", Target::Related, "spouse", 0, true},
+    {"Nome coniuge/partner", Target::Related, "spouse", 0, true},
+    {"Figli", Target::Related, "child", 0, true},
+    {"Nome manager", Target::Related, "manager", 0, true},
+    {"Nome assistente", Target::Related, "assistant", 0, true},
+    {"Categorie", Target::Groups, "", 0, true},
+    {"Notes", Target::Field, "Notes", 0, false},
+    {nullptr, Target::Ignore, nullptr, 0, false}
+};
+
+// Outlook desktop with Dutch headers.
+const NamedColumn kOutlookDutchColumns[] = {
+    {"Titel", Target::Field, "Prefix", 0, true},
+    {"Voornaam", Target::Field, "First", 0, false},
+    {"Middelste naam", Target::Field, "Middle", 0, true},
+    {"Achternaam", Target::Field, "Last", 0, false},
+    {"Achtervoegsel", Target::Field, "Suffix", 0, true},
+    {"Given Yomi", Target::Field, "FirstNameYomi", 0, false},
+    {"Surname Yomi", Target::Field, "LastNameYomi", 0, false},
+    {"Bedrijf", Target::Field, "Company", 0, true},
+    {"Afdeling", Target::Field, "Department", 0, false},
+    {"Functie", Target::Field, "Job", 0, true},
+    {"Werkadres, straat", Target::Address, "work", Street, true},
+    {"Werkadres 2, straat", Target::Address, "work", Street2, true},
+    {"Werkadres 3, straat", Target::Address, "work", Street3, true},
+    {"Werkadres, plaats", Target::Address, "work", City, true},
+    {"Werkadres, provincie", Target::Address, "work", State, true},
+    {"Werkadres, postcode", Target::Address, "work", PostalCode, true},
+    {"Land/regio (werk)", Target::Address, "work", Country, true},
+    {"Huisadres, straat", Target::Address, "home", Street, true},
+    {"Huisadres, straat 2", Target::Address, "home", Street2, true},
+    {"Huisadres, straat 3", Target::Address, "home", Street3, true},
+    {"Huisadres, plaats", Target::Address, "home", City, true},
+    {"Huisadres, provincie", Target::Address, "home", State, true},
+    {"Huisadres, postcode", Target::Address, "home", PostalCode, true},
+    {"Land/regio (thuis)", Target::Address, "home", Country, true},
+    {"Ander adres, straat", Target::Address, "other", Street, true},
+    {"Ander adres, straat 2", Target::Address, "other", Street2, true},
+    {"Ander adres, straat 3", Target::Address, "other", Street3, true},
+    {"Ander adres, plaats", Target::Address, "other", City, true},
+    {"Ander adres, provincie", Target::Address, "other", State, true},
+    {"Ander adres, postcode", Target::Address, "other", PostalCode, true},
+    {"Land/regio (anders)", Target::Address, "other", Country, true},
+    {"Telefoon assistent", Target::Phone, "assistant", 0, true},
+    {"Fax op werk", Target::Phone, "work fax", 0, true},
+    {"Telefoon op werk", Target::Phone, "work", 0, true},
+    {"Telefoon op werk 2", Target::Phone, "work", 0, true},
+    {"Terugbellen", Target::Phone, "callback", 0, true},
+    {"Autotelefoon", Target::Phone, "car", 0, true},
+    {"Hoofdtelefoon bedrijf", Target::Phone, "main", 0, true},
+    {"Fax thuis", Target::Phone, "home fax", 0, true},
+    {"Telefoon thuis", Target::Phone, "home", 0, false},
+    {"Telefoon thuis 2", Target::Phone, "home", 0, true},
+    {"ISDN", Target::Phone, "ISDN", 0, false},
+    {"Mobiele telefoon", Target::Phone, "mobile", 0, true},
+    {"Andere fax", Target::Phone, "other fax", 0, true},
+    {"Andere telefoon", Target::Phone, "other", 0, true},
+    {"Pager", Target::Phone, "pager", 0, false},
+    {"Hoofdtelefoon", Target::Phone, "main", 0, true},
+    {"Radiotelefoon", Target::Phone, "radio", 0, true},
+    {"Teksttelefoon", Target::Phone, "TTY/TDD", 0, true},
+    {"Telex", Target::Phone, "telex", 0, false},
+    {"E-mailadres", Target::Email, "", 0, true},
+    {"E-mailadres 2", Target::Email, "", 0, true},
+    {"E-mailadres 3", Target::Email, "", 0, true},
+    {"Weergavenaam voor e-mail", Target::Ignore, "", 0, true},
+    {"E-mail, weergegeven naam 2", Target::Ignore, "", 0, true},
+    {"E-mail, weergegeven naam 3", Target::Ignore, "", 0, true},
+    {"E-mailtype", Target::Ignore, "", 0, true},
+    {"E-mailtype 2", Target::Ignore, "", 0, true},
+    {"E-mailtype 3", Target::Ignore, "", 0, true},
+    {"Webpagina", Target::Url, "home page", 0, true},
+    {"Verjaardag", Target::Birthday, "", 0, true},
+    {"Speciale datum", Target::Anniversary, "", 0, true},
+    {"Partner", Target::Related, "spouse", 0, false},
+    {"Kinderen", Target::Related, "child", 0, true},
+    {"Naam manager", Target::Related, "manager", 0, true},
+    {"Naam assistent", Target::Related, "assistant", 0, true},
+    {"Categorieën", Target::Groups, "", 0, true},
+    {"Notities", Target::Field, "Notes", 0, true},
+    {nullptr, Target::Ignore, nullptr, 0, false}
+};
+
+// Outlook desktop with Brazilian Portuguese headers.
+const NamedColumn kOutlookBrazilianPortugueseColumns[] = {
+    {"Tratamento", Target::Field, "Prefix", 0, true},
+    {"Primeiro nome", Target::Field, "First", 0, false},
+    {"Segundo nome", Target::Field, "Middle", 0, true},
+    {"Sobrenome", Target::Field, "Last", 0, false},
+    {"Sufixo", Target::Field, "Suffix", 0, false},
+    {"Yomi fornecido", Target::Field, "FirstNameYomi", 0, true},
+    {"Yomi (sobrenome)", Target::Field, "LastNameYomi", 0, true},
+    {"Empresa", Target::Field, "Company", 0, false},
+    {"Departamento", Target::Field, "Department", 0, false},
+    {"Cargo", Target::Field, "Job", 0, false},
+    {"Business Street", Target::Address, "work", Street, false},
+    {"Rua do endereço comercial 2", Target::Address, "work", Street2, true},
+    {"Rua do endereço comercial 3", Target::Address, "work", Street3, true},
+    {"Business City", Target::Address, "work", City, false},
+    {"Business State", Target::Address, "work", State, false},
+    {"Business Postal Code", Target::Address, "work", PostalCode, false},
+    {"País/Região da Empresa", Target::Address, "work", Country, false},
+    {"Endereço residencial", Target::Address, "home", Street, true},
+    {"Endereço residencial 2", Target::Address, "home", Street2, true},
+    {"Endereço residencial 3", Target::Address, "home", Street3, true},
+    {"Cidade do endereço residencial", Target::Address, "home", City, true},
+    {"Estado", Target::Address, "home", State, false},
+    {"CEP do endereço residencial", Target::Address, "home", PostalCode, true},
+    {"País/Região de Residência", Target::Address, "home", Country, true},
+    {"Outro endereço", Target::Address, "other", Street, true},
+    {"Outro endereço 2", Target::Address, "other", Street2, true},
+    {"Outro endereço 3", Target::Address, "other", Street3, true},
+    {"Cidade", Target::Address, "other", City, false},
+    {"Outro Estado", Target::Address, "other", State, true},
+    {"CEP", Target::Address, "other", PostalCode, false},
+    {"Outro País/Região", Target::Address, "other", Country, false},
+    {"Telefone do assistente", Target::Phone, "assistant", 0, true},
+    {"Fax comercial", Target::Phone, "work fax", 0, true},
+    {"Telefone comercial", Target::Phone, "work", 0, false},
+    {"Telefone comercial 2", Target::Phone, "work", 0, true},
+    {"Retorno de chamada", Target::Phone, "callback", 0, true},
+    {"Telefone do carro", Target::Phone, "car", 0, false},
+    {"Telefone principal da empresa", Target::Phone, "main", 0, false},
+    {"Fax residencial", Target::Phone, "home fax", 0, true},
+    {"Telefone residencial", Target::Phone, "home", 0, false},
+    {"Telefone residencial 2", Target::Phone, "home", 0, true},
+    {"ISDN", Target::Phone, "ISDN", 0, false},
+    {"Telefone celular", Target::Phone, "mobile", 0, true},
+    {"Outro fax", Target::Phone, "other fax", 0, true},
+    {"Outro telefone", Target::Phone, "other", 0, false},
+    {"Pager", Target::Phone, "pager", 0, false},
+    {"Telefone principal", Target::Phone, "main", 0, true},
+    {"Radiofone", Target::Phone, "radio", 0, true},
+    {"Telefone TTY/TDD", Target::Phone, "TTY/TDD", 0, true},
+    {"Telex", Target::Phone, "telex", 0, false},
+    {"E-mail Address", Target::Email, "", 0, false},
+    {"Endereço de email 2", Target::Email, "", 0, true},
+    {"Endereço de email 3", Target::Email, "", 0, true},
+    {"Nome para exibição do email", Target::Ignore, "", 0, true},
+    {"Nome para exibição do email 2", Target::Ignore, "", 0, true},
+    {"Nome para exibição do email 3", Target::Ignore, "", 0, true},
+    {"Tipo de email", Target::Ignore, "", 0, true},
+    {"Tipo de email 2", Target::Ignore, "", 0, true},
+    {"Tipo de email 3", Target::Ignore, "", 0, true},
+    {"Página da Web", Target::Url, "home page", 0, true},
+    {"Birthday", Target::Birthday, "", 0, false},
+    {"Datas especiais", Target::Anniversary, "", 0, true},
+    {"Spouse", Target::Related, "spouse", 0, false},
+    {"Filhos", Target::Related, "child", 0, false},
+    {"Nome do gerenciador", Target::Related, "manager", 0, true},
+    {"Nome do assistente", Target::Related, "assistant", 0, false},
+    {"Categorias", Target::Groups, "", 0, false},
+    {"Anotações", Target::Field, "Notes", 0, true},
+    {nullptr, Target::Ignore, nullptr, 0, false}
+};
+
+// Outlook desktop with European Portuguese headers.
+const NamedColumn kOutlookEuropeanPortugueseColumns[] = {
+    {"Título", Target::Field, "Prefix", 0, true},
+    {"Primeiro nome", Target::Field, "First", 0, false},
+    {"Outros nomes/apelidos", Target::Field, "Middle", 0, true},
+    {"Apelido", Target::Field, "Last", 0, false},
+    {"Sufixo", Target::Field, "Suffix", 0, false},
+    {"Given Yomi", Target::Field, "FirstNameYomi", 0, false},
+    {"Surname Yomi", Target::Field, "LastNameYomi", 0, false},
+    {"Empresa", Target::Field, "Company", 0, false},
+    {"Departamento", Target::Field, "Department", 0, false},
+    {"Cargo", Target::Field, "Job", 0, false},
+    {"Rua da empresa", Target::Address, "work", Street, true},
+    {"Rua da empresa 2", Target::Address, "work", Street2, true},
+    {"Rua da empresa 3", Target::Address, "work", Street3, true},
+    {"Localidade da empresa", Target::Address, "work", City, true},
+    {"Distrito da empresa", Target::Address, "work", State, true},
+    {"Código postal da empresa", Target::Address, "work", PostalCode, true},
+    {"País/Região da Empresa", Target::Address, "work", Country, false},
+    {"Rua da residência", Target::Address, "home", Street, true},
+    {"Rua da residência (2)", Target::Address, "home", Street2, true},
+    {"Rua da residência (3)", Target::Address, "home", Street3, true},
+    {"Localidade da residência", Target::Address, "home", City, true},
+    {"Distrito da residência", Target::Address, "home", State, true},
+    {"Código postal da residência", Target::Address, "home", PostalCode, true},
+    {"País da Residência/Região", Target::Address, "home", Country, true},
+    {"Rua do outro endereço", Target::Address, "other", Street, true},
+    {"Rua do outro endereço 2", Target::Address, "other", Street2, true},
+    {"Rua do outro endereço 3", Target::Address, "other", Street3, true},
+    {"Localidade do outro endereço", Target::Address, "other", City, true},
+    {"Distrito do outro endereço", Target::Address, "other", State, true},
+    {"Código postal do outro endereço", Target::Address, "other", PostalCode, true},
+    {"Outro País/Região", Target::Address, "other", Country, false},
+    {"Telefone do assistente", Target::Phone, "assistant", 0, true},
+    {"Fax da empresa", Target::Phone, "work fax", 0, true},
+    {"Telefone da empresa", Target::Phone, "work", 0, true},
+    {"2º telefone da empresa", Target::Phone, "work", 0, true},
+    {"Tel. de resposta", Target::Phone, "callback", 0, true},
+    {"Telefone do carro", Target::Phone, "car", 0, false},
+    {"Telefone principal da empresa", Target::Phone, "main", 0, false},
+    {"Fax da residência", Target::Phone, "home fax", 0, true},
+    {"Telefone da residência", Target::Phone, "home", 0, true},
+    {"2º telefone da residência", Target::Phone, "home", 0, true},
+    {"RDIS", Target::Phone, "ISDN", 0, true},
+    {"Telemóvel", Target::Phone, "mobile", 0, true},
+    {"Outro fax", Target::Phone, "other fax", 0, true},
+    {"Outro telefone", Target::Phone, "other", 0, false},
+    {"Pager", Target::Phone, "pager", 0, false},
+    {"Telefone principal", Target::Phone, "main", 0, true},
+    {"Radiotelefone", Target::Phone, "radio", 0, true},
+    {"Telefone TTY/TDD", Target::Phone, "TTY/TDD", 0, true},
+    {"Telex", Target::Phone, "telex", 0, false},
+    {"Endereço de correio electrónico", Target::Email, "", 0, true},
+    {"Endereço do correio electrónico 2", Target::Email, "", 0, true},
+    {"Endereço do correio electrónico 3", Target::Email, "", 0, true},
+    {"Nome a apresentar para o correio electrónico", Target::Ignore, "", 0, true},
+    {"Nome a apresentar para o correio electrónico 2", Target::Ignore, "", 0, true},
+    {"Nome a apresentar para o correio electrónico 3", Target::Ignore, "", 0, true},
+    {"Tipo de correio electrónico", Target::Ignore, "", 0, true},
+    {"Tipo de correio electrónico 2", Target::Ignore, "", 0, true},
+    {"Tipo de correio electrónico 3", Target::Ignore, "", 0, true},
+    {"Página na Web", Target::Url, "home page", 0, true},
+    {"Data de nascimento", Target::Birthday, "", 0, true},
+    {"Aniversário", Target::Anniversary, "", 0, true},
+    {"Cônjuge", Target::Related, "spouse", 0, true},
+    {"Filhos", Target::Related, "child", 0, false},
+    {"Nome do gestor", Target::Related, "manager", 0, true},
+    {"Nome do assistente", Target::Related, "assistant", 0, false},
+    {"Categorias", Target::Groups, "", 0, false},
+    {"Notas", Target::Field, "Notes", 0, false},
+    {nullptr, Target::Ignore, nullptr, 0, false}
+};
+
+// Thunderbird with German headers.
+const NamedColumn kThunderbirdGermanColumns[] = {
+    {"Vorname", Target::Field, "First", 0, false},
+    {"Nachname", Target::Field, "Last", 0, false},
+    {"Anzeigename", Target::WholeName, "", 0, true},
+    {"Spitzname", Target::Field, "Nickname", 0, false},
+    {"Primäre E-Mail-Adresse", Target::Email, "", 0, true},
+    {"Sekundäre E-Mail-Adresse", Target::Email, "", 0, true},
+    {"Messenger-Name", Target::Im, "aim", 0, true},
+    {"Tel. dienstlich", Target::Phone, "work", 0, true},
+    {"Tel. privat", Target::Phone, "home", 0, true},
+    {"Fax-Nummer", Target::Phone, "other fax", 0, true},
+    {"Pager-Nummer", Target::Phone, "pager", 0, true},
+    {"Mobil-Tel.-Nr.", Target::Phone, "mobile", 0, true},
+    {"Privat: Adresse", Target::Address, "home", Street, true},
+    {"Privat: Adresse 2", Target::Address, "home", Street2, true},
+    {"Privat: Ort", Target::Address, "home", City, true},
+    {"Privat: Bundesland", Target::Address, "home", State, true},
+    {"Privat: PLZ", Target::Address, "home", PostalCode, true},
+    {"Privat: Land", Target::Address, "home", Country, true},
+    {"Dienstlich: Adresse", Target::Address, "work", Street, true},
+    {"Dienstlich: Adresse 2", Target::Address, "work", Street2, true},
+    {"Dienstlich: Ort", Target::Address, "work", City, true},
+    {"Dienstlich: Bundesland", Target::Address, "work", State, true},
+    {"Dienstlich: PLZ", Target::Address, "work", PostalCode, true},
+    {"Dienstlich: Land", Target::Address, "work", Country, true},
+    {"Arbeitstitel", Target::Field, "Job", 0, true},
+    {"Abteilung", Target::Field, "Department", 0, false},
+    {"Organisation", Target::Field, "Company", 0, false},
+    {"Webseite 1", Target::Url, "work", 0, true},
+    {"Webseite 2", Target::Url, "home", 0, true},
+    {"Geburtsjahr", Target::BirthPart, "", 0, true},
+    {"Geburtsmonat", Target::BirthPart, "", 1, true},
+    {"Geburtstag", Target::BirthPart, "", 2, false},
+    {"Notizen", Target::Field, "Notes", 0, false},
+    {nullptr, Target::Ignore, nullptr, 0, false}
+};
+
+// Thunderbird with French headers.
+const NamedColumn kThunderbirdFrenchColumns[] = {
+    {"Prénom", Target::Field, "First", 0, false},
+    {"Nom de famille", Target::Field, "Last", 0, true},
+    {"Nom à afficher", Target::WholeName, "", 0, true},
+    {"Surnom", Target::Field, "Nickname", 0, false},
+    {"Adresse électronique principale", Target::Email, "", 0, true},
+    {"Adresse électronique secondaire", Target::Email, "", 0, true},
+    {"Nom de l’écran", Target::Im, "aim", 0, true},
+    {"Tél. professionnel", Target::Phone, "work", 0, true},
+    {"Tél. personnel", Target::Phone, "home", 0, true},
+    {"Fax", Target::Phone, "other fax", 0, false},
+    {"Pager", Target::Phone, "pager", 0, false},
+    {"Portable", Target::Phone, "mobile", 0, true},
+    {"Adresse privée", Target::Address, "home", Street, true},
+    {"Adresse privée 2", Target::Address, "home", Street2, true},
+    {"Ville", Target::Address, "home", City, true},
+    {"Pays/État", Target::Address, "home", State, true},
+    {"Code postal", Target::Address, "home", PostalCode, true},
+    {"Pays/Région (domicile)", Target::Address, "home", Country, false},
+    {"Adresse professionnelle", Target::Address, "work", Street, true},
+    {"Adresse professionnelle 2", Target::Address, "work", Street2, true},
+    {"Ville", Target::Address, "work", City, true},
+    {"Pays/État", Target::Address, "work", State, true},
+    {"Code postal", Target::Address, "work", PostalCode, true},
+    {"Pays/Région (bureau)", Target::Address, "work", Country, false},
+    {"Profession", Target::Field, "Job", 0, true},
+    {"Service", Target::Field, "Department", 0, false},
+    {"Société", Target::Field, "Company", 0, false},
+    {"Site web 1", Target::Url, "work", 0, true},
+    {"Site web 2", Target::Url, "home", 0, true},
+    {"Année de naissance", Target::BirthPart, "", 0, true},
+    {"Mois", Target::BirthPart, "", 1, true},
+    {"Jour", Target::BirthPart, "", 2, true},
+    {"Notes", Target::Field, "Notes", 0, false},
+    {nullptr, Target::Ignore, nullptr, 0, false}
+};
+
+// Thunderbird with Spanish headers.
+const NamedColumn kThunderbirdSpanishColumns[] = {
+    {"Nombre", Target::Field, "First", 0, false},
+    {"Apellidos", Target::Field, "Last", 0, false},
+    {"Nombre mostrado", Target::WholeName, "", 0, true},
+    {"Apodo", Target::Field, "Nickname", 0, true},
+    {"Dirección de correo electrónico principal", Target::Email, "", 0, true},
+    {"Dirección de correo electrónico secundaria", Target::Email, "", 0, true},
+    {"Nombre en pantalla", Target::Im, "aim", 0, true},
+    {"Teléfono (Trabajo)", Target::Phone, "work", 0, true},
+    {"Teléfono particular", Target::Phone, "home", 0, true},
+    {"Fax", Target::Phone, "other fax", 0, false},
+    {"Buscapersonas", Target::Phone, "pager", 0, true},
+    {"Teléfono móvil", Target::Phone, "mobile", 0, true},
+    {"Dirección personal", Target::Address, "home", Street, true},
+    {"Dirección personal 2", Target::Address, "home", Street2, true},
+    {"Ciudad donde vive", Target::Address, "home", City, true},
+    {"Provincia", Target::Address, "home", State, true},
+    {"Código postal", Target::Address, "home", PostalCode, false},
+    {"País de residencia", Target::Address, "home", Country, true},
+    {"Dirección de trabajo", Target::Address, "work", Street, true},
+    {"Dirección de trabajo 2", Target::Address, "work", Street2, true},
+    {"Ciudad (Trabajo)", Target::Address, "work", City, true},
+    {"Provincia (Trabajo)", Target::Address, "work", State, true},
+    {"Código postal (Trabajo)", Target::Address, "work", PostalCode, true},
+    {"País (Trabajo)", Target::Address, "work", Country, true},
+    {"Puesto", Target::Field, "Job", 0, false},
+    {"Departamento", Target::Field, "Department", 0, false},
+    {"Organización", Target::Field, "Company", 0, false},
+    {"Página web 1", Target::Url, "work", 0, false},
+    {"Página web 2", Target::Url, "home", 0, false},
+    {"Año de nacimiento", Target::BirthPart, "", 0, true},
+    {"Mes de nacimiento", Target::BirthPart, "", 1, true},
+    {"Día de nacimiento", Target::BirthPart, "", 2, true},
+    {"Notas", Target::Field, "Notes", 0, false},
+    {nullptr, Target::Ignore, nullptr, 0, false}
+};
+
+// Thunderbird with Italian headers.
+const NamedColumn kThunderbirdItalianColumns[] = {
+    {"Nome", Target::Field, "First", 0, false},
+    {"Cognome", Target::Field, "Last", 0, false},
+    {"Nome visualizzato", Target::WholeName, "", 0, true},
+    {"Soprannome", Target::Field, "Nickname", 0, true},
+    {"Email primaria", Target::Email, "", 0, true},
+    {"Email secondaria", Target::Email, "", 0, true},
+    {"Nome Instant Messenger", Target::Im, "aim", 0, true},
+    {"Telefono lavoro", Target::Phone, "work", 0, true},
+    {"Telefono casa", Target::Phone, "home", 0, true},
+    {"Numero fax", Target::Phone, "other fax", 0, true},
+    {"Numero cercapersone", Target::Phone, "pager", 0, true},
+    {"Numero cellulare", Target::Phone, "mobile", 0, true},
+    {"Indirizzo di casa", Target::Address, "home", Street, true},
+    {"Indirizzo di casa 2", Target::Address, "home", Street2, true},
+    {"Città di residenza", Target::Address, "home", City, true},
+    {"Provincia di residenza", Target::Address, "home", State, true},
+    {"CAP di residenza", Target::Address, "home", PostalCode, true},
+    {"Nazione di residenza", Target::Address, "home", Country, true},
+    {"Indirizzo di lavoro", Target::Address, "work", Street, true},
+    {"Indirizzo di lavoro 2", Target::Address, "work", Street2, true},
+    {"Città di lavoro", Target::Address, "work", City, true},
+    {"Provincia di lavoro", Target::Address, "work", State, true},
+    {"CAP di lavoro", Target::Address, "work", PostalCode, true},
+    {"Nazione di lavoro", Target::Address, "work", Country, true},
+    {"Qualifica", Target::Field, "Job", 0, true},
+    {"Reparto", Target::Field, "Department", 0, false},
+    {"Organizzazione", Target::Field, "Company", 0, true},
+    {"Pagina web 1", Target::Url, "work", 0, true},
+    {"Pagina web 2", Target::Url, "home", 0, true},
+    {"Anno di nascita", Target::BirthPart, "", 0, true},
+    {"Mese di nascita", Target::BirthPart, "", 1, true},
+    {"Giorno di nascita", Target::BirthPart, "", 2, true},
+    {"Note", Target::Field, "Notes", 0, false},
+    {nullptr, Target::Ignore, nullptr, 0, false}
+};
+
+// Thunderbird with Dutch headers.
+const NamedColumn kThunderbirdDutchColumns[] = {
+    {"Voornaam", Target::Field, "First", 0, false},
+    {"Achternaam", Target::Field, "Last", 0, false},
+    {"Weergavenaam", Target::WholeName, "", 0, true},
+    {"Bijnaam", Target::Field, "Nickname", 0, true},
+    {"Primair e-mailadres", Target::Email, "", 0, true},
+    {"Secundair e-mailadres", Target::Email, "", 0, true},
+    {"Schermnaam", Target::Im, "aim", 0, true},
+    {"Telefoon werk", Target::Phone, "work", 0, true},
+    {"Telefoon thuis", Target::Phone, "home", 0, false},
+    {"Faxnummer", Target::Phone, "other fax", 0, true},
+    {"Piepernummer", Target::Phone, "pager", 0, true},
+    {"Mobiel nummer", Target::Phone, "mobile", 0, true},
+    {"Adres", Target::Address, "home", Street, true},
+    {"Adres 2", Target::Address, "home", Street2, true},
+    {"Woonplaats", Target::Address, "home", City, true},
+    {"Provincie", Target::Address, "home", State, true},
+    {"Postcode", Target::Address, "home", PostalCode, true},
+    {"Land", Target::Address, "home", Country, true},
+    {"Werkadres", Target::Address, "work", Street, true},
+    {"Werkadres 2", Target::Address, "work", Street2, true},
+    {"Werklocatie", Target::Address, "work", City, true},
+    {"Werkprovincie", Target::Address, "work", State, true},
+    {"Werkpostcode", Target::Address, "work", PostalCode, true},
+    {"Werkland", Target::Address, "work", Country, true},
+    {"Werkfunctie", Target::Field, "Job", 0, true},
+    {"Afdeling", Target::Field, "Department", 0, false},
+    {"Organisatie", Target::Field, "Company", 0, true},
+    {"Webpagina 1", Target::Url, "work", 0, true},
+    {"Webpagina 2", Target::Url, "home", 0, true},
+    {"Geboortejaar", Target::BirthPart, "", 0, true},
+    {"Geboortemaand", Target::BirthPart, "", 1, true},
+    {"Geboortedag", Target::BirthPart, "", 2, true},
+    {"Aantekeningen", Target::Field, "Notes", 0, true},
+    {nullptr, Target::Ignore, nullptr, 0, false}
+};
+
+// Thunderbird with Brazilian Portuguese headers.
+const NamedColumn kThunderbirdBrazilianPortugueseColumns[] = {
+    {"Primeiro nome", Target::Field, "First", 0, false},
+    {"Sobrenome", Target::Field, "Last", 0, false},
+    {"Nome de exibição", Target::WholeName, "", 0, true},
+    {"Apelido", Target::Field, "Nickname", 0, false},
+    {"Email principal", Target::Email, "", 0, true},
+    {"Email secundário", Target::Email, "", 0, true},
+    {"Nome de tela", Target::Im, "aim", 0, true},
+    {"Telefone comercial", Target::Phone, "work", 0, false},
+    {"Telefone residencial", Target::Phone, "home", 0, false},
+    {"Número do fax", Target::Phone, "other fax", 0, true},
+    {"Número do pager", Target::Phone, "pager", 0, true},
+    {"Número do celular", Target::Phone, "mobile", 0, true},
+    {"Endereço", Target::Address, "home", Street, true},
+    {"Endereço 2", Target::Address, "home", Street2, true},
+    {"Cidade", Target::Address, "home", City, false},
+    {"Estado", Target::Address, "home", State, false},
+    {"CEP", Target::Address, "home", PostalCode, false},
+    {"País", Target::Address, "home", Country, true},
+    {"Endereço comercial", Target::Address, "work", Street, true},
+    {"Endereço comercial 2", Target::Address, "work", Street2, true},
+    {"Cidade de trabalho", Target::Address, "work", City, true},
+    {"Estado de trabalho", Target::Address, "work", State, true},
+    {"CEP comercial", Target::Address, "work", PostalCode, true},
+    {"País de trabalho", Target::Address, "work", Country, true},
+    {"Cargo", Target::Field, "Job", 0, false},
+    {"Setor", Target::Field, "Department", 0, true},
+    {"Organização", Target::Field, "Company", 0, false},
+    {"Página web 1", Target::Url, "work", 0, false},
+    {"Página web 2", Target::Url, "home", 0, false},
+    {"Ano de nascimento", Target::BirthPart, "", 0, true},
+    {"Mês de nascimento", Target::BirthPart, "", 1, false},
+    {"Nascimento", Target::BirthPart, "", 2, true},
+    {"Notas", Target::Field, "Notes", 0, false},
+    {nullptr, Target::Ignore, nullptr, 0, false}
+};
+
+// Thunderbird with European Portuguese headers.
+const NamedColumn kThunderbirdEuropeanPortugueseColumns[] = {
+    {"Nome", Target::Field, "First", 0, false},
+    {"Apelido", Target::Field, "Last", 0, false},
+    {"Nome exibido", Target::WholeName, "", 0, true},
+    {"Nickname", Target::Field, "Nickname", 0, false},
+    {"Email primário", Target::Email, "", 0, true},
+    {"E-mail secundário", Target::Email, "", 0, true},
+    {"Nome a mostrar", Target::Im, "aim", 0, true},
+    {"Telefone profissional", Target::Phone, "work", 0, true},
+    {"Telefone de casa", Target::Phone, "home", 0, true},
+    {"Número de fax", Target::Phone, "other fax", 0, true},
+    {"Número de pager", Target::Phone, "pager", 0, true},
+    {"Número de telemóvel", Target::Phone, "mobile", 0, true},
+    {"Endereço pessoal", Target::Address, "home", Street, true},
+    {"Endereço pessoal 2", Target::Address, "home", Street2, true},
+    {"Naturalidade", Target::Address, "home", City, true},
+    {"Distrito", Target::Address, "home", State, true},
+    {"Código postal", Target::Address, "home", PostalCode, false},
+    {"Nacionalidade", Target::Address, "home", Country, true},
+    {"Endereço profissional", Target::Address, "work", Street, true},
+    {"Endereço profissional 2", Target::Address, "work", Street2, true},
+    {"Local de trabalho", Target::Address, "work", City, true},
+    {"Distrito do local de trabalho", Target::Address, "work", State, true},
+    {"Código postal do local de trabalho", Target::Address, "work", PostalCode, true},
+    {"País do local de trabalho", Target::Address, "work", Country, true},
+    {"Profissão", Target::Field, "Job", 0, true},
+    {"Departamento", Target::Field, "Department", 0, false},
+    {"Organização", Target::Field, "Company", 0, false},
+    {"Página web 1", Target::Url, "work", 0, false},
+    {"Página web 2", Target::Url, "home", 0, false},
+    {"Ano de nascimento", Target::BirthPart, "", 0, true},
+    {"Mês de nascimento", Target::BirthPart, "", 1, false},
+    {"Dia de nascimento", Target::BirthPart, "", 2, true},
+    {"Notas", Target::Field, "Notes", 0, false},
+    {nullptr, Target::Ignore, nullptr, 0, false}
+};
+
 // Google Contacts, both layouts; the numbered groups ("E-mail 1 - Value") are read by pattern.
 const NamedColumn kGoogleColumns[] = {
     {"Name", Target::WholeName, "", 0, false},
@@ -323,12 +1128,34 @@ const CsvNamedLayout kOutlook{kOutlookColumns, CsvNamedColumns::DayOrder::MonthF
 const CsvNamedLayout kThunderbird{kThunderbirdColumns, CsvNamedColumns::DayOrder::MonthFirst};
 const CsvNamedLayout kLiveMailGerman{kLiveMailGermanColumns, CsvNamedColumns::DayOrder::DayFirst};
 const CsvNamedLayout kLiveMailFrench{kLiveMailFrenchColumns, CsvNamedColumns::DayOrder::DayFirst};
+// The localized layouts write dates as their languages do, the day first.
+constexpr CsvNamedColumns::DayOrder kDayFirst = CsvNamedColumns::DayOrder::DayFirst;
+const CsvNamedLayout kOutlookGerman{kOutlookGermanColumns, kDayFirst};
+const CsvNamedLayout kOutlookFrench{kOutlookFrenchColumns, kDayFirst};
+const CsvNamedLayout kOutlookSpanish{kOutlookSpanishColumns, kDayFirst};
+const CsvNamedLayout kOutlookItalian{kOutlookItalianColumns, kDayFirst};
+const CsvNamedLayout kOutlookDutch{kOutlookDutchColumns, kDayFirst};
+const CsvNamedLayout kOutlookBrazilianPortuguese{kOutlookBrazilianPortugueseColumns, kDayFirst};
+const CsvNamedLayout kOutlookEuropeanPortuguese{kOutlookEuropeanPortugueseColumns, kDayFirst};
+const CsvNamedLayout kThunderbirdGerman{kThunderbirdGermanColumns, kDayFirst};
+const CsvNamedLayout kThunderbirdFrench{kThunderbirdFrenchColumns, kDayFirst};
+const CsvNamedLayout kThunderbirdSpanish{kThunderbirdSpanishColumns, kDayFirst};
+const CsvNamedLayout kThunderbirdItalian{kThunderbirdItalianColumns, kDayFirst};
+const CsvNamedLayout kThunderbirdDutch{kThunderbirdDutchColumns, kDayFirst};
+const CsvNamedLayout kThunderbirdBrazilianPortuguese{kThunderbirdBrazilianPortugueseColumns, kDayFirst};
+const CsvNamedLayout kThunderbirdEuropeanPortuguese{kThunderbirdEuropeanPortugueseColumns, kDayFirst};
 const CsvNamedLayout kGoogle{kGoogleColumns, CsvNamedColumns::DayOrder::MonthFirst};
 const CsvNamedLayout kPlain{kPlainColumns, CsvNamedColumns::DayOrder::MonthFirst};
 
-// The layouts a header is matched against, chosen by their markers.
-const CsvNamedLayout *const kMarkedLayouts[] = {&kOutlook, &kThunderbird, &kLiveMailGerman,
-                                                &kLiveMailFrench};
+// The layouts a header is matched against, chosen by their markers; of those that know equally
+// many of a header's columns, the one listed first.
+const CsvNamedLayout *const kMarkedLayouts[] = {
+    &kOutlook, &kThunderbird, &kLiveMailGerman, &kLiveMailFrench,
+    &kOutlookGerman, &kOutlookFrench, &kOutlookSpanish, &kOutlookItalian, &kOutlookDutch,
+    &kOutlookBrazilianPortuguese, &kOutlookEuropeanPortuguese,
+    &kThunderbirdGerman, &kThunderbirdFrench, &kThunderbirdSpanish, &kThunderbirdItalian,
+    &kThunderbirdDutch, &kThunderbirdBrazilianPortuguese, &kThunderbirdEuropeanPortuguese,
+};
 
 // Google's multi-valued cells: "a@x ::: b@x".
 const QString kValueSeparator = QStringLiteral(" ::: ");
@@ -340,30 +1167,52 @@ const QRegularExpression &numberedHeader()
     return pattern;
 }
 
-const NamedColumn *findColumn(const NamedColumn *columns, const QString &header)
+using ColumnIndex = QHash<QString, QVector<const NamedColumn *>>;
+
+const ColumnIndex &columnIndex(const CsvNamedLayout &layout)
 {
-    for (const NamedColumn *column = columns; column->header; ++column) {
-        if (header.compare(QString::fromUtf8(column->header), Qt::CaseInsensitive) == 0)
-            return column;
+    // Made once a layout, and only for layouts a header is matched against.
+    std::call_once(layout.indexed, [&layout] {
+        for (const NamedColumn *column = layout.columns; column->header; ++column)
+            layout.index[QString::fromUtf8(column->header).toCaseFolded()] << column;
+    });
+    return layout.index;
+}
+
+// The layout's column for each header, null for one it does not know. The n-th column under a
+// name the layout uses more than once is its n-th column of that name; later ones its first.
+QVector<const NamedColumn *> columnsOf(const QStringList &headers, const CsvNamedLayout &layout)
+{
+    const ColumnIndex &index = columnIndex(layout);
+    QVector<const NamedColumn *> columns;
+    columns.reserve(headers.size());
+    QHash<QString, int> seen;
+    for (const QString &header : headers) {
+        const QString key = header.trimmed().toCaseFolded();
+        const auto found = index.constFind(key);
+        if (found == index.constEnd()) {
+            columns << nullptr;
+            continue;
+        }
+        const int occurrence = seen[key]++;
+        columns << found->value(occurrence, found->first());
     }
-    return nullptr;
+    return columns;
 }
 
 int markersIn(const QStringList &headers, const CsvNamedLayout &layout)
 {
     int markers = 0;
-    for (const QString &header : headers) {
-        const NamedColumn *column = findColumn(layout.columns, header.trimmed());
+    for (const NamedColumn *column : columnsOf(headers, layout))
         markers += column && column->marker;
-    }
     return markers;
 }
 
 int knownIn(const QStringList &headers, const CsvNamedLayout &layout)
 {
     int known = 0;
-    for (const QString &header : headers)
-        known += findColumn(layout.columns, header.trimmed()) != nullptr;
+    for (const NamedColumn *column : columnsOf(headers, layout))
+        known += column != nullptr;
     return known;
 }
 
@@ -378,17 +1227,21 @@ QDate dateOf(const QString &cell, CsvNamedColumns::DayOrder order)
     const int time = text.indexOf(QLatin1Char('T'));
     if (time > 0)
         text.truncate(time);
-    if (text.contains(QLatin1Char('-')))
+    const int dash = text.indexOf(QLatin1Char('-'));
+    if (dash == 4)
         return QDate::fromString(text, QStringLiteral("yyyy-M-d"));
-    const QChar separator = text.contains(QLatin1Char('.')) ? QLatin1Char('.') : QLatin1Char('/');
+    // Dutch Outlook writes "14-5-1980", German "14.5.1980": the day first.
+    const QChar separator = dash > 0 ? QLatin1Char('-')
+        : text.contains(QLatin1Char('.')) ? QLatin1Char('.')
+                                          : QLatin1Char('/');
     const QStringList parts = text.split(separator);
     if (parts.size() != 3)
         return QDate::fromString(text, QStringLiteral("yyyyMMdd"));
     const int year = parts.at(2).toInt();
     if (year < 100 || parts.at(2).size() != 4)
-        return QDate(); // Outlook writes "0/0/00" for no date
+        return QDate(); // Outlook writes "0/0/00" (Dutch "0-0-00") for no date
     const bool dayFirst =
-        separator == QLatin1Char('.') || order == CsvNamedColumns::DayOrder::DayFirst;
+        separator != QLatin1Char('/') || order == CsvNamedColumns::DayOrder::DayFirst;
     const int a = parts.at(0).toInt();
     const int b = parts.at(1).toInt();
     return dayFirst ? QDate(year, b, a) : QDate(year, a, b);
@@ -610,10 +1463,11 @@ bool CsvNamedColumns::plan(const QStringList &headers, const CsvNamedLayout &lay
     m_columns.clear();
     m_dayOrder = layout.dayOrder;
     bool any = false;
-    for (const QString &raw : headers) {
-        const QString header = raw.trimmed();
+    const QVector<const NamedColumn *> knownColumns = columnsOf(headers, layout);
+    for (int i = 0; i < headers.size(); ++i) {
+        const QString header = headers.at(i).trimmed();
         Column column{Target::Ignore, QString(), 0, QString()};
-        if (const NamedColumn *known = findColumn(layout.columns, header)) {
+        if (const NamedColumn *known = knownColumns.at(i)) {
             column.target = known->target;
             column.word = QString::fromUtf8(known->word);
             column.part = known->part;
@@ -684,6 +1538,11 @@ IosContact *CsvNamedColumns::readRow(const QStringList &cells, const QMap<QStrin
             wholeName = cell;
             break;
         case Target::Birthday: {
+            // A second birthday column (a layout read by position) is a dated entry.
+            if (contact->birthday.isValid()) {
+                addDate(*contact, QStringLiteral("birthday"), cell, m_dayOrder);
+                break;
+            }
             const QDateTime birthday = ContactDates::startOfDay(dateOf(cell, m_dayOrder));
             if (birthday.isValid())
                 contact->birthday = birthday;

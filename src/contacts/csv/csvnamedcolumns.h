@@ -10,7 +10,8 @@ struct CsvNamedLayout;
 
 // Reads the CSV layouts of other address books by what each column's header names: Google
 // Contacts (both layouts), Outlook desktop and Outlook.com (and Google's "Outlook CSV"),
-// Thunderbird, Windows Live Mail in English, German and French, and, for any other header,
+// Thunderbird, Windows Live Mail in English, German and French, Outlook desktop and Thunderbird
+// in German, French, Spanish, Italian, Dutch and both Portugueses, and, for any other header,
 // the columns whose names say what they hold (name, e-mail, phone ...).
 class CsvNamedColumns
 {

@@ -14,7 +14,9 @@
 #include <QMap>
 #include <QTextCodec>
 
+#include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -115,11 +117,18 @@ void readBirthday(const QString &, IosContact *contact, QStringList cells, const
         contact->birthday = birthday;
 }
 
+// A cell of nothing but blanks holds no entry.
+bool isBlank(const QString &cell)
+{
+    // Most values start with a letter or a digit: the first unit decides, no copy is made.
+    return std::all_of(cell.begin(), cell.end(), [](QChar c) { return c.isSpace(); });
+}
+
 template <IosContactProperty::ContactPropertyCategory category,
           QVector<IosContactSimpleProperty *> IosContact::*list>
 void readSimple(const QString &, IosContact *contact, QStringList cells, const Groups &)
 {
-    if (cells.size() < 2)
+    if (cells.size() < 2 || isBlank(cells.at(1)))
         return;
     auto property = new IosContactSimpleProperty(category);
     setPropertyLabel(*property, cells.at(0));
@@ -130,6 +139,12 @@ void readSimple(const QString &, IosContact *contact, QStringList cells, const G
 void readAddress(const QString &, IosContact *contact, QStringList cells, const Groups &)
 {
     if (cells.size() < 6)
+        return;
+    // An address whose parts are all empty is no address.
+    bool any = false;
+    for (int i = 1; i < 6; ++i)
+        any = any || !isBlank(cells.at(i));
+    if (!any)
         return;
     auto address = new IosContactAddress();
     setPropertyLabel(*address, cells.at(0));
@@ -156,7 +171,7 @@ void readDate(const QString &, IosContact *contact, QStringList cells, const Gro
 
 void readIm(const QString &, IosContact *contact, QStringList cells, const Groups &)
 {
-    if (cells.size() < 3)
+    if (cells.size() < 3 || isBlank(cells.at(2)))
         return;
     auto account = new IosContactIM();
     setPropertyLabel(*account, cells.at(0));
@@ -167,7 +182,7 @@ void readIm(const QString &, IosContact *contact, QStringList cells, const Group
 
 void readImAddress(const QString &, IosContact *contact, QStringList cells, const Groups &)
 {
-    if (cells.isEmpty())
+    if (cells.isEmpty() || isBlank(cells.constFirst()))
         return;
     auto account = new IosContactIM();
     setPropertyLabel(*account, QStringLiteral("other"));
@@ -217,6 +232,28 @@ QChar headerSeparator(const QString &headerLine)
     if (tabs > commas && tabs > semicolons)
         return QLatin1Char('\t');
     return QLatin1Char(',');
+}
+
+// The header line's cells, split at separators outside quotes, the quotes dropped: Dutch Outlook
+// names columns "Werkadres, straat".
+QStringList headerCells(const QString &headerLine, QChar separator)
+{
+    QStringList cells;
+    QString cell;
+    bool quoted = false;
+    for (const QChar c : headerLine) {
+        if (c == QLatin1Char('"'))
+            quoted = !quoted;
+        else if (c == separator && !quoted)
+            cells << std::exchange(cell, QString());
+        else
+            cell += c;
+    }
+    cells << cell;
+    // A quote left open encloses nothing: every separator divides.
+    if (quoted)
+        return QString(headerLine).remove(QLatin1Char('"')).split(separator);
+    return cells;
 }
 
 // "Phone 1 - Type" is read under "Phone", "Groups 2" under "Groups".
@@ -419,8 +456,7 @@ int importFromCsv::importContacts(QList<IosContact *> &contacts, const DATA_FT &
         headerLine.chop(1);
     const QChar separator = headerSeparator(headerLine);
     const bool ownLayout = separator == QLatin1Char(',') && headerLine.contains(kOwnLayoutMark);
-    headerLine.remove(QLatin1Char('"'));
-    const QStringList headers = headerLine.split(separator);
+    const QStringList headers = headerCells(headerLine, separator);
     // The layout is told from the whole header: the own one, those of other address books by
     // their own column names, the four older ones by the first header, else plain column names.
     CsvNamedColumns named;
@@ -467,6 +503,11 @@ int importFromCsv::importContacts(QList<IosContact *> &contacts, const DATA_FT &
                 while (cells.size() > headers.size())
                     cells.removeLast();
                 contact = byNames ? named.readRow(cells, m_groups) : dialect(headers, cells, m_groups);
+                // A row of the header's width that holds nothing to read (empty cells, or only
+                // the layout's fixed ones such as "SMTP") stands for a contact without data,
+                // as the address books write one.
+                if (!contact && splitter.cellCount() == headers.size())
+                    contact = new IosContact();
             }
             if (contact) {
                 contacts.append(contact);

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QTextCodec>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -43,9 +44,8 @@ void readCategories(const QString &, IosContact *, QStringList, importFromVcard 
 void readAnniversary(const QString &, IosContact *, QStringList, importFromVcard *);
 void readGroupLabel(const QString &, IosContact *, QStringList, importFromVcard *);
 
-} // namespace
-
-const VCardImportEntry importFromVcard::vcardImportTable[] = {
+// The property names read, each with its parser; an empty name ends the table.
+const VCardImportEntry kImportTable[] = {
     {QStringLiteral("FN"), readFormattedName},
     {QStringLiteral("N"), readName},
     {QStringLiteral("NICKNAME"), readNickName},
@@ -76,12 +76,10 @@ const VCardImportEntry importFromVcard::vcardImportTable[] = {
     {QString(), nullptr},
 };
 
-namespace {
-
 // Names are matched whatever their case.
 const QHash<QString, PropertyParser> &vcardParserMap()
 {
-    return tableMap<QHash<QString, PropertyParser>, importFromVcard::vcardImportTable>(
+    return tableMap<QHash<QString, PropertyParser>, kImportTable>(
         [](const VCardImportEntry &row) { return std::make_pair(row.name.toUpper(), row.parser); });
 }
 
@@ -141,26 +139,53 @@ QDateTime readDateText(const QString &value)
     return ContactDates::startOfDay(date);
 }
 
+// Words the way the Gmail and Yahoo forms (and other producers) spell types: upper case.
+bool isUpperCase(const QStringList &words)
+{
+    return std::all_of(words.cbegin(), words.cend(),
+                       [](const QString &word) { return word == word.toUpper(); });
+}
+
 void labelFromType(IosContactProperty &property, const QString &name, const QString &type,
                    const importFromVcard *importer)
 {
-    if (importer->readsOwnForm())
+    const QStringList words = importer->currentLine().typeWords();
+    // The generic form's own spellings ("pref" for main) are read as such with any line ends;
+    // its other words are labels as written, custom ones too. Several or upper-case words are
+    // the Gmail or Yahoo form's, or another producer's: read by what they mean.
+    if (words.size() == 1 && !vcardLabelOfTypeWord(name, words.first()).isNull())
+        setPropertyLabel(property, vcardLabelOfTypeWord(name, words.first()));
+    else if (importer->readsOwnForm() && (words.isEmpty() || (words.size() == 1 && !isUpperCase(words))))
         setPropertyLabel(property, vcardLabelFor(name, vcardUnescape(type)));
     else
-        ContactLabelWords::apply(property, importer->currentLine().typeWords());
+        ContactLabelWords::apply(property, words);
 }
 
-IosContactSimpleProperty *addSimple(QVector<IosContactSimpleProperty *> &list,
-                                    IosContactProperty::ContactPropertyCategory category,
-                                    const QString &labelName, const QStringList &parts,
-                                    importFromVcard *importer)
+// Whether a value holds nothing but blanks: such a property adds nothing.
+bool isBlank(const QString &text)
 {
+    // Most values start with a letter or a digit: the first unit decides, no copy is made.
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); });
+}
+
+void addSimple(QVector<IosContactSimpleProperty *> &list,
+               IosContactProperty::ContactPropertyCategory category, const QString &labelName,
+               const QStringList &parts, const QString &value, importFromVcard *importer)
+{
+    if (isBlank(value))
+        return;
     auto *property = new IosContactSimpleProperty(category);
     labelFromType(*property, labelName, parts.value(0), importer);
-    property->value = vcardUnescape(wholeValue(parts));
+    property->value = value;
     list.append(property);
     importer->joinGroup(property);
-    return property;
+}
+
+void addSimple(QVector<IosContactSimpleProperty *> &list,
+               IosContactProperty::ContactPropertyCategory category, const QString &labelName,
+               const QStringList &parts, importFromVcard *importer)
+{
+    addSimple(list, category, labelName, parts, vcardUnescape(wholeValue(parts)), importer);
 }
 
 void readFormattedName(const QString &, IosContact *, QStringList parts, importFromVcard *importer)
@@ -226,12 +251,11 @@ void readOrganisation(const QString &, IosContact *contact, QStringList parts, i
 void readPhone(const QString &name, IosContact *contact, QStringList parts,
                importFromVcard *importer)
 {
-    IosContactSimpleProperty *phone =
-        addSimple(contact->phones, IosContactProperty::CategoryPhone, name, parts, importer);
+    QString number = vcardUnescape(wholeValue(parts));
     // vCard 4.0 writes a number as a link: "tel:+1-555-0100".
-    if (!importer->readsOwnForm()
-        && phone->value.startsWith(QLatin1String("tel:"), Qt::CaseInsensitive))
-        phone->value = phone->value.mid(4);
+    if (!importer->readsOwnForm() && number.startsWith(QLatin1String("tel:"), Qt::CaseInsensitive))
+        number = number.mid(4);
+    addSimple(contact->phones, IosContactProperty::CategoryPhone, name, parts, number, importer);
 }
 
 void readEmail(const QString &name, IosContact *contact, QStringList parts,
@@ -255,20 +279,26 @@ void readRelatedName(const QString &, IosContact *contact, QStringList parts,
 void readAddress(const QString &name, IosContact *contact, QStringList parts,
                  importFromVcard *importer)
 {
-    auto *address = new IosContactAddress;
-    labelFromType(*address, name, parts.value(0), importer);
+    auto address = std::make_unique<IosContactAddress>();
     address->street = piece(parts, 2);
     address->city = piece(parts, 3);
     address->state = piece(parts, 4);
     address->postalCode = piece(parts, 5);
     address->country = piece(parts, 6);
-    contact->addresses.append(address);
-    importer->joinGroup(address);
+    // An address none of whose kept parts holds text is no address.
+    if (isBlank(address->street) && isBlank(address->city) && isBlank(address->state)
+        && isBlank(address->postalCode) && isBlank(address->country))
+        return;
+    labelFromType(*address, name, parts.value(0), importer);
+    contact->addresses.append(address.get());
+    importer->joinGroup(address.release());
 }
 
 void addIm(IosContact *contact, const QString &type, const QString &service,
            const QString &userName, importFromVcard *importer, bool typeIsLabel = true)
 {
+    if (isBlank(userName))
+        return;
     auto *im = new IosContactIM;
     if (typeIsLabel)
         labelFromType(*im, QStringLiteral("X-IM"), type, importer);

@@ -37,8 +37,6 @@ public:
     // else what the file was found to hold; empty after an import that read something.
     const QString &failureReason() const { return m_failureReason; }
 
-    static const VCardImportEntry vcardImportTable[];
-
     // The line being parsed, for parsers that need its parameters.
     const VCardContentLine &currentLine() const { return *m_line; }
     // Labels the property from the item group of the current line, now or when its

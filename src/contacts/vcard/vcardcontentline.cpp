@@ -1,5 +1,7 @@
 #include "vcardcontentline.h"
 
+#include "contacts/contactfileencoding.h"
+
 #include <QTextCodec>
 #include <QVarLengthArray>
 
@@ -213,16 +215,18 @@ QStringList VCardContentLine::valuePieces() const
 
 void VCardContentLine::appendValuePieces(QStringList &pieces) const
 {
-    const int first = pieces.size();
-    appendUnescapedPieces(pieces, value, QLatin1Char(';'));
+    // A quoted-printable value is decoded whole, then split: some phones encode the semicolons
+    // between its parts too, and its bytes are told UTF-8 or not as one value.
     if (isQuotedPrintable()) {
         const QString charset = parameter(QStringLiteral("CHARSET"));
-        for (int i = first; i < pieces.size(); ++i)
-            pieces[i] = decodeQuotedPrintable(pieces.at(i), charset);
-    } else if (pieces.size() == first + 1) {
-        // A value of one piece is the whole value.
-        pieces.last() = ownCopy(pieces.last(), value);
+        appendUnescapedPieces(pieces, decodeQuotedPrintable(value, charset), QLatin1Char(';'));
+        return;
     }
+    const int first = pieces.size();
+    appendUnescapedPieces(pieces, value, QLatin1Char(';'));
+    // A value of one piece is the whole value.
+    if (pieces.size() == first + 1)
+        pieces.last() = ownCopy(pieces.last(), value);
 }
 
 QStringList splitUnescaped(const QString &text, QChar separator)
@@ -295,8 +299,8 @@ QString decodeQuotedPrintable(const QString &text, const QString &charset)
         }
         bytes += c;
     }
-    QTextCodec *codec = charset.isEmpty() ? nullptr : QTextCodec::codecForName(charset.toLatin1());
-    if (!codec)
-        codec = QTextCodec::codecForName("UTF-8");
-    return codec->toUnicode(bytes);
+    // A charset named is honoured; bytes without one are UTF-8 when they can be.
+    if (QTextCodec *codec = charset.isEmpty() ? nullptr : QTextCodec::codecForName(charset.toLatin1()))
+        return codec->toUnicode(bytes);
+    return ContactFileEncoding::decodeValue(bytes.constData(), bytes.size(), QByteArray());
 }

@@ -25,7 +25,7 @@ public:
     // The value of the first parameter of that name, "" when absent.
     QString parameter(const QString &name) const;
     bool isQuotedPrintable() const;
-    // The value split at unescaped semicolons, quoted-printable pieces decoded with the CHARSET.
+    // The value split at unescaped semicolons; a quoted-printable value decoded first.
     QStringList valuePieces() const;
     // The same pieces appended to a list.
     void appendValuePieces(QStringList &pieces) const;
@@ -43,5 +43,5 @@ void appendUnescapedPieces(QStringList &pieces, const QString &text, QChar separ
 // a colon; any other backslash stays as it is.
 QString vcardUnescape(const QString &text);
 // Quoted-printable text (soft line breaks already joined) to the text its bytes spell in charset;
-// UTF-8 when the charset is empty or unknown.
+// without a charset Qt knows, UTF-8 when the bytes are valid UTF-8, else Windows-1252.
 QString decodeQuotedPrintable(const QString &text, const QString &charset);

@@ -3,8 +3,10 @@
 #include "vcardlines.h"
 
 #include "contacts/contactfilenames.h"
+#include "contacts/contactnames.h"
 
 #include "host/ccommonutils.h"
+#include "host/utils.h"
 #include "text/textfile.h"
 
 #include <QFileInfo>
@@ -141,15 +143,13 @@ int VCardExporter::exportToOneFile(const QString &path)
 QString VCardExporter::perContactFileName(const IosContact &contact, const QString &path)
 {
     if (m_form.idFileNames) {
-        QString name = QStringLiteral("%1_%2 %3.vcf")
+        QString name = QStringLiteral("%1_%2 %3")
                            .arg(QString::number(contact.id), contact.firstName, contact.lastName);
         ContactFileNames::removeForbidden(name);
-        return path + name;
+        return path + Utils::fittedFileName(name, QStringLiteral(".vcf"));
     }
-    QString base = contact.firstName;
-    if (!contact.firstName.isEmpty() && !contact.lastName.isEmpty())
-        base += QLatin1Char(' ');
-    base += contact.lastName;
+    // Named as the card is shown, an organisation's card by its organisation.
+    QString base = ContactNames::shownName(contact, false);
     ContactFileNames::removeForbidden(base);
     const auto taken = [&](const QString &name) {
         return m_givenNames.contains(name) || QFileInfo::exists(name);
@@ -161,10 +161,10 @@ QString VCardExporter::perContactFileName(const IosContact &contact, const QStri
             name = path + QStringLiteral("Unnamed %1.vcf").arg(++m_unnamed);
         while (taken(name));
     } else {
-        const QString prefix = path + base;
-        name = prefix + QLatin1String(".vcf");
+        // A name too long for the file system is shortened before it is tested, so it stays unique.
+        name = path + Utils::fittedFileName(base, QStringLiteral(".vcf"));
         for (int number = 1; taken(name); ++number)
-            name = prefix + QLatin1Char('_') + QString::number(number) + QLatin1String(".vcf");
+            name = path + Utils::fittedFileName(base, QStringLiteral("_%1.vcf").arg(number));
     }
     m_givenNames.insert(name);
     return name;

@@ -1,5 +1,6 @@
 #include "vcardlinereader.h"
 
+#include "contacts/contactfileencoding.h"
 #include "text/unitscan.h"
 
 #include <QIODevice>
@@ -44,14 +45,9 @@ bool isAsciiSpace(char c)
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
-// A line whose bytes are not UTF-8 is read in the CHARSET its head names (Shift_JIS from
-// Japanese phones, Windows-1252 from Outlook); false when it names none Qt knows.
-bool decodeInCharset(QString &line, const char *bytes, int size)
+// The CHARSET the head (the text before the first colon) names, "" when it names none.
+QByteArray charsetOf(const char *bytes, int head)
 {
-    const char *colon = static_cast<const char *>(std::memchr(bytes, ':', size_t(size)));
-    if (!colon)
-        return false;
-    const int head = int(colon - bytes);
     static const char kWord[] = "CHARSET=";
     const int wordLength = int(sizeof kWord) - 1;
     int at = -1;
@@ -60,25 +56,42 @@ bool decodeInCharset(QString &line, const char *bytes, int size)
             at = i + wordLength;
     }
     if (at < 0)
-        return false;
+        return QByteArray();
     int end = at;
     while (end < head && bytes[end] != ';')
         ++end;
-    QByteArray name(bytes + at, end - at);
-    name = name.trimmed();
+    QByteArray name = QByteArray(bytes + at, end - at).trimmed();
     if (name.size() >= 2 && name.startsWith('"') && name.endsWith('"'))
         name = name.mid(1, name.size() - 2);
-    QTextCodec *codec = QTextCodec::codecForName(name);
-    QTextCodec *utf8 = QTextCodec::codecForName("UTF-8");
-    if (!codec || codec == utf8)
-        return false;
+    return name;
+}
+
+// A line that is not ASCII: UTF-8 when its bytes are; else its value in the CHARSET its head
+// names (Shift_JIS from Japanese phones), or in Windows-1252 when it names none.
+void decodeEightBit(QString &line, const char *bytes, int size)
+{
+    // Looked up once: a codec lookup takes a lock, and most lines of some files are not ASCII.
+    static QTextCodec *const utf8 = QTextCodec::codecForName("UTF-8");
     QTextCodec::ConverterState state;
-    utf8->toUnicode(bytes, size, &state);
-    if (state.invalidChars == 0)
-        return false;
-    line = (QString::fromLatin1(bytes, head + 1) + codec->toUnicode(colon + 1, size - head - 1))
+    line = utf8->toUnicode(bytes, size, &state);
+    const char *colon = static_cast<const char *>(std::memchr(bytes, ':', size_t(size)));
+    if ((state.invalidChars == 0 && state.remainingChars == 0) || !colon) {
+        line = line.trimmed();
+        return;
+    }
+    const int head = int(colon - bytes);
+    line = (QString::fromLatin1(bytes, head + 1)
+            + ContactFileEncoding::decodeValue(colon + 1, size - head - 1, charsetOf(bytes, head)))
                .trimmed();
-    return true;
+}
+
+// Where a quoted-printable soft line break starts: the length of the line before its final
+// "=", blanks after it allowed; -1 when the line does not end so.
+int softBreak(const char *line, int length)
+{
+    while (length > 0 && (line[length - 1] == ' ' || line[length - 1] == '\t'))
+        --length;
+    return length > 0 && line[length - 1] == '=' ? length - 1 : -1;
 }
 
 // QString::fromUtf8(bytes).trimmed() into line. An ASCII line, nearly every line, is widened in
@@ -96,9 +109,8 @@ void decodeTrimmed(QString &line, const char *bytes, const int size)
     // Nearly every line is ASCII throughout and is widened in one pass.
     if (UnitScan::copyAscii(bytes + start, length - start, units) == length - start)
         return;
-    // Other text goes through Qt's decoder, and its trimming, as a whole.
-    if (!decodeInCharset(line, bytes, size))
-        line = QString::fromUtf8(bytes, size).trimmed();
+    // Other text goes through Qt's decoders, and its trimming, as a whole.
+    decodeEightBit(line, bytes, size);
 }
 
 } // namespace
@@ -207,7 +219,7 @@ bool VCardLineReader::next(QString &line)
     const bool quotedPrintable = declaresQuotedPrintable(first, length);
     const bool continued = end + 1 < m_data.size()
         && (m_data.at(end + 1) == ' ' || m_data.at(end + 1) == '\t');
-    if (!continued && !(quotedPrintable && length > 0 && first[length - 1] == '=')) {
+    if (!continued && !(quotedPrintable && softBreak(first, length) >= 0)) {
         m_position = end + 1;
         // Like the decoding of a whole line, the text ends at a NUL byte.
         decodeTrimmed(line, first, int(qstrnlen(first, uint(length))));
@@ -215,9 +227,10 @@ bool VCardLineReader::next(QString &line)
     }
     QByteArray logical = physicalLine();
     for (;;) {
-        if (quotedPrintable && logical.endsWith('=') && hasMore()) {
+        const int cut = quotedPrintable ? softBreak(logical.constData(), logical.size()) : -1;
+        if (cut >= 0 && hasMore()) {
             // A soft line break: the encoded text goes on at the start of the next line.
-            logical.chop(1);
+            logical.truncate(cut);
             logical += physicalLine();
         } else if (atContinuation()) {
             logical += physicalLine().mid(1);
@@ -225,7 +238,6 @@ bool VCardLineReader::next(QString &line)
             break;
         }
     }
-    if (!decodeInCharset(line, logical.constData(), logical.size()))
-        line = QString::fromUtf8(logical).trimmed();
+    decodeEightBit(line, logical.constData(), logical.size());
     return true;
 }

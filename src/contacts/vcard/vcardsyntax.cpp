@@ -1,5 +1,7 @@
 #include "vcardsyntax.h"
 
+#include "contacts/contactnames.h"
+
 #include <QLocale>
 
 namespace {
@@ -60,11 +62,7 @@ QString escapedLine(const QString &name, const QString &text, VCardEscape escape
 
 void writeFormattedNameValue(VCardLines &lines, const IosContact &contact, VCardEscape escape)
 {
-    escape(lines, contact.firstName);
-    lines << ' ';
-    escape(lines, contact.middleName);
-    lines << ' ';
-    escape(lines, contact.lastName);
+    escape(lines, ContactNames::shownName(contact, true));
 }
 
 void writeStructuredNameValue(VCardLines &lines, const IosContact &contact, VCardEscape escape)

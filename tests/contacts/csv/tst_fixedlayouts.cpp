@@ -484,7 +484,7 @@ void tst_FixedLayouts::readBackMembers_data()
         QString aol, hotmail, outlook;
     };
     const Row rows[] = {
-        {"prefix", "", "", ""},
+        {"prefix", "", "prefix=Dr.", "prefix=Dr."},
         {"firstName", "firstName=John", "firstName=John", "firstName=John"},
         {"middleName", "", "middleName=Quincy", "middleName=Quincy"},
         {"lastName", "lastName=Smith", "lastName=Smith", "lastName=Smith"},
@@ -499,26 +499,26 @@ void tst_FixedLayouts::readBackMembers_data()
         {"birthday", "", "birthday=1980-03-07", "birthday=1980-03-07"},
         {"notes", "notes=" + notes, "notes=" + notesOneLine, "notes=" + notesOneLine},
         {"phone",
-         "phone=other|Home|+1 555 0103; phone=other|Fax|+1 555 0102; "
-         "phone=other|Cellular|+1 555 0100; phone=other|Work|+1 (555) 0101, ext. 22",
-         "phone=other|Business|+1 (555) 0101, ext. 22; phone=other|Mobile|+1 555 0100",
-         "phone=other|Home|+1 555 0100; phone=other|Home|+1 (555) 0101, ext. 22; "
-         "phone=other|Business|+1 555 0102; phone=other|Business|+1 555 0103"},
+         "phone=home||+1 555 0103; phone=other fax||+1 555 0102; "
+         "phone=mobile||+1 555 0100; phone=work||+1 (555) 0101, ext. 22",
+         "phone=work||+1 (555) 0101, ext. 22; phone=home fax||+1 555 0102; "
+         "phone=mobile||+1 555 0100",
+         "phone=home||+1 555 0100; phone=home||+1 (555) 0101, ext. 22; "
+         "phone=work||+1 555 0102; phone=work||+1 555 0103"},
         {"email", "email=home||john@example.org; email=home||john.smith@example.com",
-         "email=home||john@example.org; email=home||SMTP; "
-         "email=home||john.smith@example.com; email=home||SMTP; "
-         "email=home||jsmith@icloud.example; email=home||SMTP",
-         "email=home||john.smith@example.com; email=home||jsmith@icloud.example; "
-         "email=home||john@example.org"},
+         "email=other||john@example.org; email=other||john.smith@example.com; "
+         "email=other||jsmith@icloud.example",
+         "email=other||john.smith@example.com; email=other||jsmith@icloud.example; "
+         "email=other||john@example.org"},
         {"address",
-         "address=other|Business|" + business + "; address=other|Home|" + cottage,
-         "address=other|Business|" + businessOneLine + "; address=other|Other|" + cottage,
-         "address=other|Business|" + businessOneLine + "; address=other|Home|" + cottage},
+         "address=work||" + business + "; address=home||" + cottage,
+         "address=work||" + businessOneLine + "; address=other||" + cottage,
+         "address=work||" + businessOneLine + "; address=home||" + cottage},
         {"date", "date=other|birthday|1980-03-07; date=anniversary||2005-06-18",
          "date=anniversary||2005-06-18", ""},
         {"im", "", "", "im=other||outlock|john.smith.acme"},
-        {"url", "", "", "url=other||https://smith.example.com"},
-        {"related", "", "", ""},
+        {"url", "", "url=home page||https://smith.example.com", "url=home||https://smith.example.com"},
+        {"related", "", "related=spouse||Mary Smith", ""},
         {"groups", "", "", ""},
     };
     for (const Row &row : rows) {

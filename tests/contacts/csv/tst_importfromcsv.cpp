@@ -39,6 +39,10 @@ private slots:
     void dialects();
     void layoutFromTheWholeHeader_data();
     void layoutFromTheWholeHeader();
+    void emptyEntries_data();
+    void emptyEntries();
+    void localizedLayouts_data();
+    void localizedLayouts();
     void encodings_data();
     void encodings();
     void failureReason_data();
@@ -159,18 +163,18 @@ void tst_ImportFromCsv::dialects_data()
     QTest::newRow("AOL: phones with their type columns")
         << QByteArray("FirstName,Phone1,Phone1Type,Phone2,Phone2Type,Phone9\n"
                       "Ann,555 1,Home,,Fax,555 9\n")
-        << QStringList{"firstName=Ann; phone=other|Home|555 1"};
+        << QStringList{"firstName=Ann; phone=home||555 1"};
     QTest::newRow("AOL: addresses from their five columns")
         << QByteArray("FirstName,BusinessStreet,BusinessCity,BusinessState,BusinessPostalCode,"
                       "\"BusinessCountry \",HomeStreet,HomeCity,HomeState,HomePostalCode,"
                       "HomeCountry,Notes\n"
                       "Ann,1 Work Rd,Dayton,OH,45402,USA,2 Home Ln,Xenia,OH,45385,USA,hi\n")
-        << QStringList{"firstName=Ann; notes=hi; address=other|Business|1 Work Rd|Dayton|OH|"
-                       "45402|USA; address=other|Home|2 Home Ln|Xenia|OH|45385|USA"};
+        << QStringList{"firstName=Ann; notes=hi; address=work||1 Work Rd|Dayton|OH|"
+                       "45402|USA; address=home||2 Home Ln|Xenia|OH|45385|USA"};
     QTest::newRow("AOL: address columns in any order, street empty")
         << QByteArray("FirstName,HomeCity,HomeStreet,Notes,HomeCountry,HomePostalCode,HomeState\n"
                       "Ann,Xenia,,hi,USA,45385,OH\n")
-        << QStringList{"firstName=Ann; notes=hi; address=other|Home||Xenia|OH|45385|USA"};
+        << QStringList{"firstName=Ann; notes=hi; address=home|||Xenia|OH|45385|USA"};
     QTest::newRow("AOL: street column alone at the end of the row")
         << QByteArray("FirstName,Street\nAnn,1 Main St\n")
         << QStringList{"firstName=Ann; address=other||1 Main St||||"};
@@ -188,12 +192,12 @@ void tst_ImportFromCsv::dialects_data()
                       "Anniversary,E-mail Address,E-mail Type,Personal Web Page,IMAddress\n"
                       "Dr.,Ann,B,Lee,Chief,Yomi,555 1,555 2,1 Work Rd,Dayton,OH,45402,USA,"
                       "03/07/1980,04/08/1981,02/03/2001,a@x.org,SMTP,https://x.org,ann.im\n")
-        << QStringList{"firstName=Ann; middleName=B; lastName=Lee; jobTitle=Chief; "
-                       "birthday=1980-03-07; phone=other|Home|555 1; phone=other|Company|555 2; "
-                       "email=home||a@x.org; email=home||SMTP; "
-                       "address=other|Business|1 Work Rd|Dayton|OH|45402|USA; "
+        << QStringList{"prefix=Dr.; firstName=Ann; middleName=B; lastName=Lee; jobTitle=Chief; "
+                       "birthday=1980-03-07; phone=home||555 1; phone=main||555 2; "
+                       "email=other||a@x.org; "
+                       "address=work||1 Work Rd|Dayton|OH|45402|USA; "
                        "date=other|birthday|1981-04-08; date=anniversary||2001-02-03; "
-                       "im=other||outlock|ann.im; url=other||https://x.org"};
+                       "im=other||outlock|ann.im; url=home||https://x.org"};
     QTest::newRow("Outlook: street too near the end")
         << QByteArray("First Name,Home Street,Home City\nAnn,1 Main St,Xenia\n")
         << QStringList{"firstName=Ann"};
@@ -262,6 +266,15 @@ void tst_ImportFromCsv::layoutFromTheWholeHeader_data()
         << QStringList{"firstName=Ann; phone=other|Home|1"};
     QTest::newRow("semicolons") << QByteArray("Vorname;Nachname;E-Mail-Adresse\nAnn;Lee;a@x\n")
                                 << QStringList{"firstName=Ann; lastName=Lee; email=other||a@x"};
+    // A header holding columns of several layouts goes to the one that knows most of them.
+    QTest::newRow("German: more columns of Windows Live Mail")
+        << QByteArray("Vorname;Nachname;Straße (privat);Ort (privat);Telefon geschäftlich\n"
+                      "Ann;Lee;1 Rd;Köln;1\n")
+        << QStringList{QString::fromUtf8("firstName=Ann; lastName=Lee; address=home||1 Rd|Köln|||")};
+    QTest::newRow("German: more columns of Outlook")
+        << QByteArray("Vorname;Nachname;Straße (privat);Telefon geschäftlich;Ort geschäftlich\n"
+                      "Ann;Lee;1 Rd;1;Köln\n")
+        << QStringList{QString::fromUtf8("firstName=Ann; lastName=Lee; phone=work||1; address=work|||Köln|||")};
     QTest::newRow("tabs") << QByteArray("Name\tPhone\nAnn Lee\t1\n")
                           << QStringList{"firstName=Ann; lastName=Lee; phone=other||1"};
     QTest::newRow("a cell more than the header")
@@ -278,6 +291,172 @@ void tst_ImportFromCsv::layoutFromTheWholeHeader_data()
 }
 
 void tst_ImportFromCsv::layoutFromTheWholeHeader()
+{
+    dialects();
+}
+
+// Cells with nothing in them add no entry, whatever type words stand beside them.
+void tst_ImportFromCsv::emptyEntries_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("contacts");
+    QTest::newRow("own layout")
+        << QByteArray("FirstName,Phone 1 - Type,Phone 1 - Value,E-mail 1 - Type,E-mail 1 - Value,"
+                      "Address 1 - Type,Address 1 - Street,Address 1 - City,Address 1 - State,"
+                      "Address 1 - Postal Code,Address 1 - Country,URL 1 - Type,URL 1 - Value,"
+                      "Date 1 - Type,Date 1 - Value,IM 1 - Type,IM 1 - Service,IM 1 - Value,"
+                      "Related 1 - Type,Related 1 - Value\n"
+                      "Ann,mobile,,home, ,work,, ,,,,home page,,anniversary,,other,skype,,spouse,\n")
+        << QStringList{"firstName=Ann"};
+    QTest::newRow("Google")
+        << QByteArray("Given Name,Phone 1 - Type,Phone 1 - Value,E-mail 1 - Type,E-mail 1 - Value,"
+                      "Address 1 - Type,Address 1 - Street,Address 1 - City,Website 1 - Type,"
+                      "Website 1 - Value,Event 1 - Type,Event 1 - Value\n"
+                      "Ann,Mobile, ::: ,* Home,,Home,,,Blog, ,Anniversary,\n")
+        << QStringList{"firstName=Ann"};
+    QTest::newRow("Outlook desktop")
+        << QByteArray("First Name,Business Phone,E-mail Address,E-mail Display Name,"
+                      "Business Street,Business City,Web Page,Birthday,Anniversary,Spouse\n"
+                      "Ann, , ,Ann (),,,,0/0/00,0/0/00, \n")
+        << QStringList{"firstName=Ann"};
+    QTest::newRow("AOL")
+        << QByteArray("FirstName,Phone1,Phone1Type,E-mail,HomeStreet,HomeCity,HomeState,"
+                      "HomePostalCode,HomeCountry,URL\nAnn,,Home, ,, ,,,,\n")
+        << QStringList{"firstName=Ann"};
+}
+
+void tst_ImportFromCsv::emptyEntries()
+{
+    dialects();
+}
+
+// Outlook and Thunderbird name their columns in the user's language; each language's file fills
+// the same members as the English one.
+void tst_ImportFromCsv::localizedLayouts_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("contacts");
+
+    // Outlook: first and last name, company, work and mobile phone, the work address, e-mail
+    // with its display name, a birthday written day first, notes.
+    const QStringList outlook{QString::fromUtf8(
+        "firstName=Ann; lastName=Lee; company=Acme; birthday=1980-03-07; notes=hi; "
+        "phone=work||1; phone=mobile||2; email=other||a@x; address=work||1 Rd|Town||123|Land")};
+    const auto outlookRow = [&outlook](const char *language, const char *header, const char *date) {
+        QTest::newRow(language) << QByteArray(header) + "\r\nAnn,Lee,Acme,1,2,1 Rd,Town,123,Land,a@x,"
+                                       "Ann (a@x)," + date + ",hi\r\n"
+                                << outlook;
+    };
+    outlookRow("Outlook, German",
+               "Vorname,Nachname,Firma,Telefon geschäftlich,Mobiltelefon,Straße geschäftlich,"
+               "Ort geschäftlich,Postleitzahl geschäftlich,Land/Region geschäftlich,E-Mail-Adresse,"
+               "E-Mail: Angezeigter Name,Geburtstag,Notizen", "7.3.1980");
+    outlookRow("Outlook, French",
+               "Prénom,Nom,Société ,Téléphone (bureau),Tél. mobile,Rue (bureau),Ville (bureau),"
+               "Code postal (bureau),Pays/Région (bureau),Adresse de messagerie,"
+               "Nom complet de l'adresse de messagerie,Anniversaire,Notes", "07/03/1980");
+    outlookRow("Outlook, Spanish",
+               "Nombre,Apellidos,Organización,Teléfono del trabajo,Mobile Phone,Calle del trabajo,"
+               "Ciudad de trabajo,Código postal del trabajo,País o región del trabajo,E-mail Address,"
+               "Nombre de pantalla de correo electrónico,Birthday,Notes", "07/03/1980");
+    outlookRow("Outlook, Italian",
+               "Nome,Cognome,Società,Ufficio,Cellulare,Via (uff.),Città (uff.),CAP (uff.),Paese (uff.),"
+               "Indirizzo posta elettronica,Nome visualizzato posta elettronica,Compleanno,Notes",
+               "07/03/1980");
+    outlookRow("Outlook, Dutch",
+               "\"Voornaam\",\"Achternaam\",\"Bedrijf\",\"Telefoon op werk\",\"Mobiele telefoon\","
+               "\"Werkadres, straat\",\"Werkadres, plaats\",\"Werkadres, postcode\",\"Land/regio (werk)\","
+               "\"E-mailadres\",\"Weergavenaam voor e-mail\",\"Verjaardag\",\"Notities\"", "7-3-1980");
+    outlookRow("Outlook, Brazilian Portuguese",
+               "Primeiro nome,Sobrenome,Empresa,Telefone comercial,Telefone celular,Business Street,"
+               "Business City,Business Postal Code,País/Região da Empresa,E-mail Address,"
+               "Nome para exibição do email,Birthday,Anotações", "07/03/1980");
+    outlookRow("Outlook, European Portuguese",
+               "Primeiro nome,Apelido,Empresa,Telefone da empresa,Telemóvel,Rua da empresa,"
+               "Localidade da empresa,Código postal da empresa,País/Região da Empresa,"
+               "Endereço de correio electrónico,Nome a apresentar para o correio electrónico,"
+               "Data de nascimento,Notas", "07/03/1980");
+    // French Outlook names the prefix and the job title alike: the first is the prefix.
+    QTest::newRow("Outlook, French, two columns named alike")
+        << QByteArray("Titre,Prénom,Nom,Titre,Anniversaire de mariage ou fête,Anniversaire\r\n"
+                      "Dr,Ann,Lee,Chef,2/1/2001,0/0/00\r\n")
+        << QStringList{"prefix=Dr; firstName=Ann; lastName=Lee; jobTitle=Chef; "
+                       "date=anniversary||2001-01-02"};
+
+    // Thunderbird writes all its columns in one order; a row fills the names, display name,
+    // first e-mail, work and mobile phone, home street and city, work city, organisation, first
+    // web page, the birthday in three columns and the notes.
+    const QStringList thunderbird{
+        "firstName=Ann; lastName=Lee; company=Acme; birthday=1980-03-07; notes=hi; "
+        "phone=work||1; phone=mobile||2; email=other||a@x; address=home||2 Ln|Town|||; "
+        "address=work|||Works|||; url=work||https://w"};
+    const auto thunderbirdRow = [&thunderbird](const char *language, const char *header) {
+        QTest::newRow(language) << QByteArray(header) + "\nAnn,Lee,Ann Lee,,a@x,,,1,,,,2,2 Ln,,Town,,,,,,"
+                                       "Works,,,,,,Acme,https://w,,1980,3,7,,,,,hi\n"
+                                << thunderbird;
+    };
+    thunderbirdRow("Thunderbird, German",
+                   "Vorname,Nachname,Anzeigename,Spitzname,Primäre E-Mail-Adresse,"
+                   "Sekundäre E-Mail-Adresse,Messenger-Name,Tel. dienstlich,Tel. privat,Fax-Nummer,"
+                   "Pager-Nummer,Mobil-Tel.-Nr.,Privat: Adresse,Privat: Adresse 2,Privat: Ort,"
+                   "Privat: Bundesland,Privat: PLZ,Privat: Land,Dienstlich: Adresse,"
+                   "Dienstlich: Adresse 2,Dienstlich: Ort,Dienstlich: Bundesland,Dienstlich: PLZ,"
+                   "Dienstlich: Land,Arbeitstitel,Abteilung,Organisation,Webseite 1,Webseite 2,"
+                   "Geburtsjahr,Geburtsmonat,Geburtstag,Benutzerdef. 1,Benutzerdef. 2,Benutzerdef. 3,"
+                   "Benutzerdef. 4,Notizen");
+    // French Thunderbird names the home and work city alike: the first is the home city.
+    thunderbirdRow("Thunderbird, French",
+                   "Prénom,Nom de famille,Nom à afficher,Surnom,Adresse électronique principale,"
+                   "Adresse électronique secondaire,Nom de l’écran,Tél. professionnel ,Tél. personnel,"
+                   "Fax,Pager,Portable,Adresse privée,Adresse privée 2,Ville,Pays/État,Code postal,"
+                   "Pays/Région (domicile),Adresse professionnelle,Adresse professionnelle 2,Ville,"
+                   "Pays/État,Code postal,Pays/Région (bureau),Profession,Service,Société,Site web 1,"
+                   "Site web 2,Année de naissance,Mois,Jour,Divers 1,Divers 2,Divers 3,Divers 4,Notes");
+    thunderbirdRow("Thunderbird, Spanish",
+                   "Nombre,Apellidos,Nombre mostrado,Apodo,Dirección de correo electrónico principal,"
+                   "Dirección de correo electrónico secundaria,Nombre en pantalla,Teléfono (Trabajo),"
+                   "Teléfono particular,Fax,Buscapersonas,Teléfono móvil,Dirección personal,"
+                   "Dirección personal 2,Ciudad donde vive,Provincia,Código postal,País de residencia,"
+                   "Dirección de trabajo,Dirección de trabajo 2,Ciudad (Trabajo),Provincia (Trabajo),"
+                   "Código postal (Trabajo),País (Trabajo),Puesto,Departamento,Organización,"
+                   "Página web 1,Página web 2,Año de nacimiento,Mes de nacimiento,Día de nacimiento,"
+                   "Personalizado 1,Personalizado 2,Personalizado 3,Personalizado 4,Notas");
+    thunderbirdRow("Thunderbird, Italian",
+                   "Nome,Cognome,Nome visualizzato,Soprannome,Email primaria,Email secondaria,"
+                   "Nome Instant Messenger,Telefono lavoro,Telefono casa,Numero fax,"
+                   "Numero cercapersone,Numero cellulare,Indirizzo di casa,Indirizzo di casa 2,"
+                   "Città di residenza,Provincia di residenza,CAP di residenza,Nazione di residenza,"
+                   "Indirizzo di lavoro,Indirizzo di lavoro 2,Città di lavoro,Provincia di lavoro,"
+                   "CAP di lavoro,Nazione di lavoro,Qualifica,Reparto,Organizzazione,Pagina web 1,"
+                   "Pagina web 2,Anno di nascita,Mese di nascita,Giorno di nascita,Personalizzato 1,"
+                   "Personalizzato 2,Personalizzato 3,Personalizzato 4,Note");
+    thunderbirdRow("Thunderbird, Dutch",
+                   "Voornaam,Achternaam,Weergavenaam,Bijnaam,Primair e-mailadres,Secundair e-mailadres,"
+                   "Schermnaam,Telefoon werk,Telefoon thuis,Faxnummer,Piepernummer,Mobiel nummer,Adres,"
+                   "Adres 2,Woonplaats,Provincie,Postcode,Land,Werkadres,Werkadres 2,Werklocatie,"
+                   "Werkprovincie,Werkpostcode,Werkland,Werkfunctie,Afdeling,Organisatie,Webpagina 1,"
+                   "Webpagina 2,Geboortejaar,Geboortemaand,Geboortedag,Overig 1,Overig 2,Overig 3,"
+                   "Overig 4,Aantekeningen");
+    thunderbirdRow("Thunderbird, Brazilian Portuguese",
+                   "Primeiro nome,Sobrenome,Nome de exibição,Apelido,Email principal,Email secundário,"
+                   "Nome de tela,Telefone comercial,Telefone residencial,Número do fax,"
+                   "Número do pager,Número do celular,Endereço,Endereço 2,Cidade,Estado,CEP,País,"
+                   "Endereço comercial,Endereço comercial 2,Cidade de trabalho,Estado de trabalho,"
+                   "CEP comercial,País de trabalho,Cargo,Setor,Organização,Página web 1,Página web 2,"
+                   "Ano de nascimento,Mês de nascimento,Nascimento,Personalizado 1,Personalizado 2,"
+                   "Personalizado 3,Personalizado 4,Notas");
+    thunderbirdRow("Thunderbird, European Portuguese",
+                   "Nome,Apelido,Nome exibido,Nickname,Email primário,E-mail secundário,Nome a mostrar,"
+                   "Telefone profissional,Telefone de casa,Número de fax,Número de pager,"
+                   "Número de telemóvel,Endereço pessoal,Endereço pessoal 2,Naturalidade,Distrito,"
+                   "Código postal,Nacionalidade,Endereço profissional,Endereço profissional 2,"
+                   "Local de trabalho,Distrito do local de trabalho,Código postal do local de trabalho,"
+                   "País do local de trabalho,Profissão,Departamento,Organização,Página web 1,"
+                   "Página web 2,Ano de nascimento,Mês de nascimento,Dia de nascimento,"
+                   "Personalizado 1,Personalizado 2,Personalizado 3,Personalizado 4,Notas");
+}
+
+void tst_ImportFromCsv::localizedLayouts()
 {
     dialects();
 }
@@ -379,9 +558,9 @@ void tst_ImportFromCsv::fixtures_data()
         << QStringList{
                "firstName=John; middleName=Q; lastName=Public; company=Acme, Inc.; "
                "department=Sales; jobTitle=Manager; birthday=1980-03-07; "
-               "notes=Met at the fair\r\nCall in spring; phone=other|Business|+1 555 0100; "
-               "phone=other|Mobile|+1 555 0101; email=home||john@example.org; "
-               "address=other|Business|1 Main St|Springfield|IL|62701|USA",
+               "notes=Met at the fair\r\nCall in spring; phone=work||+1 555 0100; "
+               "phone=mobile||+1 555 0101; email=other||john@example.org; "
+               "address=work||1 Main St|Springfield|IL|62701|USA",
                "firstName=Mary; lastName=Major; notes=Quoted \"word\""};
     // A web address book's export: numbered groups like the own layout's, under its own names.
     QTest::newRow("google-export.csv")

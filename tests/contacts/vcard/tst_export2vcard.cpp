@@ -90,7 +90,7 @@ void tst_Export2VCARD::card_data()
     QTest::addColumn<Fill>("fill");
     QTest::addColumn<QByteArray>("lines");
 
-    QTest::newRow("empty contact") << Fill([](IosContact &) {}) << QByteArray("FN:  \nN:;;;;\n");
+    QTest::newRow("empty contact") << Fill([](IosContact &) {}) << QByteArray("FN:\nN:;;;;\n");
     QTest::newRow("names") << Fill([](IosContact &c) {
         c.prefix = "Dr.";
         c.firstName = "John";
@@ -99,47 +99,52 @@ void tst_Export2VCARD::card_data()
         c.suffix = "Jr.";
         c.nickName = "J;S";
     }) << QByteArray("FN:John Q Smith\\, Sr\nN:Smith\\, Sr;John;Q;Dr.;Jr.\nNICKNAME:J\\;S\n");
+    QTest::newRow("no middle name: one space") << Fill([](IosContact &c) {
+        c.firstName = "This Is";
+        c.lastName = "DFIR Two";
+        c.company = "Acme";
+    }) << QByteArray("FN:This Is DFIR Two\nN:DFIR Two;This Is;;;\nORG:Acme;\n");
     QTest::newRow("non-ascii name") << Fill([](IosContact &c) {
         c.firstName = QString::fromUtf8("Zoë");
         c.lastName = QString::fromUtf8("山田");
-    }) << QByteArray("FN:Zo\xc3\xab  \xe5\xb1\xb1\xe7\x94\xb0\nN:\xe5\xb1\xb1\xe7\x94\xb0;Zo\xc3\xab;;;\n");
+    }) << QByteArray("FN:Zo\xc3\xab \xe5\xb1\xb1\xe7\x94\xb0\nN:\xe5\xb1\xb1\xe7\x94\xb0;Zo\xc3\xab;;;\n");
     QTest::newRow("note: line breaks, semicolon, backslash") << Fill([](IosContact &c) {
         c.notes = "one\ntwo;three\\four\r\nfive, six";
-    }) << QByteArray("FN:  \nN:;;;;\nNOTE:one\\ntwo\\;three\\\\four\\nfive\\, six\n");
+    }) << QByteArray("FN:\nN:;;;;\nNOTE:one\\ntwo\\;three\\\\four\\nfive\\, six\n");
     QTest::newRow("title, birthday, organisation") << Fill([](IosContact &c) {
         c.jobTitle = "Boss";
         c.birthday = QDateTime(QDate(1980, 3, 7), QTime(23, 30));
         c.company = "Acme";
-    }) << QByteArray("FN:  \nN:;;;;\nTITLE:Boss\nBDAY:1980-03-07\nORG:Acme;\n");
+    }) << QByteArray("FN:Acme\nN:;;;;\nTITLE:Boss\nBDAY:1980-03-07\nORG:Acme;\n");
     QTest::newRow("line breaks in any text") << Fill([](IosContact &c) {
         c.firstName = "A\nB";
         c.company = "Multi\nLine Co.";
         addIm(c, "Chat\r\nline", "skype", "x");
-    }) << QByteArray("FN:A\\nB  \nN:;A\\nB;;;\nORG:Multi\\nLine Co.;\n"
+    }) << QByteArray("FN:A\\nB\nN:;A\\nB;;;\nORG:Multi\\nLine Co.;\n"
                      "X-IM;TYPE=Chat\\nline:skype;x\n");
     QTest::newRow("years of fewer digits") << Fill([](IosContact &c) {
         c.birthday = QDateTime(QDate(12, 5, 6), QTime(0, 0));
         addDate(c, "other", QDate(999, 1, 2));
-    }) << QByteArray("FN:  \nN:;;;;\nBDAY:0012-05-06\nX-DT;TYPE=other:0999-01-02\n");
+    }) << QByteArray("FN:\nN:;;;;\nBDAY:0012-05-06\nX-DT;TYPE=other:0999-01-02\n");
     QTest::newRow("department only") << Fill([](IosContact &c) { c.department = "Sales"; })
-                                     << QByteArray("FN:  \nN:;;;;\nORG:;Sales\n");
+                                     << QByteArray("FN:\nN:;;;;\nORG:;Sales\n");
     QTest::newRow("phones") << Fill([](IosContact &c) {
         addPhone(c, "main", "123");
         addPhone(c, "mobile", "+1 555 0100");
         addPhone(c, "work", "1;2,,3");
         addPhone(c, "other", "9", "My;Line");
         addPhone(c, "other", "8", "Ext: 2");
-    }) << QByteArray("FN:  \nN:;;;;\nTEL;TYPE=pref:123\nTEL;TYPE=cell:+1 555 0100\n"
+    }) << QByteArray("FN:\nN:;;;;\nTEL;TYPE=pref:123\nTEL;TYPE=cell:+1 555 0100\n"
                      "TEL;TYPE=work:1\\;2\\,\\,3\nTEL;TYPE=My\\;Line:9\n"
                      "TEL;TYPE=\"Ext: 2\":8\n");
     QTest::newRow("e-mails") << Fill([](IosContact &c) {
         addEmail(c, "home", "a@example.org");
         addEmail(c, "other", "b@example.org", "iCloud");
-    }) << QByteArray("FN:  \nN:;;;;\nEMAIL;TYPE=internet:a@example.org\n"
+    }) << QByteArray("FN:\nN:;;;;\nEMAIL;TYPE=internet:a@example.org\n"
                      "EMAIL;TYPE=iCloud:b@example.org\n");
     QTest::newRow("address with line break and semicolon") << Fill([](IosContact &c) {
         addAddress(c, "work", "1 Main St, Apt 2\nFloor 2", "Spring;field", "IL", "62701", "USA");
-    }) << QByteArray("FN:  \nN:;;;;\n"
+    }) << QByteArray("FN:\nN:;;;;\n"
                      "ADR;TYPE=work:;;1 Main St\\, Apt 2\\nFloor 2;Spring\\;field;IL;62701;USA\n");
     QTest::newRow("url, im, date, related name") << Fill([](IosContact &c) {
         addUrl(c, "home page", "https://example.org/a;b");
@@ -148,13 +153,13 @@ void tst_Export2VCARD::card_data()
         addDate(c, "anniversary", QDate(2001, 2, 3));
         addDate(c, "other", QDate());
         addRelated(c, "mother", "Ann");
-    }) << QByteArray("FN:  \nN:;;;;\nURL;TYPE=home page:https://example.org/a\\;b\n"
+    }) << QByteArray("FN:\nN:;;;;\nURL;TYPE=home page:https://example.org/a\\;b\n"
                      "X-IM;TYPE=home:skype;bob\nX-IM;TYPE=a;b:aim;x\\;y\n"
                      "X-DT;TYPE=anniversary:2001-02-03\nX-DT;TYPE=other:\n"
                      "X-RSH;TYPE=mother:Ann\n");
     QTest::newRow("photo on one line") << Fill([](IosContact &c) {
         c.photo = QByteArray(60, '\xff');
-    }) << QByteArray("FN:  \nN:;;;;\nPHOTO;TYPE=JPEG;ENCODING=BASE64:")
+    }) << QByteArray("FN:\nN:;;;;\nPHOTO;TYPE=JPEG;ENCODING=BASE64:")
                + QByteArray(80, '/') + "\n";
     QTest::newRow("every row in table order") << Fill([](IosContact &c) {
         c.firstName = "A";
@@ -171,7 +176,7 @@ void tst_Export2VCARD::card_data()
         addDate(c, "other", QDate(2000, 1, 3));
         addRelated(c, "friend", "F");
         c.photo = "ABC";
-    }) << QByteArray("FN:A  \nN:;A;;;\nNICKNAME:N\nNOTE:T\nTITLE:J\nBDAY:2000-01-02\nORG:C;\n"
+    }) << QByteArray("FN:A\nN:;A;;;\nNICKNAME:N\nNOTE:T\nTITLE:J\nBDAY:2000-01-02\nORG:C;\n"
                      "TEL;TYPE=home:1\nEMAIL;TYPE=work:e@x\nADR;TYPE=home:;;s;c;st;p;co\n"
                      "URL;TYPE=work:u\nX-IM;TYPE=work:icq;i\nX-DT;TYPE=other:2000-01-03\n"
                      "X-RSH;TYPE=friend:F\nPHOTO;TYPE=JPEG;ENCODING=BASE64:QUJD\n");
@@ -204,7 +209,7 @@ void tst_Export2VCARD::categories()
     ContactList contacts;
     contacts.add().groupIds.insert(groupId);
     QCOMPARE(exportBytes(contacts, FT_VCARD, groups),
-             "\r\n" + kBegin + "FN:  \nN:;;;;\n" + line + kEnd);
+             "\r\n" + kBegin + "FN:\nN:;;;;\n" + line + kEnd);
 }
 
 // The set of ids has no order of its own (it changes from run to run): the lines follow the ids.
@@ -221,7 +226,7 @@ void tst_Export2VCARD::categoriesInIdOrder()
         lines += "CATEGORIES:" + name.toLatin1() + "\n";
     }
     QCOMPARE(exportBytes(contacts, FT_VCARD, groups),
-             "\r\n" + kBegin + "FN:  \nN:;;;;\n" + lines + kEnd);
+             "\r\n" + kBegin + "FN:\nN:;;;;\n" + lines + kEnd);
 }
 
 QTEST_GUILESS_MAIN(tst_Export2VCARD)

@@ -12,7 +12,7 @@ namespace {
 
 const QByteArray kBegin("BEGIN:VCARD\r\nVERSION:3.0\r\n");
 const QByteArray kEnd("END:VCARD\r\n");
-const QByteArray kNoName("FN:  \nN:;;;;\n");
+const QByteArray kNoName("FN:\nN:;;;;\n");
 
 } // namespace
 
@@ -83,7 +83,7 @@ void tst_Export2VCARD_GMail::card_data()
         c.birthday = QDateTime(QDate(1980, 3, 7), QTime(0, 0));
         c.company = "Acme";
         c.department = "Sales";
-    }) << QByteArray("FN:Taro  Ya\\;mada\nN:Ya\\;mada;Taro;;;\nNICKNAME:T\n"
+    }) << QByteArray("FN:Taro Ya\\;mada\nN:Ya\\;mada;Taro;;;\nNICKNAME:T\n"
                      "X-PHONETIC-FIRST-NAME:taro\nX-PHONETIC-MIDDLE-NAME:m\n"
                      "X-PHONETIC-LAST-NAME:yamada\nNOTE:one\\ntwo\\three\nTITLE:Chief\n"
                      "BDAY:1980-03-07\nORG:Acme Sales\n");
@@ -92,17 +92,17 @@ void tst_Export2VCARD_GMail::card_data()
         addPhone(c, "home fax", "2");
         addPhone(c, "iPhone", "3");
         addPhone(c, "other", "4", "Boat");
-    }) << QByteArray("FN:  \nN:;;;;\nTEL;TYPE=CELL:1\nTEL;TYPE=HOME;TYPE=FAX:2\n"
+    }) << QByteArray("FN:\nN:;;;;\nTEL;TYPE=CELL:1\nTEL;TYPE=HOME;TYPE=FAX:2\n"
                      "item1.TEL:3\nitem1.X-ABLabel:iPhone\nitem2.TEL:4\nitem2.X-ABLabel:Boat\n");
     QTest::newRow("e-mails") << Fill([](IosContact &c) {
         addEmail(c, "home", "a@x");
         addEmail(c, "other", "b@x", "iCloud");
-    }) << QByteArray("FN:  \nN:;;;;\nEMAIL;TYPE=INTERNET;TYPE=HOME:a@x\n"
+    }) << QByteArray("FN:\nN:;;;;\nEMAIL;TYPE=INTERNET;TYPE=HOME:a@x\n"
                      "item1.EMAIL;TYPE=INTERNET:b@x\nitem1.X-ABLabel:iCloud\n");
     QTest::newRow("addresses") << Fill([](IosContact &c) {
         addAddress(c, "work", "1 Main St\nRear", "City", "ST", "1;2", "US");
         addAddress(c, "other", "s", "c", "", "", "");
-    }) << QByteArray("FN:  \nN:;;;;\nADR;WORK:;;1 Main St\\nRear;City;ST;1\\;2;US\n"
+    }) << QByteArray("FN:\nN:;;;;\nADR;WORK:;;1 Main St\\nRear;City;ST;1\\;2;US\n"
                      "item1.ADR:;;s;c;;;\nitem1.X-ABLabel:other\n");
     QTest::newRow("groups across rows") << Fill([](IosContact &c) {
         addPhone(c, "other fax", "5");
@@ -114,7 +114,7 @@ void tst_Export2VCARD_GMail::card_data()
         addDate(c, "anniversary", QDate(2001, 2, 3));
         addRelated(c, "mother", "Ann;Lee");
         addRelated(c, "other", "Bo\nJr", "Coach");
-    }) << QByteArray("FN:  \nN:;;;;\nitem1.TEL:5\nitem1.X-ABLabel:other fax\n"
+    }) << QByteArray("FN:\nN:;;;;\nitem1.TEL:5\nitem1.X-ABLabel:other fax\n"
                      "item2.URL:https://example.org\nitem2.X-ABLabel:_$!<HomePage>!$_\n"
                      "URL;TYPE=WORK:https://work.example.org\nitem3.URL:h\nitem3.X-ABLabel:custom\n"
                      "X-GTALK:g\\;t\nitem4.X-ABDATE:2001-02-03\n"

@@ -14,7 +14,7 @@ const QByteArray kBegin("BEGIN:VCARD\r\nVERSION:3.0\r\n"
                         "SOURCE:Yahoo Contacts (https://contacts.yahoo.com)\r\n"
                         "PRODID:-//Yahoo/Contacts/YAB3/2015\r\n");
 const QByteArray kEnd("END:VCARD\r\n\r\n");
-const QByteArray kNoName("FN;CHARSET=utf-8:  \nN;CHARSET=utf-8:;;;;\n");
+const QByteArray kNoName("FN;CHARSET=utf-8:\nN;CHARSET=utf-8:;;;;\n");
 
 } // namespace
 

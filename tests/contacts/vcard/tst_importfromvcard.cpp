@@ -41,6 +41,8 @@ private slots:
     void property();
     void labels_data();
     void labels();
+    void emptyProperties_data();
+    void emptyProperties();
     void ownForm_data();
     void ownForm();
     void encodings_data();
@@ -103,7 +105,8 @@ void tst_importFromVcard::property_data()
 
     // Labels from the TYPE word.
     QTest::newRow("cell") << QByteArray("TEL;TYPE=cell:+1 555 0100") << "phone mobile: +1 555 0100";
-    QTest::newRow("pref says no kind") << QByteArray("TEL;TYPE=pref:123") << "phone other: 123";
+    QTest::newRow("PREF says no kind") << QByteArray("TEL;TYPE=PREF:123") << "phone other: 123";
+    QTest::newRow("the generic form's pref") << QByteArray("TEL;TYPE=pref:123") << "phone main: 123";
     QTest::newRow("upper-case word") << QByteArray("TEL;TYPE=CELL:123") << "phone mobile: 123";
     QTest::newRow("no TYPE") << QByteArray("TEL:123") << "phone other: 123";
     QTest::newRow("lower-case names") << QByteArray("tel;type=cell:1") << "phone mobile: 1";
@@ -122,8 +125,10 @@ void tst_importFromVcard::property_data()
     QTest::newRow("quote left open") << QByteArray("TEL;TYPE=\"ab:9") << "phone other/\"ab: 9";
     QTest::newRow("encoding word is no type") << QByteArray("TEL;QUOTED-PRINTABLE;WORK:=31")
                                               << "phone work: 1";
-    QTest::newRow("internet says no kind") << QByteArray("EMAIL;TYPE=internet:a@x")
+    QTest::newRow("INTERNET says no kind") << QByteArray("EMAIL;TYPE=INTERNET:a@x")
                                            << "email other: a@x";
+    QTest::newRow("the generic form's internet") << QByteArray("EMAIL;TYPE=internet:a@x")
+                                                 << "email home: a@x";
     QTest::newRow("iCloud") << QByteArray("EMAIL;TYPE=iCloud:a@x") << "email other/iCloud: a@x";
     QTest::newRow("item label after") << QByteArray("item1.EMAIL;TYPE=INTERNET:a@x\n"
                                                     "item1.X-ABLabel:_$!<Work>!$_")
@@ -182,7 +187,7 @@ void tst_importFromVcard::property_data()
                                             "X-skype-ID;CHARSET=utf-8:bob")
                               << "im other: skype|bob";
     QTest::newRow("service properties") << QByteArray("X-GTALK:g\\;t\nX-AIM;type=HOME:a\nX-FOO:f\nX-:x")
-                                        << "im other: googletalk|g;t\nim other/HOME: aim|a";
+                                        << "im other: googletalk|g;t\nim home: aim|a";
     QTest::newRow("date") << QByteArray("X-DT;TYPE=anniversary:2001-02-03")
                           << "date anniversary: 2001-02-03 00:00";
     QTest::newRow("unreadable date dropped") << QByteArray("X-DT;TYPE=other:") << "";
@@ -274,6 +279,8 @@ void tst_importFromVcard::labels_data()
     QTest::newRow("FN alone, family first") << QByteArray("FN:Smith\\, John")
                                             << "name: Smith|John|||";
     QTest::newRow("FN of a company card") << QByteArray("FN:Acme\r\nORG:Acme") << "company: Acme";
+    QTest::newRow("FN of a company card, department after it")
+        << QByteArray("FN:Acme Co\r\nORG:Acme Co Sales") << "company: Acme Co Sales";
     QTest::newRow("photo with blanks, a stray = and no padding")
         << QByteArray("PHOTO;ENCODING=b:QU\r\n JD=REV\r\n\tG") << "photo: QUJDREVG";
 }
@@ -285,6 +292,30 @@ void tst_importFromVcard::labels()
 
 // The library's own forms end BEGIN and VERSION with CR LF and each property with LF: their
 // words read back exactly as they were written.
+// A property with nothing in it adds no entry, in other producers' files and in the own forms.
+void tst_importFromVcard::emptyProperties_data()
+{
+    QTest::addColumn<QByteArray>("lines");
+    QTest::newRow("phone") << QByteArray("TEL;TYPE=cell:\nTEL;HOME: \t\nTEL;CELL;VOICE:");
+    QTest::newRow("e-mail") << QByteArray("EMAIL;TYPE=INTERNET:\nitem1.EMAIL:\nitem1.X-ABLabel:Work");
+    QTest::newRow("address") << QByteArray("ADR;HOME:;;;;;;\nADR;TYPE=work:;; ;;;;\nADR:");
+    QTest::newRow("quoted-printable address") << QByteArray("ADR;ENCODING=QUOTED-PRINTABLE:=3B=3B=3B=3B=3B=3B");
+    QTest::newRow("url") << QByteArray("URL;TYPE=home page:\nURL:");
+    QTest::newRow("account") << QByteArray("X-IM;TYPE=home:skype;\nX-AIM:\nX-SKYPE: ");
+    QTest::newRow("date") << QByteArray("BDAY:\nX-DT;TYPE=anniversary:\nANNIVERSARY:\nX-ABDATE:");
+    QTest::newRow("related name") << QByteArray("X-RSH;TYPE=mother:\nX-ABRELATEDNAMES:");
+}
+
+void tst_importFromVcard::emptyProperties()
+{
+    QFETCH(QByteArray, lines);
+    for (const QByteArray &version : {QByteArray("2.1"), QByteArray("3.0")}) {
+        const QStringList records = readText("BEGIN:VCARD\r\nVERSION:" + version + "\r\nN:Lee;Ann;;;\n"
+                                             + lines + "\nEND:VCARD\r\n");
+        QCOMPARE(records, QStringList{"name: Lee|Ann|||"});
+    }
+}
+
 void tst_importFromVcard::ownForm_data()
 {
     QTest::addColumn<QByteArray>("lines");
@@ -292,11 +323,15 @@ void tst_importFromVcard::ownForm_data()
     QTest::newRow("pref is main") << QByteArray("TEL;TYPE=pref:1") << "phone main: 1";
     QTest::newRow("cell is mobile") << QByteArray("TEL;TYPE=cell:1") << "phone mobile: 1";
     QTest::newRow("internet is home") << QByteArray("EMAIL;TYPE=internet:a@x") << "email home: a@x";
-    QTest::newRow("an own label that looks like a word") << QByteArray("TEL;TYPE=CELL:1")
-                                                        << "phone other/CELL: 1";
+    // The Gmail and Yahoo forms share the line ends; their capital words are read for what
+    // they mean, so a label of its own in capitals that spells a standard word is that word.
+    QTest::newRow("the Gmail form's word") << QByteArray("TEL;TYPE=CELL:1") << "phone mobile: 1";
+    QTest::newRow("an own label in capitals, no word") << QByteArray("TEL;TYPE=BOAT:1")
+                                                       << "phone other/BOAT: 1";
     QTest::newRow("an own label in capitals") << QByteArray("TEL;TYPE=Home:1")
                                               << "phone other/Home: 1";
-    QTest::newRow("the first word") << QByteArray("TEL;TYPE=HOME;TYPE=FAX:1") << "phone other/HOME: 1";
+    QTest::newRow("the Gmail form's two words") << QByteArray("TEL;TYPE=HOME;TYPE=FAX:1") << "phone home fax: 1";
+    QTest::newRow("the Yahoo form's bare words") << QByteArray("TEL;CELL;PREF;CHARSET=utf-8:1") << "phone mobile: 1";
     QTest::newRow("a standard word") << QByteArray("TEL;TYPE=home fax:1") << "phone home fax: 1";
     QTest::newRow("the Yahoo date") << QByteArray("X-ANNIVERSARY;CHARSET=utf-8:2001-02-03")
                                     << "date other/anniversary: 2001-02-03 00:00";
@@ -349,6 +384,38 @@ void tst_importFromVcard::encodings_data()
     QTest::newRow("UTF-8 beside a CHARSET that says otherwise")
         << QByteArray("BEGIN:VCARD\r\nVERSION:2.1\r\nN;CHARSET=ISO-8859-1:L\xC3\xA9" "e;\r\nEND:VCARD\r\n")
         << QString::fromUtf8("name: Lée||||");
+    // Bytes that are not UTF-8 under no CHARSET are Windows-1252, value by value: 0x80 is the
+    // euro sign there, 0xE4 "ä"; a value beside them that is UTF-8 stays UTF-8.
+    QTest::newRow("undeclared 8-bit, raw")
+        << QByteArray("BEGIN:VCARD\r\nVERSION:2.1\r\nN:B\xE4r;Zo\xEB\r\n"
+                      "ADR;HOME:;;L\xE4mmerweg 3;K\xF6ln;;50667;\r\nTITLE:Preis \x80 5\r\n"
+                      "NOTE:Gr\xC3\xBC\xC3\x9F""e\r\nEND:VCARD\r\n")
+        << QString::fromUtf8("name: Bär|Zoë|||\ntitle: Preis € 5\nnote: Grüße\n"
+                             "address home: Lämmerweg 3|Köln||50667|");
+    QTest::newRow("undeclared 8-bit, quoted-printable")
+        << QByteArray("BEGIN:VCARD\r\nVERSION:2.1\r\nN;ENCODING=QUOTED-PRINTABLE:B=E4r;Zo=EB\r\n"
+                      "NOTE;QUOTED-PRINTABLE:=80 5, Gr=FC=DFe\r\n"
+                      "ADR;HOME;ENCODING=QUOTED-PRINTABLE:;;Stra=C3=9Fe 1;M=C3=BCnchen;;;\r\nEND:VCARD\r\n")
+        << QString::fromUtf8("name: Bär|Zoë|||\nnote: € 5, Grüße\n"
+                             "address home: Straße 1|München|||");
+    QTest::newRow("CHARSET=ISO-8859-2, raw and quoted-printable")
+        << QByteArray("BEGIN:VCARD\r\nVERSION:2.1\r\nN;CHARSET=ISO-8859-2:Wi\xB6niewska;Ma\xB3gorzata\r\n"
+                      "NOTE;CHARSET=ISO-8859-2;ENCODING=QUOTED-PRINTABLE:Pozna=F1\r\nEND:VCARD\r\n")
+        << QString::fromUtf8("name: Wiśniewska|Małgorzata|||\nnote: Poznań");
+    QTest::newRow("CHARSET=UTF-8 is honoured, a faulty byte marked")
+        << QByteArray("BEGIN:VCARD\r\nVERSION:2.1\r\nN;CHARSET=UTF-8:A\xFF;\r\nEND:VCARD\r\n")
+        << QString::fromUtf8("name: A\xef\xbf\xbd||||");
+    // Japanese phones' addresses: every part encoded, the semicolons between them too, and a
+    // soft line break with a blank after it; or only the bytes outside ASCII encoded, so that
+    // the second byte of a character may be a backslash (0x5C of "表") before a semicolon.
+    QTest::newRow("quoted-printable Shift_JIS address")
+        << QByteArray("BEGIN:VCARD\r\nVERSION:2.1\r\nN;CHARSET=SHIFT_JIS:\x8E\x52\x93\x63;\r\n"
+                      "ADR;HOME;CHARSET=SHIFT_JIS;ENCODING=QUOTED-PRINTABLE:=3B=3B=8E=C5=8C=F6=89=80=\r\n"
+                      "4-2-8=3B=8D=60=8B=E6=3B=93=8C=8B=9E=93=73= \r\n=3B105-0011=3B=93=FA=96=7B\r\n"
+                      "ADR;WORK;CHARSET=SHIFT_JIS;ENCODING=QUOTED-PRINTABLE:;;1-2=95\\;=8Fa=92J=8B=E6;;150-0001;\r\n"
+                      "END:VCARD\r\n")
+        << QString::fromUtf8("name: 山田||||\naddress home: 芝公園4-2-8|港区|東京都|105-0011|日本\n"
+                             "address work: 1-2表|渋谷区||150-0001|");
     QTest::newRow("CR CR LF") << QByteArray("BEGIN:VCARD\r\r\nN:A;B;;;\r\r\nPHOTO;ENCODING=b:QU\r\r\n JD\r\r\nEND:VCARD\r\r\n")
                               << "name: A|B|||\nphoto: QUJD";
     QTest::newRow("lone CR") << QByteArray("BEGIN:VCARD\rN:A;B;;;\rNOTE:x\rEND:VCARD\r")
@@ -441,8 +508,9 @@ void tst_importFromVcard::cards_data()
         << QByteArray("BEGIN:VCARD\nitem1.TEL:1\nEND:VCARD\n"
                       "BEGIN:VCARD\nitem1.X-ABLabel:Gym\nEND:VCARD\n")
         << 2 << QStringList{"phone other: 1", ""};
-    QTest::newRow("invalid utf-8 survives") << QByteArray("BEGIN:VCARD\nN:\xff;;;;\nEND:VCARD\n")
-                                            << 1 << QStringList{QString::fromUtf8("name: \xef\xbf\xbd||||")};
+    QTest::newRow("invalid utf-8 survives as Windows-1252")
+        << QByteArray("BEGIN:VCARD\nN:\xff;;;;\nEND:VCARD\n") << 1
+        << QStringList{QString::fromUtf8("name: \xc3\xbf||||")};
 }
 
 void tst_importFromVcard::cards()

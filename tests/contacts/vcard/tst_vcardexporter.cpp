@@ -243,10 +243,11 @@ void tst_VCardExporter::perContactNamesNeverOverwrite()
                                "John Smith_1.vcf", "Unnamed 1.vcf", "Unnamed 2.vcf"};
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
     QCOMPARE(testsupport::readAll(folder + "C D.vcf"), QByteArray("kept"));
-    QVERIFY(testsupport::readAll(folder + "AB.vcf").contains("FN:A?/B  \n"));
+    QVERIFY(testsupport::readAll(folder + "AB.vcf").contains("FN:A?/B\n"));
 }
 
-// Contacts without names get visible names of their own, numbered past any file there.
+// A contact without a person's name is named by its organisation; one without either gets a
+// visible name of its own, numbered past any file there.
 void tst_VCardExporter::perContactUnnamed()
 {
     ContactList contacts;
@@ -258,10 +259,10 @@ void tst_VCardExporter::perContactUnnamed()
     testsupport::writeAll(folder + "Unnamed 1.vcf", "kept");
     QCOMPARE(exportTo(contacts, kNoGroups, FT_VCARD, folder, 1), 0);
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name),
-             (QStringList{"Bo.vcf", "Unnamed 1.vcf", "Unnamed 2.vcf", "Unnamed 3.vcf"}));
+             (QStringList{"Bo.vcf", "First.vcf", "Unnamed 1.vcf", "Unnamed 2.vcf"}));
     QCOMPARE(testsupport::readAll(folder + "Unnamed 1.vcf"), QByteArray("kept"));
-    QVERIFY(testsupport::readAll(folder + "Unnamed 2.vcf").contains("ORG:First;"));
-    QVERIFY(testsupport::readAll(folder + "Unnamed 3.vcf").contains("FN:?/  \n"));
+    QVERIFY(testsupport::readAll(folder + "First.vcf").contains("FN:First\nN:;;;;\nORG:First;\n"));
+    QVERIFY(testsupport::readAll(folder + "Unnamed 2.vcf").contains("FN:?/\n"));
 }
 
 void tst_VCardExporter::perContactNamesWithId_data()

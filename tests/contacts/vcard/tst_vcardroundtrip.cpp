@@ -233,12 +233,13 @@ void tst_VCardRoundTrip::labelsOfEachForm_data()
     QTest::addColumn<QString>("emails");
     QTest::addColumn<QString>("urls");
     QTest::newRow("gmail") << FT_VCARD_GMAIL
-                           << "other/CELL\nother/MAIN\niPhone\nother/Boat;Dock, Pier: 4\nother/HOME"
-                           << "other/INTERNET\nother/INTERNET\nother/iCloud"
-                           << "home page\nother/WORK";
+                           << "mobile\nmain\niPhone\nother/Boat;Dock, Pier: 4\nhome fax"
+                           << "home\nwork\nother/iCloud"
+                           << "home page\nwork";
+    // The form writes main, iPhone and a label of its own as OTHER, a fax without its place.
     QTest::newRow("yahoo") << FT_VCARD_YAHOO
-                           << "other/CELL\nother/OTHER\nother/OTHER\nother/OTHER\nother/FAX"
-                           << "other/INTERNET\nother/INTERNET\nother/INTERNET"
+                           << "mobile\nother\nother\nother\nother fax"
+                           << "other\nother\nother"
                            << "other\nother";
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pdexport_global.h"
+
 #include "host/ioscontact.h"
 
 #include <QByteArray>
@@ -17,7 +19,7 @@ class QIODevice;
 // Writes groups and contacts as a phone-data file, in the schema the loader reads, so an
 // export followed by an import can be compared member by member. Empty members are left out.
 // The bytes are those of Qt's indented JSON document; write() streams them as they are made.
-class PhoneDataWriter
+class PDEXPORT_EXPORT PhoneDataWriter
 {
 public:
     static QJsonObject contactToJson(const IosContact &contact);

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "pdexport_global.h"
+
 #include <QString>
 
 // The output folder checks every export shares, with the system's words for what went wrong.
-class OutputFolder
+class PDEXPORT_EXPORT OutputFolder
 {
 public:
     // Makes the folder and its missing parents; on failure, problem says which and why.

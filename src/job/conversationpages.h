@@ -22,6 +22,19 @@ public:
 
     ConversationPages(const QList<MsgSession *> &sessions, const QMap<QString, QImage> &avatars);
     void setProgressCallback(ProgressCallback callback, void *context);
+    // Chats written at once (their pages stand in folders of their own); 1 by default. The
+    // callback is then called from those threads.
+    void setJobs(int jobs);
+    // Attachments a browser cannot show are converted for the pages (the default), or only
+    // linked as the phone stored them.
+    void setConvertMedia(bool convert) { m_convertMedia = convert; }
+    // Pages written under stage are moved to folder once whole; their links to files outside
+    // (the originals of attachments) are made from there.
+    void setPlacement(const QString &stage, const QString &folder)
+    {
+        m_stage = stage;
+        m_placed = folder;
+    }
 
     // Writes DIR/html/<conversation>/Messages.html. 0 done, -1 not writable, -2 stopped.
     int write(const QString &dir);
@@ -32,6 +45,10 @@ public:
     // Writes DIR/index.html with a row for each conversation and chat written before.
     bool writeIndex(const QString &dir) const;
     static QString indexName() { return QStringLiteral("index.html"); }
+    // Takes the rows of pages another writer wrote, for one index of both.
+    void adoptRows(const ConversationPages &other);
+    // The pages were written under from and now stand under to.
+    void moveRows(const QString &from, const QString &to);
 
     // The folder name of a conversation: its name, else its participants, made safe for a path.
     static QString folderName(const MsgSession &session);
@@ -48,13 +65,19 @@ public:
 
 private:
     int writeConversation(const MsgSession &session, const QString &folder, const QString &pictures);
-    int writeChat(const PRData &chats, int index, const QString &html, const QString &owner, const QString &indexDir,
-                  QSet<QString> &taken);
+    int writeChat(const PRData &chats, int index, const QString &folder, const QString &html, const QString &owner,
+                  const QString &indexDir, Row &row) const;
 
     const QList<MsgSession *> &m_sessions;
     QMap<QString, QImage> m_avatars;
     ProgressCallback m_callback = nullptr;
     void *m_context = nullptr;
+    int m_jobs = 1;
     QList<Row> m_conversationRows;
     QList<Row> m_chatRows;
+    bool m_convertMedia = true;
+    QString m_stage;
+    QString m_placed;
+
+    QString placed(const QString &path) const;
 };

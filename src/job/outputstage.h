@@ -1,12 +1,14 @@
 #pragma once
 
+#include "pdexport_global.h"
+
 #include <QString>
 #include <QStringList>
 
 // Where an export writes, staged: the library writes into a fresh hidden folder inside the real
 // output folder, and only a finished export's files are moved into place (each one renamed over
 // the file it replaces). A failed or discarded export leaves the folder as it was.
-class OutputStage
+class PDEXPORT_EXPORT OutputStage
 {
 public:
     enum Kind {

@@ -65,11 +65,26 @@ void readSimpleProperties(const PhoneDataFields &contact, const char *key,
 
 constexpr qint64 kReadPiece = 4 * 1024 * 1024;
 constexpr size_t kPoolPiece = 8 * 1024 * 1024;
+// NUL bytes after the text for the in-place parse (loadInPlace says why).
+constexpr int kCutSequencePadding = 2;
 // Progress every so many items; a check of the clock each item would cost more than it shows.
 constexpr int kReportEvery = 512;
 
 constexpr unsigned kInPlaceFlags = rapidjson::kParseInsituFlag | rapidjson::kParseValidateEncodingFlag
     | rapidjson::kParseFullPrecisionFlag | rapidjson::kParseIterativeFlag;
+
+// Whether the number that starts at text has no digit but zeros ("0e76", "-0.00E5").
+bool writtenAsZero(const char *text)
+{
+    const char *at = *text == '-' ? text + 1 : text;
+    bool digits = false;
+    for (; (*at >= '0' && *at <= '9') || *at == '.'; ++at) {
+        if (*at != '0' && *at != '.')
+            return false;
+        digits = digits || *at == '0';
+    }
+    return digits;
+}
 
 // Hands the parse events to the document, but stops at a number with a fraction or an
 // exponent that comes out zero, subnormal or infinite: Qt's parser refuses some of those, and
@@ -77,7 +92,10 @@ constexpr unsigned kInPlaceFlags = rapidjson::kParseInsituFlag | rapidjson::kPar
 class InPlaceHandler
 {
 public:
-    explicit InPlaceHandler(rapidjson::Document &document) : m_document(document) {}
+    InPlaceHandler(rapidjson::Document &document, const rapidjson::InsituStringStream &stream)
+        : m_document(document), m_stream(stream)
+    {
+    }
 
     bool Null() { return m_document.Null(); }
     bool Bool(bool value) { return m_document.Bool(value); }
@@ -85,7 +103,12 @@ public:
     bool Uint(unsigned value) { return m_document.Uint(value); }
     bool Int64(int64_t value) { return m_document.Int64(value); }
     bool Uint64(uint64_t value) { return m_document.Uint64(value); }
-    bool Double(double value) { return std::isnormal(value) && m_document.Double(value); }
+    // RapidJSON 1.1.0 makes any number at all of a zero written with an exponent (it normalises
+    // a zero significand); the text, where the stream still stands during the event, says zero.
+    bool Double(double value)
+    {
+        return std::isnormal(value) && !writtenAsZero(m_stream.src_) && m_document.Double(value);
+    }
     bool RawNumber(const char *, rapidjson::SizeType, bool) { return false; }
     bool String(const char *text, rapidjson::SizeType length, bool copy)
     {
@@ -102,6 +125,7 @@ public:
 
 private:
     rapidjson::Document &m_document;
+    const rapidjson::InsituStringStream &m_stream;
 };
 
 // Parses the whole text in place; the parse must reach its end (a NUL byte inside would stop it).
@@ -112,7 +136,7 @@ public:
 
     bool operator()(rapidjson::Document &document)
     {
-        InPlaceHandler handler(document);
+        InPlaceHandler handler(document, m_stream);
         rapidjson::Reader reader;
         m_ok = !reader.Parse<kInPlaceFlags>(m_stream, handler).IsError()
             && m_stream.Tell() == m_size;
@@ -164,6 +188,8 @@ bool PhoneDataLoader::readFile(const QString &path, QByteArray &bytes)
     if (m_sequential || m_size <= 0 || m_size > std::numeric_limits<int>::max() / 2) {
         bytes = file.readAll();
     } else {
+        // Room for the in-place parse's padding, so that adding it copies nothing.
+        bytes.reserve(int(m_size) + kCutSequencePadding);
         bytes.resize(int(m_size));
         qint64 done = 0;
         while (done < m_size) {
@@ -189,7 +215,11 @@ bool PhoneDataLoader::loadInPlace(const QString &path, QByteArray &bytes, PhoneD
     // Large pieces: every small piece asked of malloc would make it sweep its free lists.
     rapidjson::MemoryPoolAllocator<> pool(kPoolPiece);
     rapidjson::Document document(&pool);
-    InPlaceParse parse(bytes.data(), size_t(bytes.size()));
+    // RapidJSON's UTF-8 check takes every byte a lead byte announces before judging them, so a
+    // sequence cut short by the end reads up to two bytes past the text's own NUL: NULs for those.
+    const int size = bytes.size();
+    bytes.append(kCutSequencePadding, '\0');
+    InPlaceParse parse(bytes.data(), size_t(size));
     document.Populate(parse);
     if (!parse.ok() || !document.IsObject())
         return false;

@@ -12,7 +12,12 @@
 #include <QLocale>
 #include <QSaveFile>
 #include <QSet>
+#include <QThreadPool>
 #include <QUrl>
+#include <QVector>
+#include <QtConcurrent>
+
+#include <atomic>
 
 #include <algorithm>
 
@@ -20,8 +25,8 @@ namespace {
 
 // The message store counts from 2001; its values read as if from 1970.
 constexpr qint64 kDateShift = 978307200;
-// Folder names stay short enough for every file system.
-constexpr int kMaxFolderName = 80;
+// Folder names stay short, with room for " (2)" and ", page 12" in a name's 255 bytes.
+constexpr int kMaxFolderBytes = 160;
 
 const char kPageName[] = "Messages.html";
 
@@ -78,10 +83,13 @@ QString href(const QString &relative)
     return QString::fromLatin1(QUrl::toPercentEncoding(relative, "/"));
 }
 
-// The links at the top of each page of a split conversation or chat.
+// The links at the top of each page of a conversation or chat: the index, and on a split one
+// the previous and next pages.
 QString linkBar(const QString &index, const QString &previous, const QString &next, int page, int pages)
 {
     QString links = QStringLiteral("<div class=\"pages\"><a href=\"%1\">All conversations</a>").arg(index);
+    if (pages == 1)
+        return links + QStringLiteral("</div>");
     if (!previous.isEmpty())
         links += QStringLiteral(" | <a href=\"%1\">Previous page</a>").arg(previous);
     links += QStringLiteral(" | Page %1 of %2").arg(page + 1).arg(pages);
@@ -109,7 +117,7 @@ bool addLinks(const QString &pageFile, const QString &links)
 // A name made safe as one folder: short, visible, never a path step or the picture folder.
 QString cleanFolder(const QString &name)
 {
-    QString folder = Utils::safeFileName(name.simplified()).left(kMaxFolderName).trimmed();
+    QString folder = Utils::fittedFileName(Utils::safeFileName(name.simplified()), QString(), kMaxFolderBytes).trimmed();
     if (folder.isEmpty() || folder.startsWith(QLatin1Char('.')) || folder == QLatin1String("image"))
         folder = QStringLiteral("Conversation ") + folder;
     return folder;
@@ -171,6 +179,12 @@ QString chatParticipants(const PRWhatsappItem &item)
     return phones.isEmpty() ? names.join(QStringLiteral(", ")) : QStringLiteral("%1 (%2)").arg(names.join(QStringLiteral(", ")), phones);
 }
 
+// A chat's name as its page and the index show it: its name, else its number.
+QString chatName(const PRWhatsappItem &item)
+{
+    return item.value(1).isEmpty() ? item.value(0) : item.value(1);
+}
+
 QString indexTable(const QString &first, const QString &dir, const QList<ConversationPages::Row> &rows)
 {
     QString table = QStringLiteral("<table><tr><th>%1</th><th>Participants</th><th>Messages</th><th>First</th>"
@@ -191,6 +205,11 @@ ConversationPages::ConversationPages(const QList<MsgSession *> &sessions, const 
 {
 }
 
+void ConversationPages::setJobs(int jobs)
+{
+    m_jobs = qMax(1, jobs);
+}
+
 void ConversationPages::setProgressCallback(ProgressCallback callback, void *context)
 {
     m_callback = callback;
@@ -199,16 +218,7 @@ void ConversationPages::setProgressCallback(ProgressCallback callback, void *con
 
 QString ConversationPages::folderName(const MsgSession &session)
 {
-    QString name = session.name.trimmed();
-    if (name.isEmpty()) {
-        QStringList names;
-        for (const MsgHandle *handle : session.handles) {
-            if (handle)
-                names.append(handle->displayName.isEmpty() ? handle->address : handle->displayName);
-        }
-        name = names.join(QStringLiteral(", "));
-    }
-    return cleanFolder(name);
+    return cleanFolder(SMSDataExporter::conversationName(session));
 }
 
 int ConversationPages::write(const QString &dir)
@@ -256,11 +266,13 @@ int ConversationPages::writeConversation(const MsgSession &session, const QStrin
         const QList<const MsgSession *> one{&slice.session};
         SMSDataExporter exporter(one, m_avatars);
         exporter.setSharedPictureFolder(pictures);
+        // Read oldest first, as the reader lists it and the chat pages run.
+        exporter.setFirstToLast(true);
+        exporter.setConvertMedia(m_convertMedia);
+        exporter.setPlacedFolder(placed(pageFolder));
         const int result = exporter.export2(pageFolder, FT_HTML, 0);
         if (result != 0)
             return result;
-        if (pages == 1)
-            continue;
         // Links from this page's folder: the first page is the conversation's folder itself.
         const QString up = page == 0 ? QStringLiteral("../") : QStringLiteral("../../");
         const QString links = linkBar(up + QStringLiteral("../index.html"), page > 0 ? up + link(name, page - 1) : QString(),
@@ -277,30 +289,71 @@ int ConversationPages::writeChats(const PRData &chats, const QString &dir, const
     const QString html = dir + QStringLiteral("/html");
     if (!QDir().mkpath(html))
         return -1;
-    QSet<QString> taken;
     const int total = chats.count(PRData::AllRecords);
     if (m_callback && m_callback(m_context, total, 0))
         return -2;
+    // The folders are given out in the chats' order first, so they do not depend on which
+    // chat is written first.
+    QSet<QString> taken;
+    QVector<QString> folders(total);
     for (int i = 0; i < total; ++i) {
-        const int result = writeChat(chats, i, html, owner, indexDir, taken);
-        if (result != 0)
-            return result;
-        if (m_callback && m_callback(m_context, total, i + 1))
+        if (const auto *item = dynamic_cast<const PRWhatsappItem *>(chats.at(i))) {
+            const int pages = qMax(1, (int(item->detailContent()->messages().size()) + kPageSize - 1) / kPageSize);
+            folders[i] = freeFolder(cleanFolder(chatName(*item)), pages, taken);
+        }
+    }
+    QVector<Row> rows(total);
+    QVector<int> results(total, 0);
+    if (m_jobs <= 1) {
+        for (int i = 0; i < total; ++i) {
+            if (!folders.at(i).isEmpty()) {
+                const int result = writeChat(chats, i, folders.at(i), html, owner, indexDir, rows[i]);
+                if (result != 0)
+                    return result;
+            }
+            if (m_callback && m_callback(m_context, total, i + 1))
+                return -2;
+        }
+    } else {
+        // Each chat's pages stand in folders of their own: they are written side by side.
+        std::atomic<int> done{0};
+        std::atomic<bool> stopped{false};
+        QThreadPool pool;
+        pool.setMaxThreadCount(m_jobs);
+        for (int i = 0; i < total; ++i) {
+            QtConcurrent::run(&pool, [&, i]() {
+                if (stopped.load()) {
+                    results[i] = -2;
+                    return;
+                }
+                if (!folders.at(i).isEmpty())
+                    results[i] = writeChat(chats, i, folders.at(i), html, owner, indexDir, rows[i]);
+                if (m_callback && m_callback(m_context, total, ++done))
+                    stopped.store(true);
+            });
+        }
+        pool.waitForDone();
+        for (int i = 0; i < total; ++i) {
+            if (results.at(i) != 0)
+                return results.at(i);
+        }
+        if (stopped.load())
             return -2;
+    }
+    for (int i = 0; i < total; ++i) {
+        if (!folders.at(i).isEmpty())
+            m_chatRows.append(rows.at(i));
     }
     return 0;
 }
 
-int ConversationPages::writeChat(const PRData &chats, int index, const QString &html, const QString &owner,
-                                 const QString &indexDir, QSet<QString> &taken)
+int ConversationPages::writeChat(const PRData &chats, int index, const QString &folder, const QString &html,
+                                 const QString &owner, const QString &indexDir, Row &row) const
 {
     const auto *item = dynamic_cast<const PRWhatsappItem *>(chats.at(index));
-    if (!item)
-        return 0;
     const QList<PRWhatsappMsg *> &messages = item->detailContent()->messages();
     const int pages = qMax(1, (int(messages.size()) + kPageSize - 1) / kPageSize);
-    const QString shown = item->value(1).isEmpty() ? item->value(0) : item->value(1);
-    const QString folder = freeFolder(cleanFolder(shown), pages, taken);
+    const QString shown = chatName(*item);
     QStringList columns;
     for (int column = 0; column < chats.dataColumn(); ++column)
         columns.append(chats.columnName(column));
@@ -317,6 +370,8 @@ int ConversationPages::writeChat(const PRData &chats, int index, const QString &
         const QString pageFolder = html + QLatin1Char('/') + kind;
         const QStringList before = QDir(pageFolder).entryList({QStringLiteral("*.html")}, QDir::Files);
         WhatsAppDataExporter exporter;
+        exporter.setConvertMedia(m_convertMedia);
+        exporter.setPlacedFolder(placed(html));
         if (exporter.export2(&one, html, FT_HTML, owner, kind, 1, true) != 0)
             return -1;
         const QString file = addedPage(pageFolder, before);
@@ -324,27 +379,46 @@ int ConversationPages::writeChat(const PRData &chats, int index, const QString &
             return -1;
         files.append(QFileInfo(file).absoluteFilePath());
     }
-    if (pages > 1) {
-        // Every page stands in a folder of its own beside the others.
-        const QString indexFile = QFileInfo(indexDir + QLatin1Char('/') + indexName()).absoluteFilePath();
-        for (int page = 0; page < pages; ++page) {
-            const QDir from(QFileInfo(files.at(page)).absolutePath());
-            const auto to = [&from](const QString &file) { return href(from.relativeFilePath(file)); };
-            const QString links = linkBar(to(indexFile), page > 0 ? to(files.at(page - 1)) : QString(),
-                                          page + 1 < pages ? to(files.at(page + 1)) : QString(), page, pages);
-            if (!addLinks(files.at(page), links))
-                return -1;
-        }
+    // Every page stands in a folder of its own beside the others; each links to the index.
+    const QString indexFile = QFileInfo(indexDir + QLatin1Char('/') + indexName()).absoluteFilePath();
+    for (int page = 0; page < pages; ++page) {
+        const QDir from(QFileInfo(files.at(page)).absolutePath());
+        const auto to = [&from](const QString &file) { return href(from.relativeFilePath(file)); };
+        const QString links = linkBar(to(indexFile), page > 0 ? to(files.at(page - 1)) : QString(),
+                                      page + 1 < pages ? to(files.at(page + 1)) : QString(), page, pages);
+        if (!addLinks(files.at(page), links))
+            return -1;
     }
-    Row row;
     row.page = files.first();
     row.name = shown.isEmpty() ? folder : shown;
     row.participants = chatParticipants(*item);
     row.count = messages.size();
     row.first = chatDate(messages.value(0));
     row.last = chatDate(messages.value(messages.size() - 1));
-    m_chatRows.append(row);
     return 0;
+}
+
+void ConversationPages::adoptRows(const ConversationPages &other)
+{
+    m_conversationRows += other.m_conversationRows;
+    m_chatRows += other.m_chatRows;
+}
+
+QString ConversationPages::placed(const QString &path) const
+{
+    if (m_stage.isEmpty() || !path.startsWith(m_stage + QLatin1Char('/')))
+        return QString();
+    return m_placed + path.mid(m_stage.size());
+}
+
+void ConversationPages::moveRows(const QString &from, const QString &to)
+{
+    for (QList<Row> *rows : {&m_conversationRows, &m_chatRows}) {
+        for (Row &row : *rows) {
+            if (row.page.startsWith(from + QLatin1Char('/')))
+                row.page = to + row.page.mid(from.size());
+        }
+    }
 }
 
 bool ConversationPages::writeIndex(const QString &dir) const

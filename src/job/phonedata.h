@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pdexport_global.h"
+
 #include "host/ioscontact.h"
 #include "host/msgsession.h"
 #include "host/prdata.h"
@@ -10,7 +12,7 @@
 #include <QString>
 
 // What a phone-data file holds, as the host records the library takes. Owns every record.
-class PhoneData
+class PDEXPORT_EXPORT PhoneData
 {
 public:
     PhoneData() = default;

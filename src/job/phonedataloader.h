@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pdexport_global.h"
+
 #include "phonedata.h"
 
 #include <QByteArray>
@@ -12,7 +14,7 @@ class PhoneDataFields;
 // Reads a phone-data file (JSON) into host records. Strict: a value of the wrong type, an
 // unknown key or an unreadable picture fails the whole file with one message that names the
 // file, the place in it and the problem.
-class PhoneDataLoader
+class PDEXPORT_EXPORT PhoneDataLoader
 {
 public:
     enum Stage { Reading, Checking };
