@@ -72,7 +72,9 @@ BackupPassword::Outcome BackupPassword::acquire(const QString &passwordFile, con
             *problem = why;
         return Unreadable;
     };
-    if (!passwordFile.isEmpty()) {
+    // "-" on a terminal is typed: it gets the prompt, with echo off.
+    const bool typed = passwordFile == QLatin1String("-") && isatty(STDIN_FILENO);
+    if (!passwordFile.isEmpty() && !typed) {
         const bool standardInput = passwordFile == QLatin1String("-");
         const int descriptor = standardInput ? STDIN_FILENO
                                              : ::open(QFile::encodeName(passwordFile).constData(), O_RDONLY | O_CLOEXEC);
@@ -86,7 +88,7 @@ BackupPassword::Outcome BackupPassword::acquire(const QString &passwordFile, con
             return unreadable(QStringLiteral("--password-file: %1 holds no password on its first line").arg(name));
         return Given;
     }
-    QByteArray variable = qgetenv(kVariable);
+    QByteArray variable = typed ? QByteArray() : qgetenv(kVariable);
     if (!variable.isEmpty()) {
         password = SecretBytes::takeFrom(variable);
         return Given;

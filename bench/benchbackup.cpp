@@ -6,6 +6,7 @@
 
 #include "backup/backupcontents.h"
 #include "backup/backupreader.h"
+#include "backup/encryptedfilereader.h"
 #include "backup/iosbackup.h"
 #include "backup/secretbytes.h"
 #include "host/msgsession.h"
@@ -206,6 +207,46 @@ QString caseName(const QString &kind)
 } // namespace
 
 namespace benchbackup {
+
+BenchCase fileDecryptCase(const QList<int> &sizes)
+{
+    BenchCase c;
+    c.name = QStringLiteral("backup file decrypt");
+    c.sizes = sizes;
+    // The floor writes the same bytes: what decrypting adds to copying a file out.
+    c.hasFloor = true;
+    c.run = [](int megabytes, const QDir &work) {
+        BenchResult result;
+        const QByteArray key = BackupEncryptor::randomBytes(32);
+        const QString source = work.filePath(QStringLiteral("film.enc"));
+        {
+            QByteArray plaintext(megabytes * 1024 * 1024, Qt::Uninitialized);
+            for (int i = 0; i < plaintext.size(); i += 4096)
+                plaintext[i] = char(i / 4096);
+            QFile file(source);
+            if (!file.open(QIODevice::WriteOnly) || file.write(BackupEncryptor::encryptBytes(key, plaintext)) < 0) {
+                result.note = QStringLiteral("cannot write the input");
+                return result;
+            }
+        }
+        const SecretBytes secret(key.constData(), std::size_t(key.size()));
+        const QString target = work.filePath(QStringLiteral("film.mov"));
+        return measure(megabytes, [&]() -> qint64 {
+            QFile in(source);
+            QFile out(target);
+            if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
+                return -1;
+            EncryptedFileReader reader(secret);
+            qint64 written = 0;
+            const bool ok = reader.decrypt(in, [&](const char *bytes, qint64 size) {
+                written += size;
+                return out.write(bytes, size) == size;
+            });
+            return ok ? written : -1;
+        });
+    };
+    return c;
+}
 
 BenchCase encryptedReadCase(const QList<int> &sizes)
 {

@@ -10,5 +10,7 @@ BenchCase readCase(const QString &kind, const QList<int> &sizes);
 // backup read of messages from an encrypted backup (key derivation aside), against the same
 // backup unencrypted as the peer.
 BenchCase encryptedReadCase(const QList<int> &sizes);
+// One encrypted file of size MB decrypted into the output folder, as an attachment is.
+BenchCase fileDecryptCase(const QList<int> &sizes);
 
 } // namespace benchbackup

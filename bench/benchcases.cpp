@@ -342,7 +342,8 @@ QList<BenchCase> benchCases()
     cases << benchbackup::readCase(QStringLiteral("contacts"), {10000, 100000})
           << benchbackup::readCase(QStringLiteral("calls"), {100000, 1000000})
           << benchbackup::readCase(QStringLiteral("calendar"), {10000, 100000})
-          << benchbackup::encryptedReadCase({100000, 1000000});
+          << benchbackup::encryptedReadCase({100000, 1000000})
+          << benchbackup::fileDecryptCase({64, 512});
     cases << backupExportCases();
     cases << benchmedia::cases();
     return cases;

@@ -145,6 +145,11 @@ bool BackupDatabase::openDecrypted(QIODevice &source, EncryptedFileReader &reade
         m_copyDir.reset();
         return false;
     }
+    // SQLite holds the files open from its first read on: their names can go at once, so not
+    // even a crash or a second Ctrl-C leaves plaintext behind (where the system allows it).
+    const QDir folder(m_copyDir->path());
+    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        QFile::remove(folder.filePath(name));
     return true;
 }
 

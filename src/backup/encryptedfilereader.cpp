@@ -55,8 +55,11 @@ bool EncryptedFileReader::decrypt(QIODevice &source, const Sink &sink)
         return fail(QStringLiteral("cannot start the decryption"));
     EVP_CIPHER_CTX_set_padding(context.get(), m_padding == Pkcs7 ? 1 : 0);
 
-    QByteArray input(int(kChunkSize), Qt::Uninitialized);
-    QByteArray output(int(kChunkSize) + kBlock, Qt::Uninitialized);
+    // A small file (most attachments' thumbnails, a card) needs no megabyte of buffers.
+    const qint64 size = source.isSequential() ? 0 : source.size() - source.pos();
+    const qint64 chunk = size > 0 ? qMin(kChunkSize, size) : kChunkSize;
+    QByteArray input(int(chunk), Qt::Uninitialized);
+    QByteArray output(int(chunk) + kBlock, Qt::Uninitialized);
     // The index's last block waits until the end decides whether it is a pad.
     char header[18] = {};
     char held[kBlock];
@@ -80,7 +83,7 @@ bool EncryptedFileReader::decrypt(QIODevice &source, const Sink &sink)
         return true;
     };
     for (;;) {
-        const qint64 got = source.read(input.data(), kChunkSize);
+        const qint64 got = source.read(input.data(), chunk);
         if (got < 0)
             return fail(QStringLiteral("cannot be read: %1").arg(source.errorString()));
         if (got == 0)

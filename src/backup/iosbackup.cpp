@@ -317,38 +317,45 @@ QList<IosBackup::File> IosBackup::files(const QString &domain, const QString &li
 
 std::unique_ptr<BackupDatabase> IosBackup::openDatabase(const File &file, QString *problem) const
 {
+    QString reason;
+    std::unique_ptr<BackupDatabase> database;
     if (!file.exists()) {
-        if (problem)
-            *problem = file.isListed() ? QStringLiteral("listed but missing") : QStringLiteral("missing");
+        reason = file.isListed() ? QStringLiteral("listed but missing") : QStringLiteral("missing");
+    } else if (m_keybag) {
+        database = decryptDatabase(file, reason);
+    } else {
+        database = std::make_unique<BackupDatabase>();
+        if (!database->open(file.path, file.walPath)) {
+            reason = database->errorString();
+            database.reset();
+        }
+    }
+    if (!database && problem)
+        *problem = reason;
+    return database;
+}
+
+std::unique_ptr<BackupDatabase> IosBackup::decryptDatabase(const File &file, QString &reason) const
+{
+    SecretBytes key;
+    if (!fileKey(file.key, key)) {
+        reason = QStringLiteral("its key is missing or does not unwrap");
         return nullptr;
     }
-    auto database = std::make_unique<BackupDatabase>();
-    if (m_keybag) {
-        const auto fail = [problem](const QString &reason) {
-            if (problem)
-                *problem = reason;
-            return nullptr;
-        };
-        SecretBytes key;
-        if (!fileKey(file.key, key))
-            return fail(QStringLiteral("its key is missing or does not unwrap"));
-        QFile source(file.path);
-        if (!source.open(QIODevice::ReadOnly))
-            return fail(source.errorString());
-        EncryptedFileReader reader(key);
-        // A log without a key of its own is left out, as a damaged file would be.
-        SecretBytes walKey;
-        QFile walSource(file.walPath);
-        const bool withLog = !file.walPath.isEmpty() && fileKey(file.walKey, walKey)
-            && walSource.open(QIODevice::ReadOnly);
-        EncryptedFileReader walReader(walKey);
-        if (!database->openDecrypted(source, reader, withLog ? &walSource : nullptr, withLog ? &walReader : nullptr))
-            return fail(database->errorString());
-        return database;
+    QFile source(file.path);
+    if (!source.open(QIODevice::ReadOnly)) {
+        reason = source.errorString();
+        return nullptr;
     }
-    if (!database->open(file.path, file.walPath)) {
-        if (problem)
-            *problem = database->errorString();
+    EncryptedFileReader reader(key);
+    // A log without a key of its own is left out, as a damaged file would be.
+    SecretBytes walKey;
+    QFile walSource(file.walPath);
+    const bool withLog = !file.walPath.isEmpty() && fileKey(file.walKey, walKey) && walSource.open(QIODevice::ReadOnly);
+    EncryptedFileReader walReader(walKey);
+    auto database = std::make_unique<BackupDatabase>();
+    if (!database->openDecrypted(source, reader, withLog ? &walSource : nullptr, withLog ? &walReader : nullptr)) {
+        reason = database->errorString();
         return nullptr;
     }
     return database;
@@ -356,33 +363,40 @@ std::unique_ptr<BackupDatabase> IosBackup::openDatabase(const File &file, QStrin
 
 bool IosBackup::copyFile(const File &file, const QString &target, QString *problem) const
 {
-    const auto fail = [problem](const QString &reason) {
-        if (problem)
-            *problem = reason;
-        return false;
-    };
-    if (!m_keybag) {
-        if (!QFile::copy(file.path, target))
-            return fail(QStringLiteral("cannot be copied to %1").arg(target));
-        return true;
-    }
+    QString reason;
+    if (!m_keybag && !QFile::copy(file.path, target))
+        reason = QStringLiteral("cannot be copied to %1").arg(target);
+    else if (m_keybag)
+        decryptFile(file, target, reason);
+    if (!reason.isEmpty() && problem)
+        *problem = reason;
+    return reason.isEmpty();
+}
+
+void IosBackup::decryptFile(const File &file, const QString &target, QString &reason) const
+{
     SecretBytes key;
-    if (!fileKey(file.key, key))
-        return fail(QStringLiteral("cannot be decrypted: its key is missing or does not unwrap"));
+    if (!fileKey(file.key, key)) {
+        reason = QStringLiteral("cannot be decrypted: its key is missing or does not unwrap");
+        return;
+    }
     QFile source(file.path);
-    if (!source.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("cannot be read: %1").arg(source.errorString()));
+    if (!source.open(QIODevice::ReadOnly)) {
+        reason = QStringLiteral("cannot be read: %1").arg(source.errorString());
+        return;
+    }
     QFile sink(target);
-    if (!sink.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return fail(QStringLiteral("cannot be written to %1").arg(target));
+    if (!sink.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        reason = QStringLiteral("cannot be written to %1").arg(target);
+        return;
+    }
     EncryptedFileReader reader(key);
     if (!reader.decrypt(source, [&sink](const char *bytes, qint64 size) { return sink.write(bytes, size) == size; })) {
         // A damaged file leaves no part of itself behind.
         sink.close();
         sink.remove();
-        return fail(reader.errorString());
+        reason = reader.errorString();
     }
-    return true;
 }
 
 bool IosBackup::fileKey(const QByteArray &listed, SecretBytes &key) const

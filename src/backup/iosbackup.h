@@ -50,6 +50,7 @@ public:
     };
 
     // A file the index lists; path is empty when the index lists it but the file is missing.
+    // In an encrypted backup path holds ciphertext: read it through openDatabase() or copyFile().
     struct File {
         QString domain;
         QString relativePath;
@@ -102,6 +103,9 @@ public:
 private:
     File entry(const QString &domain, const QString &relativePath, const QString &fileId) const;
     bool openEncrypted(const QString &manifestPath, const PasswordFunction &password, const StopFunction &stop);
+    std::unique_ptr<BackupDatabase> decryptDatabase(const File &file, QString &reason) const;
+    // Leaves reason empty when target holds the plaintext.
+    void decryptFile(const File &file, const QString &target, QString &reason) const;
     // The file's own key from its listed class and wrapped key; false when it does not unwrap.
     bool fileKey(const QByteArray &listed, SecretBytes &key) const;
 

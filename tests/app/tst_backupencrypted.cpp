@@ -4,20 +4,17 @@
 #include "support/testsupport.h"
 
 #include <QDirIterator>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <algorithm>
 
 #include <fcntl.h>
+#include <stdlib.h>
+#include <termios.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char **environ;
 
 namespace {
 
@@ -28,10 +25,12 @@ const char kVariable[] = "PDEXPORT_BACKUP_PASSWORD";
 const QByteArray kPicture = QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(3000, 'q');
 
 using Run = testsupport::ToolRun;
+// Standard input as an empty pipe: no terminal to ask on.
+const QByteArray kNoInput;
 
 // Contacts, a conversation with a picture, calls and bookmarks; sms.db carries a listed
 // write-ahead log, so it is decrypted into the private folder rather than into memory.
-void fill(SyntheticBackup &made, const QString &scratch, bool withContacts)
+void fill(SyntheticBackup &made, bool withContacts)
 {
     if (withContacts) {
         made.addDatabase(kHome, QStringLiteral("Library/AddressBook/AddressBook.sqlitedb"), BackupSchemas::kAddressBook + QStringList{
@@ -43,33 +42,20 @@ void fill(SyntheticBackup &made, const QString &scratch, bool withContacts)
                        "(1, 1, 1, 1, 700000000, 60, '+15550100100')")});
     made.addDatabase(kHome, QStringLiteral("Library/Safari/Bookmarks.db"), BackupSchemas::kBookmarks + QStringList{
         QStringLiteral("INSERT INTO bookmarks (id, parent, title, url) VALUES (0, NULL, '', NULL), (1, 0, 'Example', 'https://example.com/')")});
-    const QString work = QDir(scratch).filePath(QStringLiteral("sms-%1.db").arg(QFileInfo(made.folder()).path().size()));
-    sqlite3 *db = nullptr;
-    sqlite3_open(QFile::encodeName(work).constData(), &db);
-    QStringList statements{QStringLiteral("PRAGMA journal_mode=WAL")};
-    statements += MessageStores::kSms;
-    statements += {
+    // The newest rows live only in the log.
+    made.addDatabaseWithLog(kHome, QStringLiteral("Library/SMS/sms.db"), MessageStores::kSms + QStringList{
         QStringLiteral("INSERT INTO handle (ROWID, id, service) VALUES (1, '+15550100100', 'iMessage')"),
         QStringLiteral("INSERT INTO chat (ROWID, guid) VALUES (1, 'c1')"),
         QStringLiteral("INSERT INTO chat_handle_join VALUES (1, 1)"),
         QStringLiteral("INSERT INTO message (ROWID, guid, text, handle_id, service, date, is_from_me) VALUES "
                        "(1, 'm1', 'hi', 1, 'iMessage', 700000000000000000, 0)"),
-        QStringLiteral("INSERT INTO chat_message_join (chat_id, message_id) VALUES (1, 1)"),
-        QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"), QStringLiteral("PRAGMA wal_autocheckpoint=0"),
-        // The newest rows live only in the log.
+        QStringLiteral("INSERT INTO chat_message_join (chat_id, message_id) VALUES (1, 1)")}, {
         QStringLiteral("INSERT INTO message (ROWID, guid, text, handle_id, service, date, is_from_me) VALUES "
                        "(2, 'm2', 'look \uFFFC', 1, 'iMessage', 700000100000000000, 1)"),
         QStringLiteral("INSERT INTO chat_message_join (chat_id, message_id) VALUES (1, 2)"),
         QStringLiteral("INSERT INTO attachment (ROWID, guid, filename, uti, mime_type, transfer_name) VALUES "
                        "(1, 'a1', '~/Library/SMS/Attachments/ab/12/A1/IMG_0001.PNG', 'public.png', NULL, 'IMG_0001.PNG')"),
-        QStringLiteral("INSERT INTO message_attachment_join VALUES (2, 1)")};
-    for (const QString &statement : statements)
-        sqlite3_exec(db, statement.toUtf8().constData(), nullptr, nullptr, nullptr);
-    const QString sms = QStringLiteral("Library/SMS/sms.db");
-    QFile::copy(work, made.addFile(kHome, sms, nullptr));
-    QFile::copy(work + QStringLiteral("-wal"), made.addFile(kHome, sms + QStringLiteral("-wal"), nullptr));
-    sqlite3_close(db);
-    QFile::remove(work);
+        QStringLiteral("INSERT INTO message_attachment_join VALUES (2, 1)")});
     made.addFile(kMedia, QStringLiteral("Library/SMS/Attachments/ab/12/A1/IMG_0001.PNG"), &kPicture);
 }
 
@@ -79,7 +65,7 @@ QString makeBackup(const QString &parent, const QString &name, bool encrypted, q
 {
     QDir().mkpath(QDir(parent).filePath(name));
     SyntheticBackup made(QDir(parent).filePath(name));
-    fill(made, parent, withContacts);
+    fill(made, withContacts);
     if (encrypted) {
         BackupEncryptor::Options options;
         options.password = kPassword;
@@ -91,48 +77,13 @@ QString makeBackup(const QString &parent, const QString &name, bool encrypted, q
     return made.ok() ? made.folder() : QString();
 }
 
-// Sets or clears an environment variable for the scope.
-class ScopedVariable
+// "backup" and the arguments with {backup} and {out} filled in.
+QStringList commandLine(const QStringList &arguments, const QString &backup, const QString &out)
 {
-public:
-    ScopedVariable(const char *name, const QByteArray &value)
-        : m_name(name), m_old(qgetenv(name)), m_had(qEnvironmentVariableIsSet(name))
-    {
-        if (value.isNull())
-            qunsetenv(name);
-        else
-            qputenv(name, value);
-    }
-    ~ScopedVariable()
-    {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char *m_name;
-    QByteArray m_old;
-    bool m_had;
-};
-
-// Runs the tool with bytes on its standard input (a pipe, so never a terminal).
-Run runWithInput(const QStringList &arguments, const QByteArray &input)
-{
-    QProcess process;
-    process.start(QStringLiteral(PDEXPORT_BIN_DIR "/pdexport"), arguments);
-    Run run;
-    if (!process.waitForStarted())
-        return run;
-    process.write(input);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.exitCode = process.exitCode();
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
+    QStringList words{QStringLiteral("backup")};
+    for (QString argument : arguments)
+        words.append(argument.replace(QLatin1String("{backup}"), backup).replace(QLatin1String("{out}"), out));
+    return words;
 }
 
 // Every file under folder with its bytes, by path relative to it.
@@ -145,16 +96,6 @@ QMap<QString, QByteArray> contentsOf(const QString &folder)
         files.insert(QDir(folder).relativeFilePath(path), testsupport::readAll(path));
     }
     return files;
-}
-
-QStringList entries(const QString &folder)
-{
-    QStringList found;
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        found.append(QDir(folder).relativeFilePath(it.next()));
-    return found;
 }
 
 } // namespace
@@ -175,6 +116,8 @@ private slots:
     void wrongPassword();
     void interrupted_data();
     void interrupted();
+    void terminalPrompt_data();
+    void terminalPrompt();
 
 private:
     QTemporaryDir m_dir;
@@ -209,21 +152,18 @@ void TestBackupEncrypted::sameAsUnencrypted()
     QTemporaryDir encryptedOut;
     QTemporaryDir temporary;
     QTemporaryDir runtime;
-    ScopedVariable tmp("TMPDIR", QFile::encodeName(temporary.path()));
+    testsupport::ScopedVariable tmp("TMPDIR", QFile::encodeName(temporary.path()));
     // Qt makes its runtime folder under TMPDIR when none is set; it is not the tool's.
-    ScopedVariable runtimeDir("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    testsupport::ScopedVariable runtimeDir("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
     const auto before = SyntheticBackup::hashes(m_encrypted);
     const auto run = [&](const QString &backup, const QString &out) {
-        QStringList words{QStringLiteral("backup")};
-        for (QString argument : arguments)
-            words.append(argument.replace(QLatin1String("{backup}"), backup).replace(QLatin1String("{out}"), out));
-        return testsupport::runTool(words);
+        return testsupport::runTool(commandLine(arguments, backup, out));
     };
     const Run plain = run(m_plain, plainOut.path());
     QCOMPARE(plain.exitCode, 0);
     Run encrypted;
     {
-        ScopedVariable password(kVariable, kPassword);
+        testsupport::ScopedVariable password(kVariable, kPassword);
         encrypted = run(m_encrypted, encryptedOut.path());
     }
     QVERIFY2(encrypted.exitCode == 0, encrypted.err.constData());
@@ -256,7 +196,7 @@ void TestBackupEncrypted::sameAsUnencrypted()
         QVERIFY(written.values().contains(kPicture));
     QVERIFY(!encrypted.out.contains(kPassword) && !encrypted.err.contains(kPassword));
     QCOMPARE(SyntheticBackup::hashes(m_encrypted), before);
-    QCOMPARE(entries(temporary.path()), QStringList());
+    QCOMPARE(testsupport::entriesBelow(temporary.path()), QStringList());
 }
 
 void TestBackupEncrypted::passwordSources_data()
@@ -300,8 +240,9 @@ void TestBackupEncrypted::passwordSources()
         QVERIFY(testsupport::writeAll(file, fileBytes));
         arguments += {QStringLiteral("--password-file"), file};
     }
-    ScopedVariable password(kVariable, variable);
-    const Run run = runWithInput(arguments, standardInput ? fileBytes : QByteArray());
+    testsupport::ScopedVariable password(kVariable, variable);
+    const QByteArray input = standardInput ? fileBytes : QByteArray();
+    const Run run = testsupport::runTool(arguments, QString(), &input);
     QCOMPARE(run.exitCode, exitCode);
     QCOMPARE(QString::fromUtf8(run.err), QString(error).replace(QLatin1String("{file}"), file));
     QCOMPARE(QFile::exists(dir.filePath(QStringLiteral("out/phone.json"))), exitCode == 0);
@@ -323,10 +264,7 @@ void TestBackupEncrypted::withoutPassword()
 {
     QFETCH(QStringList, arguments);
     QTemporaryDir out;
-    QStringList words{QStringLiteral("backup")};
-    for (QString argument : arguments)
-        words.append(argument.replace(QLatin1String("{backup}"), m_encrypted).replace(QLatin1String("{out}"), out.path()));
-    const Run run = runWithInput(words, QByteArray());
+    const Run run = testsupport::runTool(commandLine(arguments, m_encrypted, out.path()), QString(), &kNoInput);
     QCOMPARE(run.exitCode, 2);
     QCOMPARE(QString::fromUtf8(run.err),
              QStringLiteral("pdexport: %1: this backup is encrypted; give its password with --password-file FILE "
@@ -341,7 +279,7 @@ void TestBackupEncrypted::withoutPassword()
     } else {
         QCOMPARE(run.out, QByteArray());
     }
-    QCOMPARE(entries(out.path()), QStringList());
+    QCOMPARE(testsupport::entriesBelow(out.path()), QStringList());
 }
 
 void TestBackupEncrypted::wrongPassword_data()
@@ -356,15 +294,12 @@ void TestBackupEncrypted::wrongPassword()
 {
     QFETCH(QStringList, arguments);
     QTemporaryDir out;
-    QStringList words{QStringLiteral("backup")};
-    for (QString argument : arguments)
-        words.append(argument.replace(QLatin1String("{backup}"), m_encrypted).replace(QLatin1String("{out}"), out.path()));
-    ScopedVariable password(kVariable, QByteArray("s3cret pass"));
-    const Run run = runWithInput(words, QByteArray());
+    testsupport::ScopedVariable password(kVariable, QByteArray("s3cret pass"));
+    const Run run = testsupport::runTool(commandLine(arguments, m_encrypted, out.path()), QString(), &kNoInput);
     QCOMPARE(run.exitCode, 2);
     QCOMPARE(run.err, QByteArray("pdexport: wrong password for this backup\n"));
     QCOMPARE(run.out, QByteArray());
-    QCOMPARE(entries(out.path()), QStringList());
+    QCOMPARE(testsupport::entriesBelow(out.path()), QStringList());
 }
 
 void TestBackupEncrypted::interrupted_data()
@@ -386,46 +321,28 @@ void TestBackupEncrypted::interrupted()
     QFETCH(QStringList, arguments);
     QTemporaryDir out;
     QTemporaryDir temporary;
-    // Without contacts the first count is the messages'; the phone's own iteration count makes
-    // the signal come while the derivation runs.
+    // Without contacts the first count is the messages'; four million rounds (0.7 s) make the
+    // signal come while the derivation runs.
     const QString backup = makeBackup(out.path(), QStringLiteral("backup"), true,
-                                      duringDecryption ? 16 : 10000000, false);
+                                      duringDecryption ? 16 : 4000000, false);
     QVERIFY(!backup.isEmpty());
-    QStringList words{QStringLiteral("backup")};
-    for (QString argument : arguments)
-        words.append(argument.replace(QLatin1String("{backup}"), backup).replace(QLatin1String("{out}"), out.path() + QStringLiteral("/result")));
-    ScopedVariable password(kVariable, kPassword);
+    testsupport::ScopedVariable password(kVariable, kPassword);
     QTemporaryDir runtime;
-    ScopedVariable tmp("TMPDIR", QFile::encodeName(temporary.path()));
-    ScopedVariable runtimeDir("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    testsupport::ScopedVariable tmp("TMPDIR", QFile::encodeName(temporary.path()));
+    testsupport::ScopedVariable runtimeDir("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
     const QString line = QStringLiteral("deriving the key from the password\n");
 
     int errorPipe[2];
-    QVERIFY(::pipe(errorPipe) == 0);
+    QVERIFY(::pipe2(errorPipe, O_CLOEXEC) == 0);
     const int capacity = fcntl(errorPipe[1], F_GETPIPE_SZ);
     QVERIFY(capacity > line.size());
     // Room for the derivation's line only: the tool then waits on its first count, or on the
     // line saying it stopped.
     const QByteArray filler(capacity - line.size(), '.');
     QCOMPARE(int(::write(errorPipe[1], filler.constData(), size_t(filler.size()))), filler.size());
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, errorPipe[1], STDERR_FILENO);
-    posix_spawn_file_actions_addclose(&actions, errorPipe[0]);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    const QByteArray program = PDEXPORT_BIN_DIR "/pdexport";
-    QList<QByteArray> bytes{program};
-    for (const QString &word : qAsConst(words))
-        bytes.append(QFile::encodeName(word));
-    std::vector<char *> argv;
-    for (const QByteArray &word : bytes)
-        argv.push_back(const_cast<char *>(word.constData()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    QCOMPARE(posix_spawn(&pid, program.constData(), &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
+    pid_t pid = testsupport::startTool(commandLine(arguments, backup, out.path() + QStringLiteral("/result")), errorPipe[1]);
     ::close(errorPipe[1]);
+    QVERIFY(pid > 0);
     // A check that fails below must not leave the tool waiting on its pipe.
     struct Reaper {
         pid_t &pid;
@@ -443,12 +360,11 @@ void TestBackupEncrypted::interrupted()
 
     // Wait until the tool stands still on its full standard error.
     if (duringDecryption) {
-        QTRY_VERIFY_WITH_TIMEOUT(!entries(temporary.path()).isEmpty(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!testsupport::entriesBelow(temporary.path()).isEmpty(), 20000);
         QTest::qWait(200);
-        QVERIFY(!entries(temporary.path()).isEmpty());
+        QVERIFY(!testsupport::entriesBelow(temporary.path()).isEmpty());
     } else {
-        // The derivation takes the phone's 1.7 s; the signal comes in its midst.
-        QTest::qWait(600);
+        QTest::qWait(300);
     }
     QCOMPARE(::kill(pid, SIGINT), 0);
     QByteArray errors;
@@ -465,10 +381,73 @@ void TestBackupEncrypted::interrupted()
     errors.remove(0, filler.size());
     QVERIFY2(errors.startsWith(line.toUtf8()), errors.constData());
     QVERIFY(!errors.contains(kPassword));
-    QCOMPARE(entries(temporary.path()), QStringList());
+    QCOMPARE(testsupport::entriesBelow(temporary.path()), QStringList());
     QVERIFY(!QFileInfo::exists(out.filePath(QStringLiteral("result/phone.json"))));
     QVERIFY(!QFileInfo::exists(out.filePath(QStringLiteral("result/phone.media"))));
     QVERIFY(!QFileInfo::exists(out.filePath(QStringLiteral("result/export/phone/phone.json"))));
+}
+
+void TestBackupEncrypted::terminalPrompt_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<bool>("interrupt");
+    QTest::newRow("no source given") << QStringList() << false;
+    QTest::newRow("--password-file - on a terminal") << QStringList{"--password-file", "-"} << false;
+    QTest::newRow("Ctrl-C at the prompt") << QStringList() << true;
+}
+
+// On a terminal the tool asks, with echo off: what is typed never shows on it. Ctrl-C at the
+// prompt ends the command (130) with the terminal's echo back on.
+void TestBackupEncrypted::terminalPrompt()
+{
+    QFETCH(QStringList, options);
+    QFETCH(bool, interrupt);
+    QTemporaryDir out;
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0)
+        QSKIP("this machine gives no pseudo-terminal");
+    QVERIFY(grantpt(master) == 0 && unlockpt(master) == 0);
+    const int terminal = ::open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    QVERIFY(terminal >= 0);
+    testsupport::ScopedVariable noVariable(kVariable, QByteArray());
+    const QString data = out.filePath(QStringLiteral("phone.json"));
+    pid_t pid = testsupport::startTool(QStringList{QStringLiteral("backup"), QStringLiteral("read"), m_encrypted,
+                                                   QStringLiteral("-o"), data, QStringLiteral("--quiet")} + options,
+                                       terminal, QString(), terminal);
+    ::close(terminal);
+    QVERIFY(pid > 0);
+    QByteArray shown;
+    char buffer[4096];
+    const auto readSome = [&]() {
+        const ssize_t got = ::read(master, buffer, sizeof buffer);
+        if (got > 0)
+            shown.append(buffer, int(got));
+        return got > 0;
+    };
+    while (!shown.contains("Password of the backup ") && readSome()) {
+    }
+    QVERIFY2(shown.contains(QByteArray("Password of the backup ") + m_encrypted.toUtf8() + ": "), shown.constData());
+    if (interrupt) {
+        QCOMPARE(::kill(pid, SIGINT), 0);
+    } else {
+        const QByteArray typed = kPassword + "\n";
+        QCOMPARE(int(::write(master, typed.constData(), size_t(typed.size()))), typed.size());
+    }
+    // The slave side closes when the tool ends; reading then fails with EIO.
+    while (readSome()) {
+    }
+    int waitStatus = 0;
+    QCOMPARE(::waitpid(pid, &waitStatus, 0), pid);
+    termios settings {};
+    QCOMPARE(tcgetattr(master, &settings), 0);
+    ::close(master);
+    QVERIFY(settings.c_lflag & ECHO);
+    QVERIFY(WIFEXITED(waitStatus));
+    QCOMPARE(WEXITSTATUS(waitStatus), interrupt ? 130 : 0);
+    QVERIFY2(!shown.contains(kPassword), shown.constData());
+    QCOMPARE(QFile::exists(data), !interrupt);
+    if (interrupt)
+        QVERIFY2(shown.contains("pdexport: stopped; nothing was written"), shown.constData());
 }
 
 QTEST_MAIN(TestBackupEncrypted)

@@ -7,7 +7,6 @@
 
 #include <csignal>
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -213,22 +212,10 @@ void TestExportFailures::interruptKeepsTheEarlierFile()
     int errorPipe[2];
     QVERIFY(::pipe(errorPipe) == 0);
     const QString outputFile = dir.filePath(QStringLiteral("stdout.txt"));
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, errorPipe[1], STDERR_FILENO);
-    posix_spawn_file_actions_addclose(&actions, errorPipe[0]);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, QFile::encodeName(outputFile).constData(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const QByteArray program = PDEXPORT_BIN_DIR "/pdexport";
-    const QList<QByteArray> words{program, "contacts", "export", "vcard", QFile::encodeName(data),
-                                  QFile::encodeName(out), "--progress=all"};
-    std::vector<char *> argv;
-    for (const QByteArray &word : words)
-        argv.push_back(const_cast<char *>(word.constData()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    QCOMPARE(posix_spawn(&pid, program.constData(), &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t pid = testsupport::startTool({QStringLiteral("contacts"), QStringLiteral("export"), QStringLiteral("vcard"),
+                                              data, out, QStringLiteral("--progress=all")},
+                                             errorPipe[1], outputFile);
+    QVERIFY(pid > 0);
     ::close(errorPipe[1]);
 
     QByteArray errors;

@@ -16,12 +16,10 @@
 #include "support/syntheticbackup.h"
 #include "support/testsupport.h"
 
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <sqlite3.h>
 #include <sys/stat.h>
 
 namespace {
@@ -88,16 +86,6 @@ bool read(const IosBackup &backup, const QString &media, BackupContents &content
 SecretBytes secret(const QByteArray &bytes)
 {
     return SecretBytes(bytes.constData(), std::size_t(bytes.size()));
-}
-
-QStringList entries(const QString &folder)
-{
-    QStringList found;
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        found.append(QDir(folder).relativeFilePath(it.next()));
-    return found;
 }
 
 } // namespace
@@ -271,13 +259,12 @@ void TestEncryptedBackup::refusals()
 }
 
 // Past the memory limit a database is decrypted into a private folder (0700, under TMPDIR)
-// that goes when the database is closed.
+// that goes when the database is closed; the file's name goes as soon as it is open.
 void TestEncryptedBackup::largeDatabaseInPrivateFolder()
 {
     QTemporaryDir dir;
     QTemporaryDir temporary;
-    const QByteArray oldTemp = qgetenv("TMPDIR");
-    qputenv("TMPDIR", QFile::encodeName(temporary.path()));
+    testsupport::ScopedVariable tmp("TMPDIR", QFile::encodeName(temporary.path()));
     SyntheticBackup made(dir.path());
     fill(made);
     BackupEncryptor encryptor;
@@ -285,15 +272,20 @@ void TestEncryptedBackup::largeDatabaseInPrivateFolder()
     IosBackup backup;
     QVERIFY2(backup.open(made.folder(), secret("correct horse")), qPrintable(backup.errorString()));
     // The index itself was opened from memory.
-    QCOMPARE(entries(temporary.path()), QStringList());
-    BackupDatabase::setMemoryLimit(1024);
+    QCOMPARE(testsupport::entriesBelow(temporary.path()), QStringList());
     {
+        // The default limit returns also when a check below fails.
+        struct SmallLimit {
+            SmallLimit() { BackupDatabase::setMemoryLimit(1024); }
+            ~SmallLimit() { BackupDatabase::setMemoryLimit(0); }
+        } limit;
         QString problem;
         const std::unique_ptr<BackupDatabase> calls = backup.openDatabase(backup.file(kHome, kCalls), &problem);
         QVERIFY2(calls, qPrintable(problem));
         QVERIFY(calls->isCopied());
-        const QStringList inside = entries(temporary.path());
-        QCOMPARE(inside.size(), 2);
+        // The private folder alone: SQLite reads the file it holds open, whose name is gone.
+        const QStringList inside = testsupport::entriesBelow(temporary.path());
+        QCOMPARE(inside.size(), 1);
         struct stat status;
         QCOMPARE(::stat(QFile::encodeName(temporary.filePath(inside.first())).constData(), &status), 0);
         QVERIFY(S_ISDIR(status.st_mode));
@@ -302,40 +294,28 @@ void TestEncryptedBackup::largeDatabaseInPrivateFolder()
         QVERIFY(count.next());
         QCOMPARE(count.integer(0), qint64(1));
     }
-    BackupDatabase::setMemoryLimit(0);
-    QCOMPARE(entries(temporary.path()), QStringList());
+    QCOMPARE(testsupport::entriesBelow(temporary.path()), QStringList());
     {
         QString problem;
         const std::unique_ptr<BackupDatabase> calls = backup.openDatabase(backup.file(kHome, kCalls), &problem);
         QVERIFY(calls && !calls->isCopied());
     }
-    qputenv("TMPDIR", oldTemp);
-    QCOMPARE(entries(temporary.path()), QStringList());
+    QCOMPARE(testsupport::entriesBelow(temporary.path()), QStringList());
 }
 
 // Rows only in a listed write-ahead log are read; database and log are decrypted side by side
-// in the private folder, and nothing of them is left once the database is closed.
+// in the private folder, their names gone once SQLite holds them, and the folder goes with the
+// database.
 void TestEncryptedBackup::logListedBeside()
 {
     QTemporaryDir dir;
     QTemporaryDir temporary;
-    const QByteArray oldTemp = qgetenv("TMPDIR");
-    qputenv("TMPDIR", QFile::encodeName(temporary.path()));
+    testsupport::ScopedVariable tmp("TMPDIR", QFile::encodeName(temporary.path()));
     SyntheticBackup made(dir.path());
-    const QString work = dir.filePath(QStringLiteral("live.db"));
-    sqlite3 *db = nullptr;
-    QCOMPARE(sqlite3_open(work.toUtf8().constData(), &db), SQLITE_OK);
-    QStringList statements{QStringLiteral("PRAGMA journal_mode=WAL")};
-    statements += BackupSchemas::kCallHistory;
-    statements += {QStringLiteral("INSERT INTO ZCALLRECORD (Z_PK, ZDATE, ZADDRESS) VALUES (1, 700000000, 'old')"),
-                   QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"), QStringLiteral("PRAGMA wal_autocheckpoint=0"),
-                   QStringLiteral("INSERT INTO ZCALLRECORD (Z_PK, ZDATE, ZADDRESS) VALUES (2, 701000000, 'new')")};
-    for (const QString &statement : statements)
-        QCOMPARE(sqlite3_exec(db, statement.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
-    QVERIFY(QFile::copy(work, made.addFile(kHome, kCalls, nullptr)));
-    QVERIFY(QFile::copy(work + QStringLiteral("-wal"), made.addFile(kHome, kCalls + QStringLiteral("-wal"), nullptr)));
-    sqlite3_close(db);
-    QFile::remove(work);
+    made.addDatabaseWithLog(kHome, kCalls, BackupSchemas::kCallHistory + QStringList{
+                                QStringLiteral("INSERT INTO ZCALLRECORD (Z_PK, ZDATE, ZADDRESS) VALUES (1, 700000000, 'old')")},
+                            {QStringLiteral("INSERT INTO ZCALLRECORD (Z_PK, ZDATE, ZADDRESS) VALUES (2, 701000000, 'new')")});
+    QVERIFY2(made.ok(), qPrintable(made.error()));
     BackupEncryptor encryptor;
     QVERIFY(encryptor.encrypt(made.folder()));
     const auto before = SyntheticBackup::hashes(made.folder());
@@ -347,14 +327,16 @@ void TestEncryptedBackup::logListedBeside()
         const std::unique_ptr<BackupDatabase> calls = backup.openDatabase(backup.file(kHome, kCalls), &problem);
         QVERIFY2(calls, qPrintable(problem));
         QVERIFY(calls->isCopied());
+        const QStringList inside = testsupport::entriesBelow(temporary.path());
+        QCOMPARE(inside.size(), 1);
+        QCOMPARE(QDir(temporary.filePath(inside.first())).entryList(QDir::Files | QDir::Hidden), QStringList());
         BackupQuery rows(*calls, QStringLiteral("SELECT ZADDRESS FROM ZCALLRECORD ORDER BY Z_PK"));
         QStringList addresses;
         while (rows.next())
             addresses.append(rows.text(0));
         QCOMPARE(addresses, (QStringList{QStringLiteral("old"), QStringLiteral("new")}));
     }
-    qputenv("TMPDIR", oldTemp);
-    QCOMPARE(entries(temporary.path()), QStringList());
+    QCOMPARE(testsupport::entriesBelow(temporary.path()), QStringList());
     QCOMPARE(SyntheticBackup::hashes(made.folder()), before);
 }
 

@@ -14,7 +14,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <sqlite3.h>
 
 namespace {
 
@@ -333,23 +332,11 @@ void TestKindReaders::walOnlyRows()
 {
     QTemporaryDir dir;
     SyntheticBackup made(dir.path());
-    const QString relative = QStringLiteral("Library/CallHistoryDB/CallHistory.storedata");
-    const QString work = dir.filePath(QStringLiteral("live.db"));
-    sqlite3 *db = nullptr;
-    QCOMPARE(sqlite3_open(work.toUtf8().constData(), &db), SQLITE_OK);
-    QStringList statements{QStringLiteral("PRAGMA journal_mode=WAL")};
-    statements += BackupSchemas::kCallHistory;
-    statements += {QStringLiteral("INSERT INTO ZCALLRECORD (Z_PK, ZDATE, ZADDRESS) VALUES (1, 700000000, 'old')"),
-                   QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"), QStringLiteral("PRAGMA wal_autocheckpoint=0"),
-                   QStringLiteral("INSERT INTO ZCALLRECORD (Z_PK, ZDATE, ZADDRESS) VALUES (2, 701000000, 'new')")};
-    for (const QString &statement : statements)
-        QCOMPARE(sqlite3_exec(db, statement.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
-    const QString inBackup = made.addFile(kHome, relative, nullptr);
-    const QString walInBackup = made.addFile(kHome, relative + QStringLiteral("-wal"), nullptr);
-    QVERIFY(QFile::copy(work, inBackup));
-    QVERIFY(QFile::copy(work + QStringLiteral("-wal"), walInBackup));
-    sqlite3_close(db);
-    QVERIFY(made.ok());
+    made.addDatabaseWithLog(kHome, QStringLiteral("Library/CallHistoryDB/CallHistory.storedata"),
+                            BackupSchemas::kCallHistory + QStringList{
+                                QStringLiteral("INSERT INTO ZCALLRECORD (Z_PK, ZDATE, ZADDRESS) VALUES (1, 700000000, 'old')")},
+                            {QStringLiteral("INSERT INTO ZCALLRECORD (Z_PK, ZDATE, ZADDRESS) VALUES (2, 701000000, 'new')")});
+    QVERIFY2(made.ok(), qPrintable(made.error()));
     const auto before = SyntheticBackup::hashes(made.folder());
 
     BackupContents contents;

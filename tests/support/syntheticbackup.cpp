@@ -388,3 +388,32 @@ QString SyntheticBackup::addDatabase(const QString &domain, const QString &relat
         m_error = problem;
     return path;
 }
+
+QString SyntheticBackup::addDatabaseWithLog(const QString &domain, const QString &relativePath,
+                                            const QStringList &statements, const QStringList &logStatements)
+{
+    // Built elsewhere and copied while its connection is open: closing would fold the log back.
+    const QString work = m_folder + QStringLiteral(".live.db");
+    QFile::remove(work);
+    sqlite3 *db = nullptr;
+    sqlite3_open(QFile::encodeName(work).constData(), &db);
+    QStringList all{QStringLiteral("PRAGMA journal_mode=WAL")};
+    all += statements;
+    all += {QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"), QStringLiteral("PRAGMA wal_autocheckpoint=0")};
+    all += logStatements;
+    for (const QString &statement : qAsConst(all)) {
+        char *message = nullptr;
+        if (sqlite3_exec(db, statement.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK)
+            m_error = QStringLiteral("%1: %2").arg(statement.left(80), QString::fromUtf8(message));
+        sqlite3_free(message);
+    }
+    const QString path = addFile(domain, relativePath, nullptr);
+    QFile::remove(path);
+    const QString wal = addFile(domain, relativePath + QStringLiteral("-wal"), nullptr);
+    QFile::remove(wal);
+    if (!QFile::copy(work, path) || !QFile::copy(work + QStringLiteral("-wal"), wal))
+        m_error = QStringLiteral("cannot copy %1 and its log").arg(relativePath);
+    sqlite3_close(db);
+    QFile::remove(work);
+    return path;
+}

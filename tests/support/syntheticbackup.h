@@ -25,6 +25,10 @@ public:
     void writePlist(const QString &name, const QVariantMap &map, bool binary);
     // Creates the database where the index says it lies, runs the statements, lists it.
     QString addDatabase(const QString &domain, const QString &relativePath, const QStringList &statements);
+    // The same, with the rows of logStatements only in a write-ahead log listed beside it, as a
+    // phone copies a database that is open; returns the database's path on disk.
+    QString addDatabaseWithLog(const QString &domain, const QString &relativePath, const QStringList &statements,
+                               const QStringList &logStatements);
     // Lists a file (and writes its bytes when given); returns its path on disk.
     QString addFile(const QString &domain, const QString &relativePath, const QByteArray *bytes);
     QString pathOf(const QString &domain, const QString &relativePath) const;
