@@ -441,6 +441,7 @@ int BackupExport::Private::write(const StepRow &row, const QString &root, StepPr
     }
     case MessagePages:
         messagePages->setProgressCallback(&stepCallback, &progress);
+        messagePages->setJobs(jobs);
         return messagePages->write(out);
     case ChatPages:
         chatPages->setProgressCallback(&stepCallback, &progress);
