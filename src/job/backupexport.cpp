@@ -11,7 +11,6 @@
 
 #include "backup/backupcontents.h"
 #include "backup/backupreader.h"
-#include "backup/contactmatcher.h"
 #include "backup/iosbackup.h"
 #include "frame/dataexporter.h"
 #include "frame/smsdataexporter.h"
@@ -19,23 +18,17 @@
 #include "host/ioscontact.h"
 #include "host/msgsession.h"
 #include "host/prdata.h"
-#include "host/prnoteitem.h"
 #include "host/prwhatsappitem.h"
 
-#include <QBuffer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
-#include <QHash>
 #include <QImage>
-#include <QImageReader>
 #include <QSaveFile>
 #include <QThread>
 #include <QThreadPool>
 #include <QtConcurrent>
 
 #include <atomic>
-#include <cerrno>
 #include <mutex>
 
 namespace {
