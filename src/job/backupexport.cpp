@@ -130,28 +130,6 @@ struct StepProgress {
     bool (*tell)(void *owner) = nullptr;
 };
 
-bool isInside(const QString &path, const QString &folder)
-{
-    return path == folder || path.startsWith(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'));
-}
-
-// The path as the system resolves it, through links: its nearest existing folder resolved,
-// the rest added as it is.
-QString resolved(const QString &path)
-{
-    QString existing = QFileInfo(path).absoluteFilePath();
-    QString rest;
-    while (!existing.isEmpty() && !QFileInfo::exists(existing)) {
-        rest = QFileInfo(existing).fileName() + (rest.isEmpty() ? QString() : QLatin1Char('/') + rest);
-        const QString parent = QFileInfo(existing).path();
-        if (parent == existing)
-            break;
-        existing = parent;
-    }
-    const QString canonical = QFileInfo(existing).canonicalFilePath();
-    return rest.isEmpty() ? canonical : canonical + QLatin1Char('/') + rest;
-}
-
 } // namespace
 
 struct BackupExport::Private {
@@ -306,8 +284,7 @@ void BackupExport::Private::warn(const QString &text)
 bool BackupExport::Private::checkFolder()
 {
     if (backup && !backup->device().folder.isEmpty()) {
-        const QString device = resolved(backup->device().folder);
-        if (isInside(resolved(folder), device)) {
+        if (OutputFolder::liesInside(folder, backup->device().folder)) {
             errorString = QStringLiteral("%1 lies inside the backup %2; give a folder outside it")
                               .arg(QDir::toNativeSeparators(folder), QDir::toNativeSeparators(backup->device().folder));
             return false;

@@ -253,6 +253,9 @@ void TestBackupCommands::exportAsAPersonMeetsIt_data()
     QTest::newRow("output inside the backup")
         << QStringList{"export", "{backup}", "{backup}/out"} << 2
         << "pdexport: {backup}/out lies inside the backup {backup}; give a folder outside it\n" << false;
+    QTest::newRow("read into the backup")
+        << QStringList{"read", "{backup}", "-o", "{backup}/phone.json"} << 2
+        << "pdexport: {backup}/phone.json lies inside the backup {backup}; give a file outside it\n" << false;
     QTest::newRow("output is a file")
         << QStringList{"export", "{backup}", "{file}"} << 2
         << "pdexport: {file} is a file; give a folder to export into\n" << false;
