@@ -11,7 +11,6 @@
 
 #include "backup/backupcontents.h"
 #include "backup/backupreader.h"
-#include "backup/contactmatcher.h"
 #include "backup/iosbackup.h"
 #include "frame/dataexporter.h"
 #include "frame/smsdataexporter.h"
@@ -19,24 +18,18 @@
 #include "host/ioscontact.h"
 #include "host/msgsession.h"
 #include "host/prdata.h"
-#include "host/prnoteitem.h"
 #include "host/prwhatsappitem.h"
 
-#include <QBuffer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
-#include <QHash>
 #include <QImage>
-#include <QImageReader>
-#include <QMutex>
 #include <QSaveFile>
 #include <QThread>
 #include <QThreadPool>
 #include <QtConcurrent>
 
 #include <atomic>
-#include <cerrno>
+#include <mutex>
 
 namespace {
 
@@ -137,28 +130,6 @@ struct StepProgress {
     bool (*tell)(void *owner) = nullptr;
 };
 
-bool isInside(const QString &path, const QString &folder)
-{
-    return path == folder || path.startsWith(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'));
-}
-
-// The path as the system resolves it, through links: its nearest existing folder resolved,
-// the rest added as it is.
-QString resolved(const QString &path)
-{
-    QString existing = QFileInfo(path).absoluteFilePath();
-    QString rest;
-    while (!existing.isEmpty() && !QFileInfo::exists(existing)) {
-        rest = QFileInfo(existing).fileName() + (rest.isEmpty() ? QString() : QLatin1Char('/') + rest);
-        const QString parent = QFileInfo(existing).path();
-        if (parent == existing)
-            break;
-        existing = parent;
-    }
-    const QString canonical = QFileInfo(existing).canonicalFilePath();
-    return rest.isEmpty() ? canonical : canonical + QLatin1Char('/') + rest;
-}
-
 } // namespace
 
 struct BackupExport::Private {
@@ -194,7 +165,8 @@ struct BackupExport::Private {
     QMap<QString, QImage> avatars;
     std::unique_ptr<ConversationPages> messagePages;
     std::unique_ptr<ConversationPages> chatPages;
-    QMutex commitLock;
+    // A standard mutex, which thread checkers see through, unlike one inside Qt's library.
+    std::mutex commitLock;
     std::unique_ptr<ExportRecord> record;
 
     const BackupContents &records() const { return contents ? *contents : owned; }
@@ -312,8 +284,7 @@ void BackupExport::Private::warn(const QString &text)
 bool BackupExport::Private::checkFolder()
 {
     if (backup && !backup->device().folder.isEmpty()) {
-        const QString device = resolved(backup->device().folder);
-        if (isInside(resolved(folder), device)) {
+        if (OutputFolder::liesInside(folder, backup->device().folder)) {
             errorString = QStringLiteral("%1 lies inside the backup %2; give a folder outside it")
                               .arg(QDir::toNativeSeparators(folder), QDir::toNativeSeparators(backup->device().folder));
             return false;
@@ -443,6 +414,7 @@ int BackupExport::Private::write(const StepRow &row, const QString &root, StepPr
     }
     case MessagePages:
         messagePages->setProgressCallback(&stepCallback, &progress);
+        messagePages->setJobs(jobs);
         messagePages->setPlacement(root, folder);
         return messagePages->write(out);
     case ChatPages:
@@ -478,7 +450,7 @@ int BackupExport::Private::runStep(Planned &planned, QString &problem)
         stage.discard();
         return status;
     }
-    QMutexLocker lock(&commitLock);
+    const std::lock_guard<std::mutex> lock(commitLock);
     // Pages name their index and each other by absolute path until they are in place.
     if (planned.row->runner == MessagePages)
         messagePages->moveRows(root, folder);
