@@ -124,6 +124,7 @@ private slots:
     void encryptedDevice_data();
     void encryptedDevice();
     void phoneDataFile();
+    void brokenPhoneDataFile();
     void tabWalksTheWindow();
     void filterKeepingNothing();
     void badDateSaysSo();
@@ -556,7 +557,9 @@ void TestWindow::phoneDataFile()
     QCOMPARE(rowTexts(*devices, 0), QStringList{"phone"});
     QCOMPARE(rowTexts(*devices, 1), QStringList{"phone data"});
     QGroupBox *kinds = named<QGroupBox>(window, QStringLiteral("Kinds"));
-    QCOMPARE(named<QCheckBox>(*kinds, QStringLiteral("contacts"))->text(), QStringLiteral("contacts (2)"));
+    // The file is read on a thread; the counts come when it is read.
+    QTRY_COMPARE_WITH_TIMEOUT(named<QCheckBox>(*kinds, QStringLiteral("contacts"))->text(), QStringLiteral("contacts (2)"),
+                              20000);
     QCOMPARE(named<QCheckBox>(*kinds, QStringLiteral("messages"))->text(), QStringLiteral("messages (5)"));
     QCOMPARE(named<QCheckBox>(*kinds, QStringLiteral("calls"))->text(), QStringLiteral("calls (2)"));
     QVERIFY(!named<QCheckBox>(*kinds, QStringLiteral("notes"))->isEnabled());
@@ -582,6 +585,22 @@ void TestWindow::phoneDataFile()
                              "messages/txt/messages.txt"})
         QVERIFY2(fromWindow.contains(QLatin1String(same)) && fromWindow.value(QLatin1String(same)) == fromTool.value(QLatin1String(same)),
                  same);
+}
+
+// A file that is not phone data: Status names the file and the problem, and nothing can be exported.
+void TestWindow::brokenPhoneDataFile()
+{
+    QTemporaryDir dir;
+    const QString data = dir.filePath(QStringLiteral("phone.json"));
+    QVERIFY(testsupport::writeAll(data, "{\"contacts\": [{\"firstName\": 7}]}"));
+    MainWindow window;
+    window.show();
+    window.openPath(data);
+    QTRY_VERIFY(statusOf(window).startsWith(data + QStringLiteral(": ")));
+    QVERIFY2(statusOf(window).contains(QStringLiteral("contacts[0]")), qPrintable(statusOf(window)));
+    QTest::keyClicks(named<QLineEdit>(window, QStringLiteral("Export to")), dir.filePath(QStringLiteral("out")));
+    QVERIFY(!named<QPushButton>(window, QStringLiteral("Export"))->isEnabled());
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
 }
 
 // Tab goes through every part a person can use, top to bottom, skipping what is greyed out.
