@@ -29,7 +29,6 @@
 #include <QHash>
 #include <QImage>
 #include <QImageReader>
-#include <QMutex>
 #include <QSaveFile>
 #include <QThread>
 #include <QThreadPool>
@@ -37,6 +36,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <mutex>
 
 namespace {
 
@@ -194,7 +194,8 @@ struct BackupExport::Private {
     QMap<QString, QImage> avatars;
     std::unique_ptr<ConversationPages> messagePages;
     std::unique_ptr<ConversationPages> chatPages;
-    QMutex commitLock;
+    // A standard mutex, which thread checkers see through, unlike one inside Qt's library.
+    std::mutex commitLock;
     std::unique_ptr<ExportRecord> record;
 
     const BackupContents &records() const { return contents ? *contents : owned; }
@@ -441,6 +442,7 @@ int BackupExport::Private::write(const StepRow &row, const QString &root, StepPr
     }
     case MessagePages:
         messagePages->setProgressCallback(&stepCallback, &progress);
+        messagePages->setJobs(jobs);
         return messagePages->write(out);
     case ChatPages:
         chatPages->setProgressCallback(&stepCallback, &progress);
@@ -474,7 +476,7 @@ int BackupExport::Private::runStep(Planned &planned, QString &problem)
         stage.discard();
         return status;
     }
-    QMutexLocker lock(&commitLock);
+    const std::lock_guard<std::mutex> lock(commitLock);
     // Pages name their index and each other by absolute path until they are in place.
     if (planned.row->runner == MessagePages)
         messagePages->moveRows(root, folder);

@@ -227,36 +227,84 @@ QString ConversationPages::folderName(const MsgSession &session)
     return cleanFolder(name);
 }
 
+int ConversationPages::forEach(int total, int alone, const std::function<int(int)> &write)
+{
+    if (m_callback && m_callback(m_context, total, 0))
+        return -2;
+    const int first = m_jobs <= 1 ? total : qMin(alone, total);
+    for (int i = 0; i < first; ++i) {
+        const int result = write(i);
+        if (result != 0)
+            return result;
+        if (m_callback && m_callback(m_context, total, i + 1))
+            return -2;
+    }
+    if (first == total)
+        return 0;
+    QVector<int> results(total, 0);
+    std::atomic<int> done{first};
+    std::atomic<bool> stopped{false};
+    QThreadPool pool;
+    pool.setMaxThreadCount(m_jobs);
+    for (int i = first; i < total; ++i) {
+        QtConcurrent::run(&pool, [&, i]() {
+            if (stopped.load()) {
+                results[i] = -2;
+                return;
+            }
+            results[i] = write(i);
+            if (m_callback && m_callback(m_context, total, ++done))
+                stopped.store(true);
+        });
+    }
+    pool.waitForDone();
+    for (int i = first; i < total; ++i) {
+        if (results.at(i) != 0)
+            return results.at(i);
+    }
+    return stopped.load() ? -2 : 0;
+}
+
 int ConversationPages::write(const QString &dir)
 {
     const QString html = dir + QStringLiteral("/html");
     const QString pictures = html + QStringLiteral("/image");
     if (!QDir().mkpath(html))
         return -1;
+    // The folders are given out in the conversations' order first, so they do not depend on
+    // which is written first.
     QSet<QString> taken;
     const int total = m_sessions.size();
-    if (m_callback && m_callback(m_context, total, 0))
-        return -2;
+    QVector<QString> folders(total);
+    int alone = total;
+    for (int i = total - 1; i >= 0; --i) {
+        if (m_sessions.at(i))
+            alone = i + 1;
+    }
+    for (int i = 0; i < total; ++i) {
+        if (const MsgSession *session = m_sessions.at(i))
+            folders[i] = freeFolder(folderName(*session), 1, taken);
+    }
+    // The first page fills the shared picture folder that the others then only read.
+    const int result = forEach(total, alone, [&](int i) {
+        return folders.at(i).isEmpty() ? 0 : writeConversation(*m_sessions.at(i), html + QLatin1Char('/') + folders.at(i), pictures);
+    });
+    if (result != 0)
+        return result;
     for (int i = 0; i < total; ++i) {
         const MsgSession *session = m_sessions.at(i);
-        if (session) {
-            const QString folder = freeFolder(folderName(*session), 1, taken);
-            const int result = writeConversation(*session, html + QLatin1Char('/') + folder, pictures);
-            if (result != 0)
-                return result;
-            Row row;
-            row.page = QFileInfo(html + QLatin1Char('/') + folder + QLatin1Char('/') + QLatin1String(kPageName)).absoluteFilePath();
-            row.participants = participants(*session);
-            row.name = session->name.isEmpty() ? row.participants : session->name;
-            if (row.name.isEmpty())
-                row.name = folder;
-            row.count = session->messages.size();
-            row.first = shownDate(session->messages.value(0));
-            row.last = shownDate(session->messages.value(session->messages.size() - 1));
-            m_conversationRows.append(row);
-        }
-        if (m_callback && m_callback(m_context, total, i + 1))
-            return -2;
+        if (!session)
+            continue;
+        Row row;
+        row.page = QFileInfo(html + QLatin1Char('/') + folders.at(i) + QLatin1Char('/') + QLatin1String(kPageName)).absoluteFilePath();
+        row.participants = participants(*session);
+        row.name = session->name.isEmpty() ? row.participants : session->name;
+        if (row.name.isEmpty())
+            row.name = folders.at(i);
+        row.count = session->messages.size();
+        row.first = shownDate(session->messages.value(0));
+        row.last = shownDate(session->messages.value(session->messages.size() - 1));
+        m_conversationRows.append(row);
     }
     return 0;
 }
@@ -294,8 +342,6 @@ int ConversationPages::writeChats(const PRData &chats, const QString &dir, const
     if (!QDir().mkpath(html))
         return -1;
     const int total = chats.count(PRData::AllRecords);
-    if (m_callback && m_callback(m_context, total, 0))
-        return -2;
     // The folders are given out in the chats' order first, so they do not depend on which
     // chat is written first.
     QSet<QString> taken;
@@ -307,43 +353,12 @@ int ConversationPages::writeChats(const PRData &chats, const QString &dir, const
         }
     }
     QVector<Row> rows(total);
-    QVector<int> results(total, 0);
-    if (m_jobs <= 1) {
-        for (int i = 0; i < total; ++i) {
-            if (!folders.at(i).isEmpty()) {
-                const int result = writeChat(chats, i, folders.at(i), html, owner, indexDir, rows[i]);
-                if (result != 0)
-                    return result;
-            }
-            if (m_callback && m_callback(m_context, total, i + 1))
-                return -2;
-        }
-    } else {
-        // Each chat's pages stand in folders of their own: they are written side by side.
-        std::atomic<int> done{0};
-        std::atomic<bool> stopped{false};
-        QThreadPool pool;
-        pool.setMaxThreadCount(m_jobs);
-        for (int i = 0; i < total; ++i) {
-            QtConcurrent::run(&pool, [&, i]() {
-                if (stopped.load()) {
-                    results[i] = -2;
-                    return;
-                }
-                if (!folders.at(i).isEmpty())
-                    results[i] = writeChat(chats, i, folders.at(i), html, owner, indexDir, rows[i]);
-                if (m_callback && m_callback(m_context, total, ++done))
-                    stopped.store(true);
-            });
-        }
-        pool.waitForDone();
-        for (int i = 0; i < total; ++i) {
-            if (results.at(i) != 0)
-                return results.at(i);
-        }
-        if (stopped.load())
-            return -2;
-    }
+    // Each chat's pages stand in folders of their own: they may be written side by side.
+    const int result = forEach(total, 0, [&](int i) {
+        return folders.at(i).isEmpty() ? 0 : writeChat(chats, i, folders.at(i), html, owner, indexDir, rows[i]);
+    });
+    if (result != 0)
+        return result;
     for (int i = 0; i < total; ++i) {
         if (!folders.at(i).isEmpty())
             m_chatRows.append(rows.at(i));

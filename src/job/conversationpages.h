@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 struct MsgSession;
 class PRData;
 
@@ -22,7 +24,7 @@ public:
 
     ConversationPages(const QList<MsgSession *> &sessions, const QMap<QString, QImage> &avatars);
     void setProgressCallback(ProgressCallback callback, void *context);
-    // Chats written at once (their pages stand in folders of their own); 1 by default. The
+    // Conversations or chats written at once, each in folders of its own; 1 by default. The
     // callback is then called from those threads.
     void setJobs(int jobs);
 
@@ -54,6 +56,9 @@ public:
     };
 
 private:
+    // Runs write(i) for each item, one after another or, the first `alone` so, the rest side
+    // by side; the callback after each. The first status not 0 in the items' order, -2 stopped.
+    int forEach(int total, int alone, const std::function<int(int)> &write);
     int writeConversation(const MsgSession &session, const QString &folder, const QString &pictures);
     int writeChat(const PRData &chats, int index, const QString &folder, const QString &html, const QString &owner,
                   const QString &indexDir, Row &row) const;
