@@ -22,9 +22,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QFutureWatcher>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeySequence>
@@ -39,9 +39,9 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QShortcut>
-#include <QToolButton>
 #include <QStandardPaths>
 #include <QTextCursor>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -456,6 +456,7 @@ std::unique_ptr<IosBackup> MainWindow::unlock(const DeviceScan::Entry &entry)
         setStatus(tr("Checking the password of %1 …").arg(orUnknown(entry.device.name)));
         opener->start(entry.device.folder, dialog.takePassword());
     });
+    bool refused = false;
     connect(opener, &BackupOpener::finished, &dialog, [&]() {
         dialog.setBusy(false);
         if (opener->refusal() == IosBackup::Accepted) {
@@ -464,14 +465,12 @@ std::unique_ptr<IosBackup> MainWindow::unlock(const DeviceScan::Entry &entry)
             return;
         }
         setStatus(opener->errorString());
-        if (opener->refusal() == IosBackup::WrongPassword)
+        if (opener->refusal() == IosBackup::WrongPassword) {
             dialog.setProblem(opener->errorString());
-        else
+        } else {
+            refused = true;
             dialog.reject();
-    });
-    bool refused = false;
-    connect(opener, &BackupOpener::finished, &dialog, [&]() {
-        refused = opener->refusal() != IosBackup::Accepted && opener->refusal() != IosBackup::WrongPassword;
+        }
     });
     // Cancelled: the backup stays as listed, encrypted, and Status says how to open it.
     if (dialog.exec() != QDialog::Accepted && !opened && !refused)
@@ -480,7 +479,7 @@ std::unique_ptr<IosBackup> MainWindow::unlock(const DeviceScan::Entry &entry)
         opener->cancel();
         connect(opener, &BackupOpener::finished, opener, &QObject::deleteLater);
     } else {
-        delete opener;
+        opener->deleteLater();
     }
     return opened;
 }
