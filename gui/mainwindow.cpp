@@ -472,6 +472,7 @@ std::unique_ptr<IosBackup> MainWindow::unlock(const DeviceScan::Entry &entry)
             dialog.reject();
         }
     });
+    setStatus(tr("The backup of %1 is encrypted; its password opens it.").arg(orUnknown(entry.device.name)));
     // Cancelled: the backup stays as listed, encrypted, and Status says how to open it.
     if (dialog.exec() != QDialog::Accepted && !opened && !refused)
         setStatus(entry.reason);
