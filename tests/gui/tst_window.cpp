@@ -101,6 +101,19 @@ bool waitUntilDone(const MainWindow &window, int milliseconds = 120000)
     return true;
 }
 
+// A small backup opened in a shown window, as most tests begin.
+struct Opened {
+    QTemporaryDir dir;
+    SyntheticBackup made{dir.path()};
+    MainWindow window;
+    Opened()
+    {
+        BackupFixtures::fillSmall(made);
+        window.show();
+        window.openPath(made.folder());
+    }
+};
+
 } // namespace
 
 class TestWindow : public QObject
@@ -187,13 +200,8 @@ void TestWindow::listsDevices()
 
 void TestWindow::kindsOfTheBackup()
 {
-    QTemporaryDir dir;
-    SyntheticBackup made(dir.path());
-    BackupFixtures::fillSmall(made);
-    MainWindow window;
-    window.show();
-    window.openPath(made.folder());
-    QGroupBox *kinds = named<QGroupBox>(window, QStringLiteral("Kinds"));
+    Opened opened;
+    QGroupBox *kinds = named<QGroupBox>(opened.window, QStringLiteral("Kinds"));
     QVERIFY(kinds);
     QMap<QString, QString> texts;
     QMap<QString, QString> tips;
@@ -606,13 +614,10 @@ void TestWindow::brokenPhoneDataFile()
 // Tab goes through every part a person can use, top to bottom, skipping what is greyed out.
 void TestWindow::tabWalksTheWindow()
 {
-    QTemporaryDir dir;
-    SyntheticBackup made(dir.path());
-    BackupFixtures::fillSmall(made);
-    MainWindow window;
-    window.show();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
-    window.openPath(made.folder());
+    Opened opened;
+    QVERIFY(QTest::qWaitForWindowActive(&opened.window));
+    QTemporaryDir &dir = opened.dir;
+    MainWindow &window = opened.window;
     QTest::keyClicks(named<QLineEdit>(window, QStringLiteral("Export to")), dir.filePath(QStringLiteral("out")));
     QTreeWidget *devices = named<QTreeWidget>(window, QStringLiteral("Devices"));
     devices->setFocus();
@@ -631,14 +636,12 @@ void TestWindow::tabWalksTheWindow()
 // A conversation filter that matches no one: Status says so as the tool does, and no folder is made.
 void TestWindow::filterKeepingNothing()
 {
-    QTemporaryDir dir;
-    SyntheticBackup made(dir.path());
-    BackupFixtures::fillSmall(made);
-    const QString out = dir.filePath(QStringLiteral("out"));
-    MainWindow window;
-    window.show();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
-    window.openPath(made.folder());
+    Opened opened;
+    QVERIFY(QTest::qWaitForWindowActive(&opened.window));
+    const QString out = opened.dir.filePath(QStringLiteral("out"));
+    QTemporaryDir &dir = opened.dir;
+    SyntheticBackup &made = opened.made;
+    MainWindow &window = opened.window;
     for (const char *kind : {"contacts", "calls", "calendar", "bookmarks"})
         named<QCheckBox>(window, QLatin1String(kind))->setChecked(false);
     QTest::keyClicks(named<QLineEdit>(window, QStringLiteral("Conversations")), QStringLiteral("Zed"));
@@ -658,12 +661,9 @@ void TestWindow::filterKeepingNothing()
 
 void TestWindow::badDateSaysSo()
 {
-    QTemporaryDir dir;
-    SyntheticBackup made(dir.path());
-    BackupFixtures::fillSmall(made);
-    MainWindow window;
-    window.show();
-    window.openPath(made.folder());
+    Opened opened;
+    QTemporaryDir &dir = opened.dir;
+    MainWindow &window = opened.window;
     QTest::keyClicks(named<QLineEdit>(window, QStringLiteral("From")), QStringLiteral("3/14/2023"));
     QTest::keyClicks(named<QLineEdit>(window, QStringLiteral("Export to")), dir.filePath(QStringLiteral("out")));
     QTest::mouseClick(named<QPushButton>(window, QStringLiteral("Export")), Qt::LeftButton);
