@@ -22,9 +22,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QFutureWatcher>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeySequence>
@@ -39,12 +39,13 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QShortcut>
-#include <QToolButton>
 #include <QStandardPaths>
 #include <QTextCursor>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QtConcurrent>
 
 namespace {
 
@@ -332,6 +333,7 @@ void MainWindow::addEntries(const QList<DeviceScan::Entry> &entries)
 
 void MainWindow::chooseDevice()
 {
+    ++m_choice;
     m_backup.reset();
     m_contents.reset();
     m_startPage.clear();
@@ -374,21 +376,26 @@ void MainWindow::chooseDevice()
     updateActions();
 }
 
-bool MainWindow::openPhoneData(const DeviceScan::Entry &entry)
+namespace {
+
+// A phone-data file read into the records the export takes, with the counts of its kinds.
+struct PhoneDataRead {
+    std::shared_ptr<BackupContents> contents;
+    QMap<QString, qint64> counts;
+    QString error;
+};
+
+PhoneDataRead readPhoneData(const QString &path, const QStringList &kinds)
 {
-    setStatus(tr("Reading %1 …").arg(QDir::toNativeSeparators(entry.device.folder)));
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    PhoneDataRead result;
     PhoneData data;
     PhoneDataLoader loader;
-    const bool loaded = loader.load(entry.device.folder, data);
-    QGuiApplication::restoreOverrideCursor();
-    if (!loaded) {
-        showKinds({}, tr("The file cannot be read"));
-        setStatus(loader.errorString());
-        return false;
+    if (!loader.load(path, data)) {
+        result.error = loader.errorString();
+        return result;
     }
-    // The records move over to what the export takes; the file's own owner is the export's.
-    auto contents = std::make_unique<BackupContents>();
+    // The records move over to what the export takes.
+    auto contents = std::make_shared<BackupContents>();
     contents->groups = data.groups;
     contents->contacts = data.contacts;
     contents->sessions = data.sessions;
@@ -396,21 +403,46 @@ bool MainWindow::openPhoneData(const DeviceScan::Entry &entry)
     data.contacts.clear();
     data.sessions.clear();
     data.recordSets.clear();
-    QMap<QString, qint64> counts;
     if (!contents->contacts.isEmpty())
-        counts.insert(QStringLiteral("contacts"), contents->contacts.size());
+        result.counts.insert(QStringLiteral("contacts"), contents->contacts.size());
     if (!contents->sessions.isEmpty())
-        counts.insert(QStringLiteral("messages"), BackupExport::itemCount(*contents, QStringLiteral("messages")));
+        result.counts.insert(QStringLiteral("messages"), BackupExport::itemCount(*contents, QStringLiteral("messages")));
     for (auto it = contents->recordSets.constBegin(); it != contents->recordSets.constEnd(); ++it) {
-        if (m_kinds.contains(it.key()))
-            counts.insert(it.key(), it.key() == QLatin1String("whatsapp") ? BackupExport::itemCount(*contents, it.key())
-                                                                         : it.value()->count(PRData::AllRecords));
+        if (kinds.contains(it.key()))
+            result.counts.insert(it.key(), it.key() == QLatin1String("whatsapp")
+                                               ? BackupExport::itemCount(*contents, it.key())
+                                               : it.value()->count(PRData::AllRecords));
     }
-    m_contents = std::move(contents);
-    showKinds(counts, QString());
-    setStatus(tr("%1: a phone-data file, saved %2.\nChoose the kinds and a folder, then Export.")
-                  .arg(QDir::toNativeSeparators(entry.device.folder), localDate(entry.device.date)));
-    return true;
+    result.contents = std::move(contents);
+    return result;
+}
+
+} // namespace
+
+void MainWindow::openPhoneData(const DeviceScan::Entry &entry)
+{
+    setStatus(tr("Reading %1 …").arg(QDir::toNativeSeparators(entry.device.folder)));
+    showKinds({}, tr("The file is being read"));
+    // Read on a thread: a phone's file can take seconds. A device chosen meanwhile wins.
+    const int choice = m_choice;
+    auto *watcher = new QFutureWatcher<PhoneDataRead>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, choice, entry]() {
+        watcher->deleteLater();
+        const PhoneDataRead read = watcher->result();
+        if (choice != m_choice || isExporting())
+            return;
+        if (!read.contents) {
+            showKinds({}, tr("The file cannot be read"));
+            setStatus(read.error);
+        } else {
+            m_contents = read.contents;
+            showKinds(read.counts, QString());
+            setStatus(tr("%1: a phone-data file, saved %2.\nChoose the kinds and a folder, then Export.")
+                          .arg(QDir::toNativeSeparators(entry.device.folder), localDate(entry.device.date)));
+        }
+        updateActions();
+    });
+    watcher->setFuture(QtConcurrent::run(readPhoneData, entry.device.folder, BackupReader::kindNames()));
 }
 
 std::unique_ptr<IosBackup> MainWindow::unlock(const DeviceScan::Entry &entry)
@@ -424,6 +456,7 @@ std::unique_ptr<IosBackup> MainWindow::unlock(const DeviceScan::Entry &entry)
         setStatus(tr("Checking the password of %1 …").arg(orUnknown(entry.device.name)));
         opener->start(entry.device.folder, dialog.takePassword());
     });
+    bool refused = false;
     connect(opener, &BackupOpener::finished, &dialog, [&]() {
         dialog.setBusy(false);
         if (opener->refusal() == IosBackup::Accepted) {
@@ -432,15 +465,14 @@ std::unique_ptr<IosBackup> MainWindow::unlock(const DeviceScan::Entry &entry)
             return;
         }
         setStatus(opener->errorString());
-        if (opener->refusal() == IosBackup::WrongPassword)
+        if (opener->refusal() == IosBackup::WrongPassword) {
             dialog.setProblem(opener->errorString());
-        else
+        } else {
+            refused = true;
             dialog.reject();
+        }
     });
-    bool refused = false;
-    connect(opener, &BackupOpener::finished, &dialog, [&]() {
-        refused = opener->refusal() != IosBackup::Accepted && opener->refusal() != IosBackup::WrongPassword;
-    });
+    setStatus(tr("The backup of %1 is encrypted; its password opens it.").arg(orUnknown(entry.device.name)));
     // Cancelled: the backup stays as listed, encrypted, and Status says how to open it.
     if (dialog.exec() != QDialog::Accepted && !opened && !refused)
         setStatus(entry.reason);
@@ -448,7 +480,7 @@ std::unique_ptr<IosBackup> MainWindow::unlock(const DeviceScan::Entry &entry)
         opener->cancel();
         connect(opener, &BackupOpener::finished, opener, &QObject::deleteLater);
     } else {
-        delete opener;
+        opener->deleteLater();
     }
     return opened;
 }

@@ -48,8 +48,8 @@ private:
     void chooseDevice();
     // Asks for the password of the encrypted device until it opens or the person cancels.
     std::unique_ptr<IosBackup> unlock(const DeviceScan::Entry &entry);
-    // Reads a phone-data file into the records the export takes; false after Status says why.
-    bool openPhoneData(const DeviceScan::Entry &entry);
+    // Reads a phone-data file into the records the export takes, or says in Status why not.
+    void openPhoneData(const DeviceScan::Entry &entry);
     void showKinds(const QMap<QString, qint64> &counts, const QString &why);
     void startExport();
     void stopExport();
@@ -84,6 +84,7 @@ private:
     ExportRunner *m_runner = nullptr;
     QList<DeviceScan::Entry> m_entries;
     std::unique_ptr<IosBackup> m_backup;
-    std::unique_ptr<BackupContents> m_contents;
+    std::shared_ptr<BackupContents> m_contents;
+    int m_choice = 0;    // counts the devices chosen, so a late result of an earlier one is dropped
     QString m_startPage;
 };

@@ -101,6 +101,19 @@ bool waitUntilDone(const MainWindow &window, int milliseconds = 120000)
     return true;
 }
 
+// A small backup opened in a shown window, as most tests begin.
+struct Opened {
+    QTemporaryDir dir;
+    SyntheticBackup made{dir.path()};
+    MainWindow window;
+    Opened()
+    {
+        BackupFixtures::fillSmall(made);
+        window.show();
+        window.openPath(made.folder());
+    }
+};
+
 } // namespace
 
 class TestWindow : public QObject
@@ -124,6 +137,7 @@ private slots:
     void encryptedDevice_data();
     void encryptedDevice();
     void phoneDataFile();
+    void brokenPhoneDataFile();
     void tabWalksTheWindow();
     void filterKeepingNothing();
     void badDateSaysSo();
@@ -186,13 +200,8 @@ void TestWindow::listsDevices()
 
 void TestWindow::kindsOfTheBackup()
 {
-    QTemporaryDir dir;
-    SyntheticBackup made(dir.path());
-    BackupFixtures::fillSmall(made);
-    MainWindow window;
-    window.show();
-    window.openPath(made.folder());
-    QGroupBox *kinds = named<QGroupBox>(window, QStringLiteral("Kinds"));
+    Opened opened;
+    QGroupBox *kinds = named<QGroupBox>(opened.window, QStringLiteral("Kinds"));
     QVERIFY(kinds);
     QMap<QString, QString> texts;
     QMap<QString, QString> tips;
@@ -556,7 +565,9 @@ void TestWindow::phoneDataFile()
     QCOMPARE(rowTexts(*devices, 0), QStringList{"phone"});
     QCOMPARE(rowTexts(*devices, 1), QStringList{"phone data"});
     QGroupBox *kinds = named<QGroupBox>(window, QStringLiteral("Kinds"));
-    QCOMPARE(named<QCheckBox>(*kinds, QStringLiteral("contacts"))->text(), QStringLiteral("contacts (2)"));
+    // The file is read on a thread; the counts come when it is read.
+    QTRY_COMPARE_WITH_TIMEOUT(named<QCheckBox>(*kinds, QStringLiteral("contacts"))->text(), QStringLiteral("contacts (2)"),
+                              20000);
     QCOMPARE(named<QCheckBox>(*kinds, QStringLiteral("messages"))->text(), QStringLiteral("messages (5)"));
     QCOMPARE(named<QCheckBox>(*kinds, QStringLiteral("calls"))->text(), QStringLiteral("calls (2)"));
     QVERIFY(!named<QCheckBox>(*kinds, QStringLiteral("notes"))->isEnabled());
@@ -584,16 +595,29 @@ void TestWindow::phoneDataFile()
                  same);
 }
 
+// A file that is not phone data: Status names the file and the problem, and nothing can be exported.
+void TestWindow::brokenPhoneDataFile()
+{
+    QTemporaryDir dir;
+    const QString data = dir.filePath(QStringLiteral("phone.json"));
+    QVERIFY(testsupport::writeAll(data, "{\"contacts\": [{\"firstName\": 7}]}"));
+    MainWindow window;
+    window.show();
+    window.openPath(data);
+    QTRY_VERIFY(statusOf(window).startsWith(data + QStringLiteral(": ")));
+    QVERIFY2(statusOf(window).contains(QStringLiteral("contacts[0]")), qPrintable(statusOf(window)));
+    QTest::keyClicks(named<QLineEdit>(window, QStringLiteral("Export to")), dir.filePath(QStringLiteral("out")));
+    QVERIFY(!named<QPushButton>(window, QStringLiteral("Export"))->isEnabled());
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+}
+
 // Tab goes through every part a person can use, top to bottom, skipping what is greyed out.
 void TestWindow::tabWalksTheWindow()
 {
-    QTemporaryDir dir;
-    SyntheticBackup made(dir.path());
-    BackupFixtures::fillSmall(made);
-    MainWindow window;
-    window.show();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
-    window.openPath(made.folder());
+    Opened opened;
+    QVERIFY(QTest::qWaitForWindowActive(&opened.window));
+    QTemporaryDir &dir = opened.dir;
+    MainWindow &window = opened.window;
     QTest::keyClicks(named<QLineEdit>(window, QStringLiteral("Export to")), dir.filePath(QStringLiteral("out")));
     QTreeWidget *devices = named<QTreeWidget>(window, QStringLiteral("Devices"));
     devices->setFocus();
@@ -612,14 +636,12 @@ void TestWindow::tabWalksTheWindow()
 // A conversation filter that matches no one: Status says so as the tool does, and no folder is made.
 void TestWindow::filterKeepingNothing()
 {
-    QTemporaryDir dir;
-    SyntheticBackup made(dir.path());
-    BackupFixtures::fillSmall(made);
-    const QString out = dir.filePath(QStringLiteral("out"));
-    MainWindow window;
-    window.show();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
-    window.openPath(made.folder());
+    Opened opened;
+    QVERIFY(QTest::qWaitForWindowActive(&opened.window));
+    const QString out = opened.dir.filePath(QStringLiteral("out"));
+    QTemporaryDir &dir = opened.dir;
+    SyntheticBackup &made = opened.made;
+    MainWindow &window = opened.window;
     for (const char *kind : {"contacts", "calls", "calendar", "bookmarks"})
         named<QCheckBox>(window, QLatin1String(kind))->setChecked(false);
     QTest::keyClicks(named<QLineEdit>(window, QStringLiteral("Conversations")), QStringLiteral("Zed"));
@@ -639,12 +661,9 @@ void TestWindow::filterKeepingNothing()
 
 void TestWindow::badDateSaysSo()
 {
-    QTemporaryDir dir;
-    SyntheticBackup made(dir.path());
-    BackupFixtures::fillSmall(made);
-    MainWindow window;
-    window.show();
-    window.openPath(made.folder());
+    Opened opened;
+    QTemporaryDir &dir = opened.dir;
+    MainWindow &window = opened.window;
     QTest::keyClicks(named<QLineEdit>(window, QStringLiteral("From")), QStringLiteral("3/14/2023"));
     QTest::keyClicks(named<QLineEdit>(window, QStringLiteral("Export to")), dir.filePath(QStringLiteral("out")));
     QTest::mouseClick(named<QPushButton>(window, QStringLiteral("Export")), Qt::LeftButton);
