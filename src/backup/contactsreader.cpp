@@ -320,7 +320,14 @@ qint64 ContactsReader::count(BackupReader &reader)
     BackupContents scratch;
     std::unique_ptr<BackupDatabase> database =
         reader.openDatabase(file, kKind, {QStringLiteral("ABPerson")}, scratch);
-    return database ? personCount(*database) : 0;
+    if (!database)
+        return 0;
+    // Linked cards are one person, as the phone shows them and the read gives them.
+    if (database->pickColumn(QStringLiteral("ABPerson"), {QStringLiteral("PersonLink")}).isEmpty())
+        return personCount(*database);
+    BackupQuery query(*database, QStringLiteral("SELECT (SELECT count(*) FROM ABPerson WHERE PersonLink IS NULL OR PersonLink <= 0) "
+                                                "+ (SELECT count(DISTINCT PersonLink) FROM ABPerson WHERE PersonLink > 0)"));
+    return query.next() ? query.integer(0) : 0;
 }
 
 bool ContactsReader::read(BackupReader &reader, BackupContents &contents)

@@ -280,6 +280,7 @@ void TestContactsReader::linkedCards()
     IosBackup backup;
     QVERIFY(backup.open(made.folder()));
     BackupReader reader(backup);
+    QCOMPARE(reader.counts().value(QStringLiteral("contacts")), 4);
     BackupContents contents;
     QVERIFY(reader.read(contents));
     QVERIFY2(contents.warnings.isEmpty(), qPrintable(contents.warnings.join(QLatin1Char('\n'))));
