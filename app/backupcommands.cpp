@@ -252,22 +252,47 @@ int readInto(CommandContext &context, const IosBackup &backup, const BackupReade
     return 0;
 }
 
-// What was read, kind by kind, in the words backup info and backup export use.
-void printCounts(CommandContext &context, const BackupContents &contents)
+// A kind's count in the words backup info, backup read and the export's summary share, or why
+// the backup lacks it.
+QString countText(const QString &kind, const BackupReader::KindCount &count)
 {
-    const auto line = [&context](const QString &kind, const QString &words) {
+    return count.missing.isEmpty() ? BackupExport::countWords(kind, count.records, count.items)
+                                   : QStringLiteral("missing: ") + count.missing;
+}
+
+// What was read of each kind asked for, in the words backup info uses; a kind read for nothing
+// is named as missing with the reason.
+void printCounts(CommandContext &context, const IosBackup &backup, const BackupReader::Options &options,
+                 const BackupContents &contents)
+{
+    BackupReader reader(backup);
+    for (const QString &kind : BackupReader::kindNames()) {
+        if (!options.kinds.isEmpty() && !options.kinds.contains(kind))
+            continue;
+        BackupReader::KindCount count;
+        count.items = BackupExport::itemCount(contents, kind);
+        if (kind == QLatin1String("contacts")) {
+            count.records = contents.contacts.size();
+            count.items = -1;
+        } else if (kind == QLatin1String("messages")) {
+            count.records = contents.sessions.size();
+        } else if (const PRData *set = contents.recordSets.value(kind)) {
+            count.records = set->count(PRData::AllRecords);
+            if (kind != QLatin1String("whatsapp") && kind != QLatin1String("notes"))
+                count.items = -1;
+        }
+        const bool read = count.records > 0 || (kind == QLatin1String("contacts") && !contents.groups.isEmpty())
+            || (kind == QLatin1String("notes") && contents.lockedNotes > 0);
+        if (!read) {
+            // Nothing read: an empty kind counts zero, a missing one says why.
+            const BackupReader::KindCount held = reader.kindCount(kind);
+            count.missing = held.missing;
+            count.items = held.items < 0 ? -1 : count.items;
+        }
+        QString words = countText(kind, count);
+        if (kind == QLatin1String("contacts") && count.missing.isEmpty())
+            words += QStringLiteral(", ") + BackupExport::countWords(QStringLiteral("groups"), contents.groups.size());
         context.out() << kind << ": " << words << '\n';
-    };
-    if (!contents.contacts.isEmpty() || !contents.groups.isEmpty())
-        line(QStringLiteral("contacts"), BackupExport::countWords(QStringLiteral("contacts"), contents.contacts.size())
-                                             + QStringLiteral(", ")
-                                             + BackupExport::countWords(QStringLiteral("groups"), contents.groups.size()));
-    if (!contents.sessions.isEmpty())
-        line(QStringLiteral("messages"), BackupExport::countWords(QStringLiteral("messages"), contents.sessions.size(),
-                                                                  BackupExport::itemCount(contents, QStringLiteral("messages"))));
-    for (auto it = contents.recordSets.constBegin(); it != contents.recordSets.constEnd(); ++it) {
-        const qint64 items = it.key() == QLatin1String("whatsapp") ? BackupExport::itemCount(contents, it.key()) : -1;
-        line(it.key(), BackupExport::countWords(it.key(), it.value()->count(PRData::AllRecords), items));
     }
 }
 
@@ -302,30 +327,34 @@ int info(CommandContext &context)
         return status;
     const IosBackup::Device &device = backup.device();
     BackupReader reader(backup);
-    const QMap<QString, qint64> counts = reader.counts();
+    const QMap<QString, BackupReader::KindCount> kinds = reader.kindCounts();
     if (context.isSet(QStringLiteral("--json"))) {
         QJsonObject object = deviceObject(device);
         QJsonObject countObject;
+        const QMap<QString, qint64> counts = reader.counts();
         for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
             countObject.insert(it.key(), double(it.value()));
         object.insert(QStringLiteral("counts"), countObject);
+        QJsonObject kindObject;
+        for (auto it = kinds.constBegin(); it != kinds.constEnd(); ++it) {
+            QJsonObject one;
+            if (it->missing.isEmpty()) {
+                one.insert(QStringLiteral("records"), double(it->records));
+                if (it->items >= 0)
+                    one.insert(QStringLiteral("items"), double(it->items));
+            } else {
+                one.insert(QStringLiteral("missing"), it->missing);
+            }
+            one.insert(QStringLiteral("words"), countText(it.key(), it.value()));
+            kindObject.insert(it.key(), one);
+        }
+        object.insert(QStringLiteral("kinds"), kindObject);
         context.out() << QJsonDocument(object).toJson(QJsonDocument::Indented);
         return 0;
     }
     printDevice(context, device);
-    for (const QString &kind : BackupReader::kindNames()) {
-        QString shown;
-        if (!BackupReader::isReadable(kind))
-            shown = QStringLiteral("not read by this version");
-        else if (counts.contains(kind))
-            // The backup's tables count the messages of conversations and chats, not these.
-            shown = kind == QLatin1String("messages") || kind == QLatin1String("whatsapp")
-                ? BackupExport::itemWords(kind, counts.value(kind))
-                : BackupExport::countWords(kind, counts.value(kind));
-        else
-            shown = QStringLiteral("not in this backup");
-        context.out() << kind.leftJustified(10) << ' ' << shown << '\n';
-    }
+    for (const QString &kind : BackupReader::kindNames())
+        context.out() << kind.leftJustified(10) << ' ' << countText(kind, kinds.value(kind)) << '\n';
     return 0;
 }
 
@@ -345,7 +374,7 @@ int read(CommandContext &context)
     const int status = readInto(context, backup, options, dataFile, contents);
     if (status != 0 || context.statusReported())
         return status;
-    printCounts(context, contents);
+    printCounts(context, backup, options, contents);
     context.out() << "written: " << dataFile << '\n';
     return context.reportStatus(0);
 }

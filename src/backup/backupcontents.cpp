@@ -23,4 +23,5 @@ void BackupContents::take()
     contacts.clear();
     sessions.clear();
     recordSets.clear();
+    lockedNotes = 0;
 }

@@ -24,6 +24,8 @@ public:
     QList<IosContact *> contacts;
     QList<MsgSession *> sessions;
     QMap<QString, PRData *> recordSets;
+    // Notes left out because they are locked; the warnings name them.
+    qint64 lockedNotes = 0;
     // One line each: the kind, what was wrong, the iOS version.
     QStringList warnings;
 

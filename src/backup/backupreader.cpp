@@ -48,6 +48,9 @@ const KindRow kKinds[] = {
 // Callbacks every this many rows keep progress live without costing time per row.
 constexpr qint64 kProgressStep = 4096;
 
+// Why a kind is missing when none of its databases is even listed.
+const QString kNotInBackup = QStringLiteral("not in this backup");
+
 // Copies keep names a file system takes everywhere.
 constexpr int kMaxNameBytes = 100;
 
@@ -94,6 +97,56 @@ QMap<QString, qint64> BackupReader::counts()
             result.insert(QLatin1String(row.name), count);
     }
     return result;
+}
+
+QMap<QString, BackupReader::KindCount> BackupReader::kindCounts()
+{
+    QMap<QString, KindCount> result;
+    for (const KindRow &row : kKinds)
+        result.insert(QLatin1String(row.name), kindCount(QLatin1String(row.name)));
+    return result;
+}
+
+BackupReader::KindCount BackupReader::kindCount(const QString &kind)
+{
+    for (const KindRow &row : kKinds) {
+        if (kind != QLatin1String(row.name))
+            continue;
+        if (!row.make)
+            break;
+        KindCount count = row.make()->tally(*this);
+        if (!count.missing.isEmpty())
+            count.records = 0;
+        return count;
+    }
+    KindCount unread;
+    unread.missing = QStringLiteral("not read by this version");
+    return unread;
+}
+
+std::unique_ptr<BackupDatabase> BackupReader::openForCount(const IosBackup::File &file, const QStringList &tables,
+                                                           QString &missing) const
+{
+    // A file the index lists tells more than one it does not.
+    const auto because = [&missing](const QString &reason) {
+        if (missing.isEmpty() || (missing == kNotInBackup && reason != kNotInBackup))
+            missing = reason;
+        return nullptr;
+    };
+    const QString name = file.relativePath.section(QLatin1Char('/'), -1);
+    if (!file.isListed())
+        return because(kNotInBackup);
+    if (!file.exists())
+        return because(QStringLiteral("listed in the index but absent from the folder (%1)").arg(name));
+    QString problem;
+    std::unique_ptr<BackupDatabase> database = m_backup.openDatabase(file, &problem);
+    if (!database)
+        return because(QStringLiteral("the database cannot be read (%1: %2)").arg(name, problem));
+    for (const QString &table : tables) {
+        if (!database->hasTable(table))
+            return because(QStringLiteral("the database lacks its table %1 (%2)").arg(table, name));
+    }
+    return database;
 }
 
 bool BackupReader::read(BackupContents &contents)

@@ -41,8 +41,17 @@ public:
     // Whether this version reads the kind (the others are named but not read yet).
     static bool isReadable(const QString &kind);
 
+    // What the backup holds of a kind, counted as a read gives it.
+    struct KindCount {
+        qint64 records = 0;   // contacts, conversations, chats, calls, events, bookmarks and visits, notes
+        qint64 items = -1;    // messages of the conversations or chats, locked notes; -1: the kind has none
+        QString missing;      // why the backup gives nothing of the kind; empty when it holds it
+    };
     // Records per kind the backup holds; a kind it lacks is left out.
     QMap<QString, qint64> counts();
+    // Every kind by name: what the backup holds, or why it lacks the kind.
+    QMap<QString, KindCount> kindCounts();
+    KindCount kindCount(const QString &kind);
     // Reads the chosen kinds. False when stopped; contents then holds nothing.
     bool read(BackupContents &contents);
     bool wasStopped() const { return m_stopped; }
@@ -65,6 +74,10 @@ public:
     std::unique_ptr<BackupDatabase> openDatabase(const IosBackup::File &file, const QString &kind,
                                                  const QStringList &tables,
                                                  BackupContents &contents) const;
+    // Opens a kind's database for counting: null when it is not listed, absent, unreadable or
+    // lacks one of the tables, with the reason in missing unless it already holds a better one.
+    std::unique_ptr<BackupDatabase> openForCount(const IosBackup::File &file, const QStringList &tables,
+                                                 QString &missing) const;
     // True when every column is there; else one warning naming the first one missing.
     bool requireColumns(const BackupDatabase &database, const QString &table,
                         const QStringList &columns, const QString &kind,

@@ -154,6 +154,13 @@ QString exceptionText(QVector<double> seconds, bool wallClock)
     return times.join(QLatin1Char(','));
 }
 
+// Events without a start are not read.
+qint64 datedItems(const BackupDatabase &database)
+{
+    BackupQuery query(database, QStringLiteral("SELECT count(*) FROM CalendarItem WHERE start_date IS NOT NULL"));
+    return query.next() ? query.integer(0) : 0;
+}
+
 } // namespace
 
 namespace CalendarRules {
@@ -197,10 +204,16 @@ qint64 CalendarReader::count(BackupReader &reader)
         return -1;
     BackupContents scratch;
     std::unique_ptr<BackupDatabase> database = reader.openDatabase(file, kKind, {kItems}, scratch);
-    if (!database)
-        return 0;
-    BackupQuery query(*database, QStringLiteral("SELECT count(*) FROM CalendarItem WHERE start_date IS NOT NULL"));
-    return query.next() ? query.integer(0) : 0;
+    return database ? datedItems(*database) : 0;
+}
+
+BackupReader::KindCount CalendarReader::tally(BackupReader &reader)
+{
+    BackupReader::KindCount result;
+    std::unique_ptr<BackupDatabase> database = reader.openForCount(reader.backup().file(kDomain, kPath), {kItems}, result.missing);
+    if (database)
+        result.records = datedItems(*database);
+    return result;
 }
 
 bool CalendarReader::read(BackupReader &reader, BackupContents &contents)

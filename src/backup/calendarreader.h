@@ -7,6 +7,7 @@ class PDEXPORT_EXPORT CalendarReader : public BackupKindReader
 {
 public:
     qint64 count(BackupReader &reader) override;
+    BackupReader::KindCount tally(BackupReader &reader) override;
     bool read(BackupReader &reader, BackupContents &contents) override;
 };
 

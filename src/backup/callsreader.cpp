@@ -64,6 +64,24 @@ qint64 CallsReader::count(BackupReader &reader)
     return total;
 }
 
+BackupReader::KindCount CallsReader::tally(BackupReader &reader)
+{
+    BackupReader::KindCount result;
+    bool found = false;
+    for (const char *path : kFiles) {
+        std::unique_ptr<BackupDatabase> database =
+            reader.openForCount(reader.backup().file(kDomain, QLatin1String(path)), {kTable}, result.missing);
+        if (!database)
+            continue;
+        found = true;
+        BackupQuery query(*database, QStringLiteral("SELECT count(*) FROM ZCALLRECORD"));
+        result.records += query.next() ? query.integer(0) : 0;
+    }
+    if (found)
+        result.missing.clear();
+    return result;
+}
+
 bool CallsReader::read(BackupReader &reader, BackupContents &contents)
 {
     auto set = std::make_unique<PRData>(3, QStringList{QStringLiteral("Name"), QStringLiteral("Number"),

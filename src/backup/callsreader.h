@@ -7,5 +7,6 @@ class PDEXPORT_EXPORT CallsReader : public BackupKindReader
 {
 public:
     qint64 count(BackupReader &reader) override;
+    BackupReader::KindCount tally(BackupReader &reader) override;
     bool read(BackupReader &reader, BackupContents &contents) override;
 };

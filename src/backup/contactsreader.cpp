@@ -273,6 +273,16 @@ void readPhotos(BackupReader &reader, QHash<qint64, IosContact *> &byId, BackupC
     }
 }
 
+// Linked cards are one person, as the phone shows them and the read gives them.
+qint64 people(const BackupDatabase &database)
+{
+    if (database.pickColumn(QStringLiteral("ABPerson"), {QStringLiteral("PersonLink")}).isEmpty())
+        return personCount(database);
+    BackupQuery query(database, QStringLiteral("SELECT (SELECT count(*) FROM ABPerson WHERE PersonLink IS NULL OR PersonLink <= 0) "
+                                               "+ (SELECT count(DISTINCT PersonLink) FROM ABPerson WHERE PersonLink > 0)"));
+    return query.next() ? query.integer(0) : 0;
+}
+
 } // namespace
 
 bool ContactsReader::looksLikePicture(const QByteArray &bytes)
@@ -320,14 +330,17 @@ qint64 ContactsReader::count(BackupReader &reader)
     BackupContents scratch;
     std::unique_ptr<BackupDatabase> database =
         reader.openDatabase(file, kKind, {QStringLiteral("ABPerson")}, scratch);
-    if (!database)
-        return 0;
-    // Linked cards are one person, as the phone shows them and the read gives them.
-    if (database->pickColumn(QStringLiteral("ABPerson"), {QStringLiteral("PersonLink")}).isEmpty())
-        return personCount(*database);
-    BackupQuery query(*database, QStringLiteral("SELECT (SELECT count(*) FROM ABPerson WHERE PersonLink IS NULL OR PersonLink <= 0) "
-                                                "+ (SELECT count(DISTINCT PersonLink) FROM ABPerson WHERE PersonLink > 0)"));
-    return query.next() ? query.integer(0) : 0;
+    return database ? people(*database) : 0;
+}
+
+BackupReader::KindCount ContactsReader::tally(BackupReader &reader)
+{
+    BackupReader::KindCount result;
+    std::unique_ptr<BackupDatabase> database =
+        reader.openForCount(reader.backup().file(kDomain, kAddressBook), {QStringLiteral("ABPerson")}, result.missing);
+    if (database)
+        result.records = people(*database);
+    return result;
 }
 
 bool ContactsReader::read(BackupReader &reader, BackupContents &contents)

@@ -12,6 +12,7 @@ class PDEXPORT_EXPORT ContactsReader : public BackupKindReader
 {
 public:
     qint64 count(BackupReader &reader) override;
+    BackupReader::KindCount tally(BackupReader &reader) override;
     bool read(BackupReader &reader, BackupContents &contents) override;
 
     // Stores a label as the phone keeps it: "_$!<Mobile>!$_" becomes "mobile", plain text other

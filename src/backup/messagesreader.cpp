@@ -689,6 +689,32 @@ qint64 MessagesReader::count(BackupReader &reader)
     return query.next() ? query.integer(0) : 0;
 }
 
+BackupReader::KindCount MessagesReader::tally(BackupReader &reader)
+{
+    BackupReader::KindCount result;
+    std::unique_ptr<BackupDatabase> database = reader.openForCount(
+        reader.backup().file(kDomain, kFile), {QStringLiteral("handle"), QStringLiteral("message")}, result.missing);
+    if (!database)
+        return result;
+    // Reactions are lines of the message they answer, not messages of their own.
+    const QString type = QStringLiteral("coalesce(%1, 0)").arg(column(*database, QStringLiteral("message"), "associated_message_type"));
+    const QString message = QStringLiteral("NOT (%1 = 1000 OR %1 BETWEEN 2000 AND 2007 OR %1 BETWEEN 3000 AND 3007)").arg(type);
+    const bool byHandle = !database->hasTable(QStringLiteral("chat")) || !database->hasTable(QStringLiteral("chat_message_join"));
+    // Without chat tables each handle some message names is a conversation, as the read makes it.
+    BackupQuery query(*database, byHandle
+        ? QStringLiteral("SELECT count(DISTINCT m.handle_id), count(*) FROM message m JOIN handle h ON h.ROWID = m.handle_id "
+                         "WHERE m.handle_id != 0 AND %1").arg(message)
+        : QStringLiteral("SELECT (SELECT count(*) FROM chat), count(*) FROM chat_message_join j "
+                         "JOIN message m ON m.ROWID = j.message_id JOIN chat c ON c.ROWID = j.chat_id WHERE %1").arg(message));
+    if (query.next()) {
+        result.records = query.integer(0);
+        result.items = query.integer(1);
+    } else {
+        result.items = 0;
+    }
+    return result;
+}
+
 bool MessagesReader::read(BackupReader &reader, BackupContents &contents)
 {
     const IosBackup::File file = reader.backup().file(kDomain, kFile);

@@ -59,6 +59,12 @@ QString firstLine(const QString &text)
     return text.section(QLatin1Char('\n'), 0, 0).trimmed();
 }
 
+QStringList storeTables(const StoreRow &store)
+{
+    return store.legacy ? QStringList{QStringLiteral("ZNOTE")}
+                        : QStringList{QStringLiteral("Z_PRIMARYKEY"), kObjects, QStringLiteral("ZICNOTEDATA")};
+}
+
 struct Trouble {
     int locked = 0;
     QStringList lockedTitles;     // the titles a locked note shows, which it keeps in the clear
@@ -311,6 +317,38 @@ qint64 NotesReader::count(BackupReader &reader)
     return total;
 }
 
+BackupReader::KindCount NotesReader::tally(BackupReader &reader)
+{
+    BackupReader::KindCount result;
+    result.items = 0;
+    bool found = false;
+    for (const StoreRow &store : kStores) {
+        const IosBackup::File file = reader.backup().file(QLatin1String(store.domain), QLatin1String(store.path));
+        std::unique_ptr<BackupDatabase> db = reader.openForCount(file, storeTables(store), result.missing);
+        if (!db)
+            continue;
+        found = true;
+        if (store.legacy) {
+            BackupQuery query(*db, QStringLiteral("SELECT count(*) FROM ZNOTE"));
+            result.records += query.next() ? query.integer(0) : 0;
+            continue;
+        }
+        // Locked as the read finds them: marked so, or a body kept as an encrypted property list.
+        BackupQuery query(*db, QStringLiteral("SELECT count(*), coalesce(sum(CASE WHEN %1 = 1 OR hex(substr("
+                                              "(SELECT d.ZDATA FROM ZICNOTEDATA d WHERE d.ZNOTE = n.Z_PK LIMIT 1), 1, 3)) "
+                                              "= '62706C' THEN 1 ELSE 0 END), 0) FROM ZICCLOUDSYNCINGOBJECT n WHERE n.Z_ENT = ?1")
+                                   .arg(column(*db, kObjects, QStringLiteral("n"), "ZISPASSWORDPROTECTED")));
+        query.bind(1, entity(*db, "ICNote"));
+        if (query.next()) {
+            result.records += query.integer(0) - query.integer(1);
+            result.items += query.integer(1);
+        }
+    }
+    if (found)
+        result.missing.clear();
+    return result;
+}
+
 bool NotesReader::read(BackupReader &reader, BackupContents &contents)
 {
     auto set = std::make_unique<PRData>(PRData::Notes, QStringList{QStringLiteral("Title"), QStringLiteral("Created"),
@@ -320,15 +358,14 @@ bool NotesReader::read(BackupReader &reader, BackupContents &contents)
     for (const StoreRow &store : kStores) {
         const QString domain = QLatin1String(store.domain);
         const IosBackup::File file = reader.backup().file(domain, QLatin1String(store.path));
-        const QStringList tables = store.legacy ? QStringList{QStringLiteral("ZNOTE")}
-                                                : QStringList{QStringLiteral("Z_PRIMARYKEY"), kObjects, QStringLiteral("ZICNOTEDATA")};
-        std::unique_ptr<BackupDatabase> db = reader.openDatabase(file, kKind, tables, contents);
+        std::unique_ptr<BackupDatabase> db = reader.openDatabase(file, kKind, storeTables(store), contents);
         if (!db)
             continue;
         Reading reading(reader, contents, *set, trouble);
         if (!(store.legacy ? reading.readLegacy(*db) : reading.readStore(*db, domain)))
             return false;
     }
+    contents.lockedNotes += trouble.locked;
     if (trouble.locked > 0)
         reader.warn(contents, kKind, QStringLiteral("%1 locked notes were left out (the tool cannot open them)%2")
                                          .arg(trouble.locked)

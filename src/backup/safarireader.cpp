@@ -247,6 +247,27 @@ qint64 SafariReader::count(BackupReader &reader)
     return total;
 }
 
+BackupReader::KindCount SafariReader::tally(BackupReader &reader)
+{
+    BackupReader::KindCount result;
+    bool found = false;
+    const auto add = [&](const IosBackup::File &file, const QString &table, const QString &sql) {
+        std::unique_ptr<BackupDatabase> database = reader.openForCount(file, {table}, result.missing);
+        if (!database)
+            return;
+        found = true;
+        BackupQuery query(*database, sql);
+        result.records += query.next() ? query.integer(0) : 0;
+    };
+    add(reader.backup().file(kDomain, kBookmarks), QStringLiteral("bookmarks"),
+        QStringLiteral("SELECT count(*) FROM bookmarks WHERE url IS NOT NULL AND url <> ''"));
+    for (const IosBackup::File &file : historyFiles(reader.backup()))
+        add(file, QStringLiteral("history_visits"), QStringLiteral("SELECT count(*) FROM history_visits"));
+    if (found)
+        result.missing.clear();
+    return result;
+}
+
 bool SafariReader::read(BackupReader &reader, BackupContents &contents)
 {
     auto set = std::make_unique<PRData>(PRData::Bookmarks, QStringList{QStringLiteral("Title"),

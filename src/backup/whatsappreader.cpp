@@ -685,6 +685,34 @@ qint64 WhatsappReader::count(BackupReader &reader)
     return total;
 }
 
+BackupReader::KindCount WhatsappReader::tally(BackupReader &reader)
+{
+    BackupReader::KindCount result;
+    result.items = 0;
+    bool found = false;
+    for (const char *domain : kDomains) {
+        std::unique_ptr<BackupDatabase> database = reader.openForCount(
+            reader.backup().file(QLatin1String(domain), kFile),
+            {QStringLiteral("ZWACHATSESSION"), QStringLiteral("ZWAMESSAGE")}, result.missing);
+        if (!database)
+            continue;
+        found = true;
+        // Status updates and broadcast lists are no chats, as the read leaves them out.
+        const QString chat = QStringLiteral("(s.ZCONTACTJID IS NULL OR NOT (s.ZCONTACTJID GLOB '*@status' "
+                                            "OR s.ZCONTACTJID GLOB '*@broadcast'))");
+        BackupQuery query(*database, QStringLiteral("SELECT (SELECT count(*) FROM ZWACHATSESSION s WHERE %1), "
+                                                    "(SELECT count(*) FROM ZWAMESSAGE m JOIN ZWACHATSESSION s "
+                                                    "ON s.Z_PK = m.ZCHATSESSION WHERE %1)").arg(chat));
+        if (query.next()) {
+            result.records += query.integer(0);
+            result.items += query.integer(1);
+        }
+    }
+    if (found)
+        result.missing.clear();
+    return result;
+}
+
 bool WhatsappReader::read(BackupReader &reader, BackupContents &contents)
 {
     auto set = std::make_unique<PRData>(PRData::Chats, QStringList{QStringLiteral("Chat"), QStringLiteral("Name"),

@@ -91,18 +91,19 @@ struct KindWords {
     const char *title;
     const char *one;
     const char *many;
-    const char *item;       // what the records hold, when they hold items
+    const char *item;       // what the records hold, or what was left out of them, when counted
     const char *items;
+    bool itemsWhenAny;      // the items are named only when there are some
 };
 const KindWords kKindWords[] = {
-    {"contacts", "Contacts", "contact", "contacts", nullptr, nullptr},
-    {"messages", "Messages", "conversation", "conversations", "message", "messages"},
-    {"whatsapp", "WhatsApp", "chat", "chats", "chat message", "chat messages"},
-    {"calls", "Calls", "call", "calls", nullptr, nullptr},
-    {"calendar", "Calendar", "event", "events", nullptr, nullptr},
-    {"bookmarks", "Safari", "bookmark or visit", "bookmarks and visits", nullptr, nullptr},
-    {"notes", "Notes", "note", "notes", nullptr, nullptr},
-    {"groups", "Groups", "group", "groups", nullptr, nullptr},
+    {"contacts", "Contacts", "contact", "contacts", nullptr, nullptr, false},
+    {"messages", "Messages", "conversation", "conversations", "message", "messages", false},
+    {"whatsapp", "WhatsApp", "chat", "chats", "chat message", "chat messages", false},
+    {"calls", "Calls", "call", "calls", nullptr, nullptr, false},
+    {"calendar", "Calendar", "event", "events", nullptr, nullptr, false},
+    {"bookmarks", "Safari", "bookmark or visit", "bookmarks and visits", nullptr, nullptr, false},
+    {"notes", "Notes", "note", "notes", "locked note", "locked notes", true},
+    {"groups", "Groups", "group", "groups", nullptr, nullptr, false},
 };
 
 const KindWords *wordsOf(const QString &kind)
@@ -549,7 +550,7 @@ QString BackupExport::countWords(const QString &kind, qint64 records, qint64 ite
     if (!words)
         return QString::number(records);
     QString text = counted(records, words->one, words->many);
-    if (words->item && items >= 0)
+    if (words->item && items >= 0 && (items > 0 || !words->itemsWhenAny))
         text += QStringLiteral(", ") + counted(items, words->item, words->items);
     return text;
 }
@@ -563,7 +564,9 @@ QString BackupExport::itemWords(const QString &kind, qint64 items)
 qint64 BackupExport::itemCount(const BackupContents &contents, const QString &kind)
 {
     qint64 items = 0;
-    if (kind == QLatin1String("messages")) {
+    if (kind == QLatin1String("notes")) {
+        items = contents.lockedNotes;
+    } else if (kind == QLatin1String("messages")) {
         for (const MsgSession *session : contents.sessions)
             items += session->messages.size();
     } else if (const PRData *chats = contents.recordSets.value(kind)) {

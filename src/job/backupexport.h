@@ -58,16 +58,17 @@ public:
     struct KindSummary {
         QString kind;
         qint64 read = 0;              // contacts, conversations, chats, calls, events, notes, bookmarks
-        qint64 items = 0;             // messages of the conversations or chats; 0 elsewhere
+        qint64 items = 0;             // messages of the conversations or chats, locked notes; 0 elsewhere
         qint64 written = 0;           // results of the kind written (files, or folders of pages)
         QStringList left;             // what was left out, one line each (a locked note by its title)
         QString counted;              // read and items in words: "2 conversations, 10004 messages"
     };
     // The records and items of a kind in words, as backup info and the summary say them.
     static QString countWords(const QString &kind, qint64 records, qint64 items = -1);
-    // The items alone: "28 messages", "26 chat messages".
+    // The items alone: "28 messages", "26 chat messages", "6 locked notes".
     static QString itemWords(const QString &kind, qint64 items);
-    // The messages of the conversations (kind "messages") or of the chats ("whatsapp").
+    // The messages of the conversations (kind "messages") or of the chats ("whatsapp"), the
+    // locked notes left out ("notes").
     static qint64 itemCount(const BackupContents &contents, const QString &kind);
 
     enum Outcome {

@@ -21,6 +21,48 @@
 namespace {
 
 const QString kHome = QStringLiteral("HomeDomain");
+const QString kNotesDomain = QStringLiteral("AppDomainGroup-group.com.apple.notes");
+
+// The phones the counts of info and read are compared on.
+enum Phone {
+    // Every kind, with what a read leaves out of the counts: a reaction, a status chat, a locked note.
+    EveryKind,
+    // Notes alone (one locked by its body), messages listed but not copied, a calendar without its table.
+    NotesAndGaps,
+    // A note store without the table of its notes.
+    NotesWithoutTable,
+};
+
+void buildPhone(SyntheticBackup &made, Phone phone)
+{
+    switch (phone) {
+    case EveryKind:
+        PhoneBackups::everyKind(made);
+        PhoneBackups::hostileTexts(made, 3);
+        SyntheticBackup::exec(made.pathOf(kHome, QStringLiteral("Library/SMS/sms.db")), {
+            QStringLiteral("INSERT INTO message (ROWID, guid, text, handle_id, service, date, is_from_me, associated_message_guid, "
+                           "associated_message_type) VALUES (4, 'm4', 'Liked', 1, 'iMessage', 700000180000000000, 1, 'p:0/m1', 2001)"),
+            QStringLiteral("INSERT INTO chat_message_join (chat_id, message_id) VALUES (1, 4)")});
+        SyntheticBackup::exec(made.pathOf(QStringLiteral("AppDomainGroup-group.net.whatsapp.WhatsApp.shared"),
+                                          QStringLiteral("ChatStorage.sqlite")), {
+            QStringLiteral("INSERT INTO ZWACHATSESSION (Z_PK, ZCONTACTJID, ZPARTNERNAME) VALUES (3, 'status@broadcast', 'Status')"),
+            QStringLiteral("INSERT INTO ZWAMESSAGE (Z_PK, ZCHATSESSION, ZISFROMME, ZMESSAGETYPE, ZMESSAGEDATE, ZTEXT) VALUES "
+                           "(2, 3, 0, 0, 700000000, 'a status')")});
+        break;
+    case NotesAndGaps:
+        made.addDatabase(kNotesDomain, QStringLiteral("NoteStore.sqlite"), MessageStores::kNotes + QStringList{
+            QStringLiteral("INSERT INTO ZICCLOUDSYNCINGOBJECT (Z_PK, Z_ENT, ZTITLE1) VALUES (10, 12, 'Open'), (11, 12, 'Shut')"),
+            QStringLiteral("INSERT INTO ZICNOTEDATA (ZNOTE, ZDATA) VALUES (10, x'%1'), (11, x'62706c697374')")
+                .arg(QString::fromLatin1(MessageStores::noteBody(QStringLiteral("open")).toHex()))});
+        made.addFile(kHome, QStringLiteral("Library/SMS/sms.db"), nullptr);
+        made.addDatabase(kHome, QStringLiteral("Library/Calendar/Calendar.sqlitedb"),
+                         {QStringLiteral("CREATE TABLE Calendar (ROWID INTEGER PRIMARY KEY, title TEXT)")});
+        break;
+    case NotesWithoutTable:
+        made.addDatabase(kNotesDomain, QStringLiteral("NoteStore.sqlite"), {MessageStores::kNotes.at(0), MessageStores::kNotes.at(2)});
+        break;
+    }
+}
 
 using Run = testsupport::ToolRun;
 using testsupport::runTool;
@@ -33,6 +75,8 @@ class TestBackupCommands : public QObject
 
 private slots:
     void info();
+    void countsAgree_data();
+    void countsAgree();
     void readWritesPhoneData();
     void exportWritesEveryKind_data();
     void exportWritesEveryKind();
@@ -60,8 +104,13 @@ void TestBackupCommands::info()
     QVERIFY(text.out.contains("device     Ann's iPhone\n"));
     QVERIFY(text.out.contains("iOS        17.2\n"));
     QVERIFY(text.out.contains("date       2024-03-14 09:26\n"));
-    QVERIFY(text.out.contains("calls      2 calls\n"));
-    QVERIFY(text.out.contains("notes      not in this backup\n"));
+    QVERIFY(text.out.endsWith("contacts   2 contacts\n"
+                              "messages   1 conversation, 1 message\n"
+                              "calls      2 calls\n"
+                              "calendar   1 event\n"
+                              "bookmarks  1 bookmark or visit\n"
+                              "notes      missing: not in this backup\n"
+                              "whatsapp   missing: not in this backup\n"));
     const Run json = runTool({QStringLiteral("backup"), QStringLiteral("info"), made.folder(), QStringLiteral("--json")});
     QCOMPARE(json.exitCode, 0);
     const QJsonObject object = QJsonDocument::fromJson(json.out).object();
@@ -72,6 +121,97 @@ void TestBackupCommands::info()
              (QVariantMap{{QStringLiteral("contacts"), 2}, {QStringLiteral("calls"), 2},
                           {QStringLiteral("calendar"), 1}, {QStringLiteral("bookmarks"), 1},
                           {QStringLiteral("messages"), 1}}));
+    // Beside the plain numbers, each kind's records and items in words, or why it is missing.
+    const QJsonObject kinds = object.value(QStringLiteral("kinds")).toObject();
+    QCOMPARE(kinds.keys(), (QStringList{"bookmarks", "calendar", "calls", "contacts", "messages", "notes", "whatsapp"}));
+    QCOMPARE(kinds.value(QStringLiteral("messages")).toObject().toVariantMap(),
+             (QVariantMap{{QStringLiteral("records"), 1}, {QStringLiteral("items"), 1},
+                          {QStringLiteral("words"), QStringLiteral("1 conversation, 1 message")}}));
+    QCOMPARE(kinds.value(QStringLiteral("calls")).toObject().toVariantMap(),
+             (QVariantMap{{QStringLiteral("records"), 2}, {QStringLiteral("words"), QStringLiteral("2 calls")}}));
+    QCOMPARE(kinds.value(QStringLiteral("notes")).toObject().toVariantMap(),
+             (QVariantMap{{QStringLiteral("missing"), QStringLiteral("not in this backup")},
+                          {QStringLiteral("words"), QStringLiteral("missing: not in this backup")}}));
+}
+
+// Info and read count the same records and items in the same words, and name a kind the backup
+// lacks as missing, with the reason, in both; read shows only the kinds asked for.
+void TestBackupCommands::countsAgree_data()
+{
+    QTest::addColumn<int>("phone");
+    QTest::addColumn<QString>("only");
+    QTest::addColumn<QByteArray>("info");
+    QTest::addColumn<QByteArray>("read");
+    // Trip holds three messages and a reaction, which is a line of the first; Long three more.
+    // The chats hold one and three; the status chat is none. One note is read, one is locked.
+    QTest::newRow("every kind")
+        << int(EveryKind) << QString()
+        << QByteArray("contacts   2 contacts\n"
+                      "messages   2 conversations, 6 messages\n"
+                      "calls      2 calls\n"
+                      "calendar   1 event\n"
+                      "bookmarks  1 bookmark or visit\n"
+                      "notes      1 note, 1 locked note\n"
+                      "whatsapp   2 chats, 4 chat messages\n")
+        << QByteArray("contacts: 2 contacts, 1 group\n"
+                      "messages: 2 conversations, 6 messages\n"
+                      "calls: 2 calls\n"
+                      "calendar: 1 event\n"
+                      "bookmarks: 1 bookmark or visit\n"
+                      "notes: 1 note, 1 locked note\n"
+                      "whatsapp: 2 chats, 4 chat messages\n");
+    QTest::newRow("chats and notes asked for")
+        << int(EveryKind) << QStringLiteral("whatsapp,notes") << QByteArray()
+        << QByteArray("notes: 1 note, 1 locked note\n"
+                      "whatsapp: 2 chats, 4 chat messages\n");
+    const QByteArray gaps("contacts   missing: not in this backup\n"
+                          "messages   missing: listed in the index but absent from the folder (sms.db)\n"
+                          "calls      missing: not in this backup\n"
+                          "calendar   missing: the database lacks its table CalendarItem (Calendar.sqlitedb)\n"
+                          "bookmarks  missing: not in this backup\n"
+                          "notes      1 note, 1 locked note\n"
+                          "whatsapp   missing: not in this backup\n");
+    QTest::newRow("gaps, every kind asked for")
+        << int(NotesAndGaps) << QString() << gaps
+        << QByteArray("contacts: missing: not in this backup\n"
+                      "messages: missing: listed in the index but absent from the folder (sms.db)\n"
+                      "calls: missing: not in this backup\n"
+                      "calendar: missing: the database lacks its table CalendarItem (Calendar.sqlitedb)\n"
+                      "bookmarks: missing: not in this backup\n"
+                      "notes: 1 note, 1 locked note\n"
+                      "whatsapp: missing: not in this backup\n");
+    // No line of contacts, which were neither asked for nor in the backup.
+    QTest::newRow("gaps, notes asked for")
+        << int(NotesAndGaps) << QStringLiteral("notes") << gaps << QByteArray("notes: 1 note, 1 locked note\n");
+    QTest::newRow("note store without its table")
+        << int(NotesWithoutTable) << QStringLiteral("notes")
+        << QByteArray("bookmarks  missing: not in this backup\n"
+                      "notes      missing: the database lacks its table ZICCLOUDSYNCINGOBJECT (NoteStore.sqlite)\n"
+                      "whatsapp   missing: not in this backup\n")
+        << QByteArray("notes: missing: the database lacks its table ZICCLOUDSYNCINGOBJECT (NoteStore.sqlite)\n");
+}
+
+void TestBackupCommands::countsAgree()
+{
+    QFETCH(int, phone);
+    QFETCH(QString, only);
+    QFETCH(QByteArray, info);
+    QFETCH(QByteArray, read);
+    QTemporaryDir dir;
+    SyntheticBackup made(dir.filePath(QStringLiteral("backups")));
+    buildPhone(made, Phone(phone));
+    QVERIFY2(made.ok(), qPrintable(made.error()));
+    const Run shown = runTool({QStringLiteral("backup"), QStringLiteral("info"), made.folder()});
+    QCOMPARE(shown.exitCode, 0);
+    QVERIFY2(shown.out.endsWith(info), shown.out.constData());
+    const QString out = dir.filePath(QStringLiteral("phone.json"));
+    QStringList arguments{QStringLiteral("backup"), QStringLiteral("read"), made.folder(), QStringLiteral("-o"), out,
+                          QStringLiteral("--quiet")};
+    if (!only.isEmpty())
+        arguments << QStringLiteral("--only") << only;
+    const Run run = runTool(arguments);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, read + "written: " + out.toUtf8() + "\nstatus: 0\n");
 }
 
 void TestBackupCommands::readWritesPhoneData()
@@ -344,7 +484,7 @@ void TestBackupCommands::summaryAndStartPage()
                                "  calls      2 calls; 2 files written\n"
                                "  calendar   1 event; 2 files written\n"
                                "  bookmarks  1 bookmark or visit; 2 files written\n"
-                               "  notes      1 note; 3 files written\n"
+                               "  notes      1 note, 1 locked note; 3 files written\n"
                                "    1 locked notes were left out (the tool cannot open them): \"Locked\" (iOS 17.2)\n";
     QVERIFY2(run.out.contains(summary), run.out.constData());
     QVERIFY(run.out.endsWith("start page -> " + out.toUtf8() + "/index.html\nstatus: 0\n"));

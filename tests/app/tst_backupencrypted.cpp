@@ -180,7 +180,7 @@ void TestBackupEncrypted::sameAsUnencrypted()
                                  .replace("\"encrypted\": true", "\"encrypted\": false");
     QCOMPARE(shown, plain.out);
     if (arguments.first() == QLatin1String("info"))
-        QVERIFY2(encrypted.out.contains("messages   2 messages\n") || encrypted.out.contains("\"messages\": 2"), encrypted.out.constData());
+        QVERIFY2(encrypted.out.contains("messages   1 conversation, 2 messages\n") || encrypted.out.contains("\"messages\": 2"), encrypted.out.constData());
     const QMap<QString, QByteArray> expected = contentsOf(plainOut.path());
     const QMap<QString, QByteArray> written = contentsOf(encryptedOut.path());
     QCOMPARE(written.keys(), expected.keys());
