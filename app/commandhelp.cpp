@@ -65,7 +65,8 @@ const HelpRow kHelp[] = {
     {"backup info",
      "Tells what an iPhone backup (iOS 10 or later; an encrypted one of iOS 10.2 or later with\n"
      "its password) holds: the device, its iOS version, the backup's date and, for each kind of\n"
-     "data, how much of it there is.",
+     "data, what a read gives (conversations and messages, chats and chat messages, notes and\n"
+     "locked notes, contacts, calls, events, bookmarks) or why the backup lacks it.",
      "BACKUP\tthe backup's device folder (or a file in it, such as Manifest.db), or a folder that holds device folders",
      "--json\tprint the same as one JSON object\n"
      "--password-file FILE\tan encrypted backup's password is FILE's first line (- reads standard input);\n"
@@ -73,7 +74,8 @@ const HelpRow kHelp[] = {
      "pdexport backup info ~/Library/Application\\ Support/MobileSync/Backup/00008030-0011"},
     {"backup read",
      "Reads an iPhone backup into a phone-data file; the files its records refer to (photos,\n"
-     "attachments) go into the folder OUT.media beside it. The backup is never changed.",
+     "attachments) go into the folder OUT.media beside it, then prints what it read of each kind\n"
+     "asked for in the words of backup info. The backup is never changed.",
      "BACKUP\tthe backup's device folder (or a file in it, such as Manifest.db), or a folder that holds device folders",
      "-o OUT.json\tthe phone-data file to write (required)\n"
      "--only KINDS\ta comma list of contacts, messages, calls, calendar, bookmarks, notes, whatsapp\n"

@@ -248,6 +248,43 @@ BenchCase fileDecryptCase(const QList<int> &sizes)
     return c;
 }
 
+BenchCase infoCase(const QList<int> &sizes)
+{
+    // Opening the backup and counting; the richer count joins the messages to their chats.
+    const auto count = [](bool kinds) {
+        return [kinds](int size, const QDir &work) {
+            BenchResult result;
+            SyntheticBackup made(work.path());
+            if (!made.ok() || !generateMessages(size, made)) {
+                result.note = QStringLiteral("cannot generate the backup");
+                return result;
+            }
+            QElapsedTimer timer;
+            timer.start();
+            IosBackup backup;
+            if (!backup.open(made.folder())) {
+                result.note = backup.errorString();
+                return result;
+            }
+            BackupReader reader(backup);
+            const double before = residentMB();
+            result.items = kinds ? reader.kindCount(QStringLiteral("messages")).items : reader.counts().value(QStringLiteral("messages"));
+            result.seconds = timer.nsecsElapsed() / 1e9;
+            result.peakMB = qMax(0.0, residentMB() - before);
+            result.ok = result.items == size;
+            return result;
+        };
+    };
+    BenchCase c;
+    c.name = QStringLiteral("backup info messages");
+    c.sizes = sizes;
+    c.hasFloor = false;
+    c.run = count(true);
+    c.peer = count(false);
+    c.peerName = QStringLiteral("the plain count of the message table");
+    return c;
+}
+
 BenchCase encryptedReadCase(const QList<int> &sizes)
 {
     BenchCase c;

@@ -343,6 +343,7 @@ QList<BenchCase> benchCases()
           << benchbackup::readCase(QStringLiteral("calls"), {100000, 1000000})
           << benchbackup::readCase(QStringLiteral("calendar"), {10000, 100000})
           << benchbackup::encryptedReadCase({100000, 1000000})
+          << benchbackup::infoCase({100000, 1000000})
           << benchbackup::fileDecryptCase({64, 512});
     cases << backupExportCases();
     cases << benchmedia::cases();

@@ -698,14 +698,18 @@ BackupReader::KindCount MessagesReader::tally(BackupReader &reader)
         return result;
     // Reactions are lines of the message they answer, not messages of their own.
     const QString type = QStringLiteral("coalesce(%1, 0)").arg(column(*database, QStringLiteral("message"), "associated_message_type"));
-    const QString message = QStringLiteral("NOT (%1 = 1000 OR %1 BETWEEN 2000 AND 2007 OR %1 BETWEEN 3000 AND 3007)").arg(type);
+    const QString reaction = QStringLiteral("(%1 = 1000 OR %1 BETWEEN 2000 AND 2007 OR %1 BETWEEN 3000 AND 3007)").arg(type);
     const bool byHandle = !database->hasTable(QStringLiteral("chat")) || !database->hasTable(QStringLiteral("chat_message_join"));
     // Without chat tables each handle some message names is a conversation, as the read makes it.
+    // With them, the links into chats less those of reactions: a lookup of every message from
+    // its link would take a second at a million.
     BackupQuery query(*database, byHandle
         ? QStringLiteral("SELECT count(DISTINCT m.handle_id), count(*) FROM message m JOIN handle h ON h.ROWID = m.handle_id "
-                         "WHERE m.handle_id != 0 AND %1").arg(message)
-        : QStringLiteral("SELECT (SELECT count(*) FROM chat), count(*) FROM chat_message_join j "
-                         "JOIN message m ON m.ROWID = j.message_id JOIN chat c ON c.ROWID = j.chat_id WHERE %1").arg(message));
+                         "WHERE m.handle_id != 0 AND NOT %1").arg(reaction)
+        : QStringLiteral("SELECT (SELECT count(*) FROM chat), "
+                         "(SELECT count(*) FROM chat_message_join j JOIN chat c ON c.ROWID = j.chat_id) - "
+                         "(SELECT count(*) FROM chat_message_join j JOIN chat c ON c.ROWID = j.chat_id "
+                         "WHERE j.message_id IN (SELECT m.ROWID FROM message m WHERE %1))").arg(reaction));
     if (query.next()) {
         result.records = query.integer(0);
         result.items = query.integer(1);

@@ -139,13 +139,13 @@ void TestBackupCommands::info()
 void TestBackupCommands::countsAgree_data()
 {
     QTest::addColumn<int>("phone");
-    QTest::addColumn<QString>("only");
+    QTest::addColumn<QStringList>("options");
     QTest::addColumn<QByteArray>("info");
     QTest::addColumn<QByteArray>("read");
     // Trip holds three messages and a reaction, which is a line of the first; Long three more.
     // The chats hold one and three; the status chat is none. One note is read, one is locked.
     QTest::newRow("every kind")
-        << int(EveryKind) << QString()
+        << int(EveryKind) << QStringList()
         << QByteArray("contacts   2 contacts\n"
                       "messages   2 conversations, 6 messages\n"
                       "calls      2 calls\n"
@@ -161,9 +161,13 @@ void TestBackupCommands::countsAgree_data()
                       "notes: 1 note, 1 locked note\n"
                       "whatsapp: 2 chats, 4 chat messages\n");
     QTest::newRow("chats and notes asked for")
-        << int(EveryKind) << QStringLiteral("whatsapp,notes") << QByteArray()
+        << int(EveryKind) << QStringList{"--only", "whatsapp,notes"} << QByteArray()
         << QByteArray("notes: 1 note, 1 locked note\n"
                       "whatsapp: 2 chats, 4 chat messages\n");
+    // Messages the backup holds, of which the days asked for keep none: counted, not missing.
+    QTest::newRow("no message in the days asked for")
+        << int(EveryKind) << QStringList{"--only", "messages", "--since", "2030-01-01"} << QByteArray()
+        << QByteArray("messages: 0 conversations, 0 messages\n");
     const QByteArray gaps("contacts   missing: not in this backup\n"
                           "messages   missing: listed in the index but absent from the folder (sms.db)\n"
                           "calls      missing: not in this backup\n"
@@ -172,7 +176,7 @@ void TestBackupCommands::countsAgree_data()
                           "notes      1 note, 1 locked note\n"
                           "whatsapp   missing: not in this backup\n");
     QTest::newRow("gaps, every kind asked for")
-        << int(NotesAndGaps) << QString() << gaps
+        << int(NotesAndGaps) << QStringList() << gaps
         << QByteArray("contacts: missing: not in this backup\n"
                       "messages: missing: listed in the index but absent from the folder (sms.db)\n"
                       "calls: missing: not in this backup\n"
@@ -182,9 +186,9 @@ void TestBackupCommands::countsAgree_data()
                       "whatsapp: missing: not in this backup\n");
     // No line of contacts, which were neither asked for nor in the backup.
     QTest::newRow("gaps, notes asked for")
-        << int(NotesAndGaps) << QStringLiteral("notes") << gaps << QByteArray("notes: 1 note, 1 locked note\n");
+        << int(NotesAndGaps) << QStringList{"--only", "notes"} << gaps << QByteArray("notes: 1 note, 1 locked note\n");
     QTest::newRow("note store without its table")
-        << int(NotesWithoutTable) << QStringLiteral("notes")
+        << int(NotesWithoutTable) << QStringList{"--only", "notes"}
         << QByteArray("bookmarks  missing: not in this backup\n"
                       "notes      missing: the database lacks its table ZICCLOUDSYNCINGOBJECT (NoteStore.sqlite)\n"
                       "whatsapp   missing: not in this backup\n")
@@ -194,7 +198,7 @@ void TestBackupCommands::countsAgree_data()
 void TestBackupCommands::countsAgree()
 {
     QFETCH(int, phone);
-    QFETCH(QString, only);
+    QFETCH(QStringList, options);
     QFETCH(QByteArray, info);
     QFETCH(QByteArray, read);
     QTemporaryDir dir;
@@ -205,11 +209,8 @@ void TestBackupCommands::countsAgree()
     QCOMPARE(shown.exitCode, 0);
     QVERIFY2(shown.out.endsWith(info), shown.out.constData());
     const QString out = dir.filePath(QStringLiteral("phone.json"));
-    QStringList arguments{QStringLiteral("backup"), QStringLiteral("read"), made.folder(), QStringLiteral("-o"), out,
-                          QStringLiteral("--quiet")};
-    if (!only.isEmpty())
-        arguments << QStringLiteral("--only") << only;
-    const Run run = runTool(arguments);
+    const Run run = runTool(QStringList{QStringLiteral("backup"), QStringLiteral("read"), made.folder(), QStringLiteral("-o"),
+                                        out, QStringLiteral("--quiet")} + options);
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.out, read + "written: " + out.toUtf8() + "\nstatus: 0\n");
 }
