@@ -4,6 +4,8 @@
 #include "support/testsupport.h"
 
 #include <QDirIterator>
+#include <QBuffer>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -24,7 +26,21 @@ const QString kHome = QStringLiteral("HomeDomain");
 const QString kMedia = QStringLiteral("MediaDomain");
 const QByteArray kPassword = "s3cret p\xc3\xa4ss";   // UTF-8, with a space
 const char kVariable[] = "PDEXPORT_BACKUP_PASSWORD";
-const QByteArray kPicture = QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(3000, 'q');
+
+// A real picture: the pages convert and show it, so a broken one would add lines of its own.
+QByteArray picture()
+{
+    static const QByteArray bytes = [] {
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return png;
+    }();
+    return bytes;
+}
 
 using Run = testsupport::ToolRun;
 // Standard input as an empty pipe: no terminal to ask on.
@@ -58,7 +74,8 @@ void fill(SyntheticBackup &made, bool withContacts)
         QStringLiteral("INSERT INTO attachment (ROWID, guid, filename, uti, mime_type, transfer_name) VALUES "
                        "(1, 'a1', '~/Library/SMS/Attachments/ab/12/A1/IMG_0001.PNG', 'public.png', NULL, 'IMG_0001.PNG')"),
         QStringLiteral("INSERT INTO message_attachment_join VALUES (2, 1)")});
-    made.addFile(kMedia, QStringLiteral("Library/SMS/Attachments/ab/12/A1/IMG_0001.PNG"), &kPicture);
+    const QByteArray bytes = picture();
+    made.addFile(kMedia, QStringLiteral("Library/SMS/Attachments/ab/12/A1/IMG_0001.PNG"), &bytes);
 }
 
 // The backup under parent/name, encrypted or not; path of its device folder, empty on failure.
@@ -211,7 +228,7 @@ void TestBackupEncrypted::sameAsUnencrypted()
         }
     }
     if (arguments.first() != QLatin1String("info"))
-        QVERIFY(written.values().contains(kPicture));
+        QVERIFY(written.values().contains(picture()));
     QVERIFY(!encrypted.out.contains(kPassword) && !encrypted.err.contains(kPassword));
     QCOMPARE(SyntheticBackup::hashes(m_encrypted), before);
     QCOMPARE(testsupport::entriesBelow(temporary.path()), QStringList());
