@@ -24,6 +24,8 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <memory>
+
 namespace {
 
 const char kSecondId[] = "ffeeddccbbaa99887766554433221100ffeeddcc";
@@ -38,6 +40,15 @@ Widget *named(const QWidget &window, const QString &name)
             return widget;
     }
     return nullptr;
+}
+
+// Replaces what a field holds, as a person does: select all, then type.
+void typeInto(QLineEdit *field, const QString &text)
+{
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field, text);
+    QCOMPARE(field->text(), text);
 }
 
 QString statusOf(const QWidget &window)
@@ -145,6 +156,9 @@ private slots:
     void passwordDialog();
     void defaultFolders_data();
     void defaultFolders();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_settings;
 };
 
 void TestWindow::initTestCase()
@@ -157,7 +171,11 @@ void TestWindow::initTestCase()
 
 void TestWindow::init()
 {
-    QSettings().clear();
+    // Each test starts with settings of its own, as on a machine the window never ran on.
+    m_settings = std::make_unique<QTemporaryDir>();
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings->path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settings->path());
+    QVERIFY(QSettings().allKeys().isEmpty());
 }
 
 void TestWindow::listsDevices_data()
@@ -271,8 +289,7 @@ void TestWindow::exportMatchesTool()
     QTest::keyClicks(named<QLineEdit>(window, QStringLiteral("Until")), until);
     QTest::keyClicks(named<QLineEdit>(window, QStringLiteral("Conversations")), conversations);
     QLineEdit *folder = named<QLineEdit>(window, QStringLiteral("Export to"));
-    folder->clear();
-    QTest::keyClicks(folder, windowOut);
+    typeInto(folder, windowOut);
     QPushButton *exportButton = named<QPushButton>(window, QStringLiteral("Export"));
     QVERIFY(exportButton->isEnabled());
     QTest::mouseClick(exportButton, Qt::LeftButton);
@@ -327,7 +344,7 @@ void TestWindow::stopDuringLongExport()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     window.openPath(made.folder());
     QLineEdit *folder = named<QLineEdit>(window, QStringLiteral("Export to"));
-    QTest::keyClicks(folder, out);
+    typeInto(folder, out);
     QProgressBar *progress = named<QProgressBar>(window, QStringLiteral("Progress"));
     QPushButton *stop = named<QPushButton>(window, QStringLiteral("Stop"));
     QVERIFY(!stop->isEnabled());
@@ -390,7 +407,7 @@ void TestWindow::folderItCannotWrite()
     MainWindow window;
     window.show();
     window.openPath(made.folder());
-    QTest::keyClicks(named<QLineEdit>(window, QStringLiteral("Export to")), target);
+    typeInto(named<QLineEdit>(window, QStringLiteral("Export to")), target);
     QTest::mouseClick(named<QPushButton>(window, QStringLiteral("Export")), Qt::LeftButton);
     QVERIFY(waitUntilDone(window));
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
@@ -449,7 +466,7 @@ void TestWindow::refusedDevice()
     devices->setCurrentItem(row);
     QVERIFY(statusOf(window).startsWith(QDir::toNativeSeparators(bad.folder()) + QStringLiteral(": ")));
     QVERIFY(statusOf(window).endsWith(state));
-    QTest::keyClicks(named<QLineEdit>(window, QStringLiteral("Export to")), dir.filePath(QStringLiteral("out")));
+    typeInto(named<QLineEdit>(window, QStringLiteral("Export to")), dir.filePath(QStringLiteral("out")));
     QVERIFY(!named<QPushButton>(window, QStringLiteral("Export"))->isEnabled());
     QTest::keyClick(devices, Qt::Key_Return);
     QVERIFY(!window.isExporting());
@@ -532,7 +549,7 @@ void TestWindow::encryptedDevice()
 
     const QString windowOut = dir.filePath(QStringLiteral("window"));
     const QString toolOut = dir.filePath(QStringLiteral("tool"));
-    QTest::keyClicks(named<QLineEdit>(window, QStringLiteral("Export to")), windowOut);
+    typeInto(named<QLineEdit>(window, QStringLiteral("Export to")), windowOut);
     QTest::mouseClick(named<QPushButton>(window, QStringLiteral("Export")), Qt::LeftButton);
     QVERIFY(waitUntilDone(window));
     const testsupport::ToolRun run = testsupport::runTool({QStringLiteral("backup"), QStringLiteral("export"), plain.folder(),
@@ -574,7 +591,7 @@ void TestWindow::phoneDataFile()
 
     const QString windowOut = dir.filePath(QStringLiteral("window"));
     const QString toolOut = dir.filePath(QStringLiteral("tool"));
-    QTest::keyClicks(named<QLineEdit>(window, QStringLiteral("Export to")), windowOut);
+    typeInto(named<QLineEdit>(window, QStringLiteral("Export to")), windowOut);
     QTest::mouseClick(named<QPushButton>(window, QStringLiteral("Export")), Qt::LeftButton);
     QVERIFY(waitUntilDone(window));
     const QString status = statusOf(window);
@@ -606,7 +623,7 @@ void TestWindow::brokenPhoneDataFile()
     window.openPath(data);
     QTRY_VERIFY(statusOf(window).startsWith(data + QStringLiteral(": ")));
     QVERIFY2(statusOf(window).contains(QStringLiteral("contacts[0]")), qPrintable(statusOf(window)));
-    QTest::keyClicks(named<QLineEdit>(window, QStringLiteral("Export to")), dir.filePath(QStringLiteral("out")));
+    typeInto(named<QLineEdit>(window, QStringLiteral("Export to")), dir.filePath(QStringLiteral("out")));
     QVERIFY(!named<QPushButton>(window, QStringLiteral("Export"))->isEnabled());
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
 }
@@ -618,7 +635,7 @@ void TestWindow::tabWalksTheWindow()
     QVERIFY(QTest::qWaitForWindowActive(&opened.window));
     QTemporaryDir &dir = opened.dir;
     MainWindow &window = opened.window;
-    QTest::keyClicks(named<QLineEdit>(window, QStringLiteral("Export to")), dir.filePath(QStringLiteral("out")));
+    typeInto(named<QLineEdit>(window, QStringLiteral("Export to")), dir.filePath(QStringLiteral("out")));
     QTreeWidget *devices = named<QTreeWidget>(window, QStringLiteral("Devices"));
     devices->setFocus();
     QStringList walked;
@@ -645,7 +662,7 @@ void TestWindow::filterKeepingNothing()
     for (const char *kind : {"contacts", "calls", "calendar", "bookmarks"})
         named<QCheckBox>(window, QLatin1String(kind))->setChecked(false);
     QTest::keyClicks(named<QLineEdit>(window, QStringLiteral("Conversations")), QStringLiteral("Zed"));
-    QTest::keyClicks(named<QLineEdit>(window, QStringLiteral("Export to")), out);
+    typeInto(named<QLineEdit>(window, QStringLiteral("Export to")), out);
     QTest::keyClick(named<QLineEdit>(window, QStringLiteral("Export to")), Qt::Key_Enter);
     QVERIFY(waitUntilDone(window));
     const testsupport::ToolRun run = testsupport::runTool({QStringLiteral("backup"), QStringLiteral("export"), made.folder(),
@@ -665,7 +682,7 @@ void TestWindow::badDateSaysSo()
     QTemporaryDir &dir = opened.dir;
     MainWindow &window = opened.window;
     QTest::keyClicks(named<QLineEdit>(window, QStringLiteral("From")), QStringLiteral("3/14/2023"));
-    QTest::keyClicks(named<QLineEdit>(window, QStringLiteral("Export to")), dir.filePath(QStringLiteral("out")));
+    typeInto(named<QLineEdit>(window, QStringLiteral("Export to")), dir.filePath(QStringLiteral("out")));
     QTest::mouseClick(named<QPushButton>(window, QStringLiteral("Export")), Qt::LeftButton);
     QVERIFY(!window.isExporting());
     QCOMPARE(statusOf(window), QStringLiteral("From needs a date as yyyy-MM-dd, not \"3/14/2023\""));
@@ -681,9 +698,11 @@ void TestWindow::remembersFolders()
     const QString out = dir.filePath(QStringLiteral("out"));
     {
         MainWindow window;
+        window.show();
         window.openPath(dir.path());
-        QTest::keyClicks(named<QLineEdit>(window, QStringLiteral("Export to")), out);
+        typeInto(named<QLineEdit>(window, QStringLiteral("Export to")), out);
         QTest::mouseClick(named<QPushButton>(window, QStringLiteral("Export")), Qt::LeftButton);
+        QVERIFY(window.isExporting());
         QVERIFY(waitUntilDone(window));
     }
     MainWindow again;
