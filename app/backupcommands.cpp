@@ -175,8 +175,11 @@ int readInto(CommandContext &context, const IosBackup &backup, const BackupReade
     const QString dataPath = QFileInfo(dataFile).absoluteFilePath();
     const QString mediaDir = picturePath(dataPath);
     options.mediaFolder = mediaDir;
-    // Found out before the backup is read, not after.
+    // Found out before the backup is read, not after; the backup itself is never written.
     QString problem;
+    if (OutputFolder::liesInside(dataPath, backup.device().folder) || OutputFolder::liesInside(mediaDir, backup.device().folder))
+        return context.fail(QStringLiteral("%1 lies inside the backup %2; give a file outside it")
+                                .arg(dataFile, QDir::toNativeSeparators(backup.device().folder)));
     if (dataFile.endsWith(QLatin1Char('/')) || QFileInfo(dataPath).isDir())
         return context.fail(QStringLiteral("%1 is a folder; give the name of a file").arg(dataFile));
     if (!OutputFolder::make(QFileInfo(dataPath).absolutePath(), problem))

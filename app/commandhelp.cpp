@@ -65,13 +65,13 @@ const HelpRow kHelp[] = {
     {"backup info",
      "Tells what an unencrypted iPhone backup (iOS 10 or later) holds: the device, its iOS\n"
      "version, the backup's date and, for each kind of data, how much of it there is.",
-     "BACKUP\tthe backup's device folder, or a folder that holds device folders",
+     "BACKUP\tthe backup's device folder (or a file in it, such as Manifest.db), or a folder that holds device folders",
      "--json\tprint the same as one JSON object",
      "pdexport backup info ~/Library/Application\\ Support/MobileSync/Backup/00008030-0011"},
     {"backup read",
      "Reads an iPhone backup into a phone-data file; the files its records refer to (photos,\n"
      "attachments) go into the folder OUT.media beside it. The backup is never changed.",
-     "BACKUP\tthe backup's device folder, or a folder that holds device folders",
+     "BACKUP\tthe backup's device folder (or a file in it, such as Manifest.db), or a folder that holds device folders",
      "-o OUT.json\tthe phone-data file to write (required)\n"
      "--only KINDS\ta comma list of contacts, messages, calls, calendar, bookmarks, notes, whatsapp\n"
      "--since DATE\tmessages, calls and visits from this day on (yyyy-MM-dd)\n"
@@ -83,7 +83,7 @@ const HelpRow kHelp[] = {
      "into DIR, one folder per kind, with a start page DIR/index.html linking every result; then\n"
      "prints where each result went and a summary of what was read and written. A result replaces\n"
      "an earlier one only when it was written whole; files of your own in DIR are left alone.",
-     "BACKUP\tthe backup's device folder, or a folder that holds device folders\n"
+     "BACKUP\tthe backup's device folder (or a file in it, such as Manifest.db), or a folder that holds device folders\n"
      "DIR\tthe folder to write into",
      "--only KINDS\ta comma list of contacts, messages, calls, calendar, bookmarks, notes, whatsapp\n"
      "--since DATE\tmessages, calls and visits from this day on (yyyy-MM-dd)\n"

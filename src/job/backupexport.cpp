@@ -11,7 +11,6 @@
 
 #include "backup/backupcontents.h"
 #include "backup/backupreader.h"
-#include "backup/contactmatcher.h"
 #include "backup/iosbackup.h"
 #include "frame/dataexporter.h"
 #include "frame/smsdataexporter.h"
@@ -19,23 +18,17 @@
 #include "host/ioscontact.h"
 #include "host/msgsession.h"
 #include "host/prdata.h"
-#include "host/prnoteitem.h"
 #include "host/prwhatsappitem.h"
 
-#include <QBuffer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
-#include <QHash>
 #include <QImage>
-#include <QImageReader>
 #include <QSaveFile>
 #include <QThread>
 #include <QThreadPool>
 #include <QtConcurrent>
 
 #include <atomic>
-#include <cerrno>
 #include <mutex>
 
 namespace {
@@ -136,28 +129,6 @@ struct StepProgress {
     void *owner = nullptr;
     bool (*tell)(void *owner) = nullptr;
 };
-
-bool isInside(const QString &path, const QString &folder)
-{
-    return path == folder || path.startsWith(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'));
-}
-
-// The path as the system resolves it, through links: its nearest existing folder resolved,
-// the rest added as it is.
-QString resolved(const QString &path)
-{
-    QString existing = QFileInfo(path).absoluteFilePath();
-    QString rest;
-    while (!existing.isEmpty() && !QFileInfo::exists(existing)) {
-        rest = QFileInfo(existing).fileName() + (rest.isEmpty() ? QString() : QLatin1Char('/') + rest);
-        const QString parent = QFileInfo(existing).path();
-        if (parent == existing)
-            break;
-        existing = parent;
-    }
-    const QString canonical = QFileInfo(existing).canonicalFilePath();
-    return rest.isEmpty() ? canonical : canonical + QLatin1Char('/') + rest;
-}
 
 } // namespace
 
@@ -313,8 +284,7 @@ void BackupExport::Private::warn(const QString &text)
 bool BackupExport::Private::checkFolder()
 {
     if (backup && !backup->device().folder.isEmpty()) {
-        const QString device = resolved(backup->device().folder);
-        if (isInside(resolved(folder), device)) {
+        if (OutputFolder::liesInside(folder, backup->device().folder)) {
             errorString = QStringLiteral("%1 lies inside the backup %2; give a folder outside it")
                               .arg(QDir::toNativeSeparators(folder), QDir::toNativeSeparators(backup->device().folder));
             return false;

@@ -35,16 +35,17 @@ public:
 
     // Where the export stands; total and done count work units across every step.
     struct Progress {
-        QString step;                 // what runs, in words: "reading messages", "conversation pages"
+        QString step;                 // what runs, in words: "reading messages", "writing the conversation pages"
         qint64 done = 0;
         qint64 total = 0;
     };
-    // Called from the thread that runs the export; returning true asks it to stop.
+    // Called from the thread that runs the export, also while the backup is read; returning
+    // true asks it to stop.
     using ProgressFunction = std::function<bool(const Progress &)>;
 
     // One result of the export.
     struct Step {
-        QString kind;                 // "contacts", "messages", "whatsapp", ...
+        QString kind;                 // "phone" (the phone-data file), "contacts", "messages", "whatsapp", ...
         QString words;                // how the tool names it: "contacts export csv"
         QString what;                 // what it holds, in a person's words: "contacts (AOL CSV)"
         QString path;                 // the file or folder written, absolute
@@ -58,9 +59,9 @@ public:
         QString kind;
         qint64 read = 0;              // contacts, conversations, chats, calls, events, notes, bookmarks
         qint64 items = 0;             // messages of the conversations or chats; 0 elsewhere
-        qint64 written = 0;
+        qint64 written = 0;           // results of the kind written (files, or folders of pages)
         QStringList left;             // what was left out, one line each (a locked note by its title)
-        QString counted;              // read and items in words: "2 conversations, 10,004 messages"
+        QString counted;              // read and items in words: "2 conversations, 10004 messages"
     };
     // The records and items of a kind in words, as backup info and the summary say them.
     static QString countWords(const QString &kind, qint64 records, qint64 items = -1);
@@ -91,11 +92,14 @@ public:
     const Options &options() const;
     void setProgressFunction(ProgressFunction progress);
 
-    // Runs the whole export into folder; blocks until done or stopped.
+    // Runs the whole export into folder; blocks until done or stopped. Steps run on a pool of
+    // their own; at jobs 1 one after another in the calling thread.
     Outcome run(const QString &folder);
-    // Asks a running export to stop as soon as it can; safe from any thread.
+    // Asks a running export to stop as soon as it can; safe from any thread. A stop asked
+    // for before run() belongs to no run.
     void requestStop();
 
+    // What the last run did; read them once run() has returned.
     QList<Step> steps() const;
     QList<KindSummary> summary() const;
     QStringList warnings() const;       // once each

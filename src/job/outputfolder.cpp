@@ -31,7 +31,31 @@ int probeWrite(int fd)
     return written == bytes.size() ? 0 : (written < 0 ? errno : ENOSPC);
 }
 
+// The path as the system resolves it, through links: its nearest existing folder resolved,
+// the rest added as it is.
+QString resolved(const QString &path)
+{
+    QString existing = QFileInfo(path).absoluteFilePath();
+    QString rest;
+    while (!existing.isEmpty() && !QFileInfo::exists(existing)) {
+        rest = QFileInfo(existing).fileName() + (rest.isEmpty() ? QString() : QLatin1Char('/') + rest);
+        const QString parent = QFileInfo(existing).path();
+        if (parent == existing)
+            break;
+        existing = parent;
+    }
+    const QString canonical = QFileInfo(existing).canonicalFilePath();
+    return rest.isEmpty() ? canonical : canonical + QLatin1Char('/') + rest;
+}
+
 } // namespace
+
+bool OutputFolder::liesInside(const QString &path, const QString &folder)
+{
+    const QString inner = resolved(path);
+    const QString outer = resolved(folder);
+    return !outer.isEmpty() && (inner == outer || inner.startsWith(outer + QLatin1Char('/')));
+}
 
 bool OutputFolder::make(const QString &path, QString &problem)
 {

@@ -13,4 +13,6 @@ public:
     // Why writing the file (or into the folder) at path fails, as far as the tool can see:
     // "cannot write into out: Permission denied"; empty when it sees nothing wrong.
     static QString writeProblem(const QString &path, bool isFolder);
+    // Whether path, made or not yet, lies in folder or is it, links followed.
+    static bool liesInside(const QString &path, const QString &folder);
 };

@@ -44,6 +44,7 @@ private slots:
     void exportAsAPersonMeetsIt();
     void summaryAndStartPage();
     void deviceListMarksRefusals();
+    void rereadKeepsOneCopy();
 };
 
 void TestBackupCommands::info()
@@ -252,6 +253,9 @@ void TestBackupCommands::exportAsAPersonMeetsIt_data()
     QTest::newRow("output inside the backup")
         << QStringList{"export", "{backup}", "{backup}/out"} << 2
         << "pdexport: {backup}/out lies inside the backup {backup}; give a folder outside it\n" << false;
+    QTest::newRow("read into the backup")
+        << QStringList{"read", "{backup}", "-o", "{backup}/phone.json"} << 2
+        << "pdexport: {backup}/phone.json lies inside the backup {backup}; give a file outside it\n" << false;
     QTest::newRow("output is a file")
         << QStringList{"export", "{backup}", "{file}"} << 2
         << "pdexport: {file} is a file; give a folder to export into\n" << false;
@@ -364,6 +368,45 @@ void TestBackupCommands::deviceListMarksRefusals()
     QVERIFY2(lines.at(2).startsWith("  " + locked.folder().toUtf8() + "  Ann's iPhone, iOS 17.2, 2024-03-14 09:26  (refused: "
                                     "this backup is encrypted"), lines.at(2).constData());
     QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("out"))));
+}
+
+// Read twice into the same file: one copy of each media file under its first name; a stopped
+// third read leaves the file and its media folder as they were, a person's own file among them.
+void TestBackupCommands::rereadKeepsOneCopy()
+{
+    QTemporaryDir dir;
+    SyntheticBackup made(dir.filePath(QStringLiteral("backups")));
+    PhoneBackups::everyKind(made);
+    PhoneBackups::hostileTexts(made, 3);
+    const QString out = dir.filePath(QStringLiteral("phone.json"));
+    const QString media = dir.filePath(QStringLiteral("phone.media"));
+    const QStringList read{QStringLiteral("backup"), QStringLiteral("read"), made.folder(), QStringLiteral("-o"), out,
+                           QStringLiteral("--quiet")};
+    QCOMPARE(runTool(read).exitCode, 0);
+    const QStringList first = QDir(media).entryList(QDir::Files, QDir::Name);
+    // John's photo (contact 1, a PNG) and the attachment under its cleaned name.
+    QCOMPARE(first, (QStringList{QStringLiteral("contact-1.png"), QStringLiteral("img src=x.png")}));
+    QCOMPARE(runTool(read).exitCode, 0);
+    QCOMPARE(QDir(media).entryList(QDir::Files, QDir::Name), first);
+    QFile mine(media + QStringLiteral("/mine.txt"));
+    QVERIFY(mine.open(QIODevice::WriteOnly));
+    mine.write("mine");
+    mine.close();
+    QCOMPARE(runTool(read).exitCode, 0);
+    QCOMPARE(QDir(media).entryList(QDir::Files, QDir::Name), first + QStringList{QStringLiteral("mine.txt")});
+    const auto before = SyntheticBackup::hashes(dir.path() + QStringLiteral("/phone.media"));
+    QFile file(out);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray data = file.readAll();
+    file.close();
+    const Run stopped = runTool(read + QStringList{QStringLiteral("--cancel-after"), QStringLiteral("3")});
+    QCOMPARE(stopped.exitCode, 1);
+    QCOMPARE(stopped.err, QByteArray("pdexport: stopped while reading the backup; nothing was written\n"));
+    QCOMPARE(SyntheticBackup::hashes(dir.path() + QStringLiteral("/phone.media")), before);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), data);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             (QStringList{QStringLiteral("backups"), QStringLiteral("phone.json"), QStringLiteral("phone.media")}));
 }
 
 QTEST_MAIN(TestBackupCommands)
