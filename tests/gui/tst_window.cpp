@@ -147,6 +147,7 @@ private slots:
     void refusedDevice();
     void encryptedDevice_data();
     void encryptedDevice();
+    void cancelWhilePasswordIsChecked();
     void phoneDataFile();
     void brokenPhoneDataFile();
     void tabWalksTheWindow();
@@ -561,6 +562,47 @@ void TestWindow::encryptedDevice()
     // The password lives in memory only: the settings never hold it.
     QSettings().sync();
     QVERIFY(!testsupport::readAll(QSettings().fileName()).contains("horse"));
+}
+
+// Cancel while the key is derived: the dialog goes at once, the window answers, and the backup
+// stays closed when the derivation ends.
+void TestWindow::cancelWhilePasswordIsChecked()
+{
+    QTemporaryDir dir;
+    SyntheticBackup made(dir.path());
+    BackupFixtures::fillSmall(made);
+    BackupEncryptor::Options slow;
+    slow.passwordIterations = 3000000;
+    BackupEncryptor encryptor(slow);
+    QVERIFY2(encryptor.encrypt(made.folder()), qPrintable(encryptor.error()));
+
+    MainWindow window;
+    window.show();
+    bool cancelled = false;
+    QTimer person;
+    person.setInterval(20);
+    connect(&person, &QTimer::timeout, &window, [&]() {
+        auto *dialog = qobject_cast<PasswordDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        QPushButton *ok = named<QPushButton>(*dialog, QStringLiteral("OK"));
+        if (ok->isEnabled()) {
+            QTest::keyClicks(named<QLineEdit>(*dialog, QStringLiteral("Backup password")), QStringLiteral("correct horse"));
+            QTest::mouseClick(ok, Qt::LeftButton);
+            return;
+        }
+        QTest::mouseClick(named<QPushButton>(*dialog, QStringLiteral("Cancel")), Qt::LeftButton);
+        cancelled = true;
+    });
+    person.start();
+    window.openPath(made.folder());
+    person.stop();
+    QVERIFY(cancelled);
+    QVERIFY(statusOf(window).contains(QStringLiteral("this backup is encrypted; open it with its password")));
+    QVERIFY(!named<QPushButton>(window, QStringLiteral("Export"))->isEnabled());
+    // The derivation ends on its own; the window stays as the person left it.
+    QTest::qWait(200);
+    QVERIFY(!named<QCheckBox>(window, QStringLiteral("contacts"))->isEnabled());
 }
 
 // A phone-data file the tool read from a backup opens as one device with the backup's counts,
