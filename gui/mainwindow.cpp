@@ -98,6 +98,7 @@ void MainWindow::buildWidgets()
     auto *central = new QWidget(this);
     auto *layout = new QVBoxLayout(central);
 
+    // Each mnemonic letter is used once, the menus' F and H included.
     auto *devicesRow = new QHBoxLayout;
     auto *devicesLabel = new QLabel(tr("&Devices"), central);
     m_openSource = new QPushButton(tr("&Open…"), central);
@@ -148,20 +149,20 @@ void MainWindow::buildWidgets()
     m_from->edit()->setToolTip(tr("Messages, calls and visits from this day on; empty: no limit"));
     m_until->edit()->setToolTip(tr("Messages, calls and visits up to and including this day; empty: no limit"));
     m_conversations->setToolTip(tr("Only conversations and chats one of whose names or addresses holds one of these"));
-    form->addRow(tr("&From:"), m_from);
+    form->addRow(tr("F&rom:"), m_from);
     form->addRow(tr("&Until:"), m_until);
     form->addRow(tr("&Conversations:"), m_conversations);
     choices->addWidget(filters, 1);
     layout->addLayout(choices);
 
     auto *folderRow = new QHBoxLayout;
-    auto *folderLabel = new QLabel(tr("&Export to:"), central);
+    auto *folderLabel = new QLabel(tr("Export &to:"), central);
     m_folder = new QLineEdit(central);
     m_folder->setAccessibleName(tr("Export to"));
     m_folder->setPlaceholderText(tr("a folder for the exported files"));
     folderLabel->setBuddy(m_folder);
     connect(m_folder, &QLineEdit::textChanged, this, &MainWindow::updateActions);
-    m_chooseFolder = new QPushButton(tr("C&hoose…"), central);
+    m_chooseFolder = new QPushButton(tr("Choos&e…"), central);
     m_chooseFolder->setAccessibleName(tr("Choose…"));
     connect(m_chooseFolder, &QPushButton::clicked, this, &MainWindow::chooseFolder);
     folderRow->addWidget(folderLabel);
