@@ -1,4 +1,5 @@
 #include "avmedia.h"
+
 #include "avfree.h"
 
 #include <QFile>
