@@ -304,9 +304,12 @@ void MainWindow::addEntries(const QList<DeviceScan::Entry> &entries)
     QTreeWidgetItem *locked = nullptr;
     for (const DeviceScan::Entry &entry : entries) {
         auto *item = new QTreeWidgetItem(m_devices);
-        item->setText(NameColumn, orUnknown(entry.device.name));
-        item->setText(VersionColumn, entry.phoneData ? tr("phone data") : orUnknown(entry.device.iosVersion));
-        item->setText(DateColumn, localDate(entry.device.date));
+        // A folder that is no backup has no device to name: its own name stands there.
+        const bool noBackup = entry.refusal == IosBackup::NotABackup && !entry.phoneData;
+        item->setText(NameColumn, noBackup ? QFileInfo(entry.device.folder).fileName() : orUnknown(entry.device.name));
+        item->setText(VersionColumn, entry.phoneData ? tr("phone data")
+                                                     : noBackup ? QString() : orUnknown(entry.device.iosVersion));
+        item->setText(DateColumn, noBackup ? QString() : localDate(entry.device.date));
         // An encrypted backup is only marked: its password opens it. Other refusals say why.
         QString state;
         if (entry.isEncrypted())

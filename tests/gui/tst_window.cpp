@@ -477,6 +477,8 @@ void TestWindow::refusedDevice()
     QTreeWidget *devices = named<QTreeWidget>(window, QStringLiteral("Devices"));
     QTreeWidgetItem *row = devices->topLevelItem(devices->topLevelItemCount() - 1);
     QVERIFY2(row->text(3).startsWith(state), qPrintable(row->text(3)));
+    // Named by its folder where it is no backup, else by its device.
+    QCOMPARE(row->text(0), fault == QLatin1String("no index") ? QFileInfo(bad.folder()).fileName() : QStringLiteral("Ann's iPhone"));
     devices->setCurrentItem(row);
     QVERIFY(statusOf(window).startsWith(QDir::toNativeSeparators(bad.folder()) + QStringLiteral(": ")));
     QVERIFY(statusOf(window).endsWith(state));
