@@ -104,7 +104,6 @@ void MainWindow::buildWidgets()
     m_openSource = new QPushButton(tr("&Open…"), central);
     m_openSource->setAccessibleName(tr("Open…"));
     m_openSource->setToolTip(tr("Open a backup folder, a folder of backups or a phone-data file"));
-    connect(m_openSource, &QPushButton::clicked, this, &MainWindow::chooseSource);
     devicesRow->addWidget(devicesLabel);
     devicesRow->addStretch(1);
     devicesRow->addWidget(m_openSource);
@@ -238,9 +237,15 @@ void MainWindow::buildMenus()
     QMenu *file = menuBar()->addMenu(tr("&File"));
     QAction *open = file->addAction(tr("&Open…"), this, &MainWindow::chooseSource);
     open->setShortcut(QKeySequence::Open);
-    file->addAction(tr("Open &Phone-Data File…"), this, &MainWindow::choosePhoneData);
+    QAction *openData = file->addAction(tr("Open &Phone-Data File…"), this, &MainWindow::choosePhoneData);
     m_recent = file->addMenu(tr("Open &Recent"));
     fillRecent();
+    // The button beside the devices offers the same: a folder, a file, or one opened before.
+    auto *openMenu = new QMenu(m_openSource);
+    openMenu->addAction(tr("&Backup Folder…"), this, &MainWindow::chooseSource);
+    openMenu->addAction(openData->text(), this, &MainWindow::choosePhoneData);
+    openMenu->addMenu(m_recent);
+    m_openSource->setMenu(openMenu);
     file->addSeparator();
     QAction *quit = file->addAction(tr("&Quit"), this, &QWidget::close);
     quit->setShortcut(QKeySequence::Quit);
