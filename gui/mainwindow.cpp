@@ -104,7 +104,6 @@ void MainWindow::buildWidgets()
     m_openSource = new QPushButton(tr("&Open…"), central);
     m_openSource->setAccessibleName(tr("Open…"));
     m_openSource->setToolTip(tr("Open a backup folder, a folder of backups or a phone-data file"));
-    connect(m_openSource, &QPushButton::clicked, this, &MainWindow::chooseSource);
     devicesRow->addWidget(devicesLabel);
     devicesRow->addStretch(1);
     devicesRow->addWidget(m_openSource);
@@ -238,9 +237,15 @@ void MainWindow::buildMenus()
     QMenu *file = menuBar()->addMenu(tr("&File"));
     QAction *open = file->addAction(tr("&Open…"), this, &MainWindow::chooseSource);
     open->setShortcut(QKeySequence::Open);
-    file->addAction(tr("Open &Phone-Data File…"), this, &MainWindow::choosePhoneData);
+    QAction *openData = file->addAction(tr("Open &Phone-Data File…"), this, &MainWindow::choosePhoneData);
     m_recent = file->addMenu(tr("Open &Recent"));
     fillRecent();
+    // The button beside the devices offers the same: a folder, a file, or one opened before.
+    auto *openMenu = new QMenu(m_openSource);
+    openMenu->addAction(tr("&Backup Folder…"), this, &MainWindow::chooseSource);
+    openMenu->addAction(openData->text(), this, &MainWindow::choosePhoneData);
+    openMenu->addMenu(m_recent);
+    m_openSource->setMenu(openMenu);
     file->addSeparator();
     QAction *quit = file->addAction(tr("&Quit"), this, &QWidget::close);
     quit->setShortcut(QKeySequence::Quit);
@@ -304,9 +309,12 @@ void MainWindow::addEntries(const QList<DeviceScan::Entry> &entries)
     QTreeWidgetItem *locked = nullptr;
     for (const DeviceScan::Entry &entry : entries) {
         auto *item = new QTreeWidgetItem(m_devices);
-        item->setText(NameColumn, orUnknown(entry.device.name));
-        item->setText(VersionColumn, entry.phoneData ? tr("phone data") : orUnknown(entry.device.iosVersion));
-        item->setText(DateColumn, localDate(entry.device.date));
+        // A folder that is no backup has no device to name: its own name stands there.
+        const bool noBackup = entry.refusal == IosBackup::NotABackup && !entry.phoneData;
+        item->setText(NameColumn, noBackup ? QFileInfo(entry.device.folder).fileName() : orUnknown(entry.device.name));
+        item->setText(VersionColumn, entry.phoneData ? tr("phone data")
+                                                     : noBackup ? QString() : orUnknown(entry.device.iosVersion));
+        item->setText(DateColumn, noBackup ? QString() : localDate(entry.device.date));
         // An encrypted backup is only marked: its password opens it. Other refusals say why.
         QString state;
         if (entry.isEncrypted())

@@ -24,6 +24,7 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -110,6 +111,18 @@ bool waitUntilDone(const MainWindow &window, int milliseconds = 120000)
         QTest::qWait(20);
     }
     return true;
+}
+
+// A person at the password dialog: every few moments, while it is up, act is given the dialog
+// and whether it waits for a password (false while one is checked).
+void answerPasswords(QTimer &person, QObject *context, const std::function<void(PasswordDialog &, bool)> &act)
+{
+    person.setInterval(20);
+    QObject::connect(&person, &QTimer::timeout, context, [act]() {
+        if (auto *dialog = qobject_cast<PasswordDialog *>(QApplication::activeModalWidget()))
+            act(*dialog, named<QPushButton>(*dialog, QStringLiteral("OK"))->isEnabled());
+    });
+    person.start();
 }
 
 // A small backup opened in a shown window, as most tests begin.
@@ -464,6 +477,8 @@ void TestWindow::refusedDevice()
     QTreeWidget *devices = named<QTreeWidget>(window, QStringLiteral("Devices"));
     QTreeWidgetItem *row = devices->topLevelItem(devices->topLevelItemCount() - 1);
     QVERIFY2(row->text(3).startsWith(state), qPrintable(row->text(3)));
+    // Named by its folder where it is no backup, else by its device.
+    QCOMPARE(row->text(0), fault == QLatin1String("no index") ? QFileInfo(bad.folder()).fileName() : QStringLiteral("Ann's iPhone"));
     devices->setCurrentItem(row);
     QVERIFY(statusOf(window).startsWith(QDir::toNativeSeparators(bad.folder()) + QStringLiteral(": ")));
     QVERIFY(statusOf(window).endsWith(state));
@@ -505,29 +520,23 @@ void TestWindow::encryptedDevice()
     QString statusSeen;
     int tried = 0;
     QTimer person;
-    person.setInterval(20);
-    connect(&person, &QTimer::timeout, &window, [&]() {
-        auto *dialog = qobject_cast<PasswordDialog *>(QApplication::activeModalWidget());
-        if (!dialog)
+    answerPasswords(person, &window, [&](PasswordDialog &dialog, bool waiting) {
+        if (!waiting)
             return;
-        QPushButton *ok = named<QPushButton>(*dialog, QStringLiteral("OK"));
-        if (!ok->isEnabled())
-            return;
-        QLabel *problem = named<QLabel>(*dialog, QStringLiteral("Password problem"));
+        QLabel *problem = named<QLabel>(dialog, QStringLiteral("Password problem"));
         if (tried > 0 && problemSeen.isEmpty()) {
             problemSeen = problem->text();
             statusSeen = statusOf(window);
         }
         if (tried == attempts.size()) {
-            QTest::mouseClick(named<QPushButton>(*dialog, QStringLiteral("Cancel")), Qt::LeftButton);
+            QTest::mouseClick(named<QPushButton>(dialog, QStringLiteral("Cancel")), Qt::LeftButton);
             return;
         }
-        QLineEdit *field = named<QLineEdit>(*dialog, QStringLiteral("Backup password"));
+        QLineEdit *field = named<QLineEdit>(dialog, QStringLiteral("Backup password"));
         QCOMPARE(field->echoMode(), QLineEdit::Password);
         QTest::keyClicks(field, attempts.at(tried++));
-        QTest::mouseClick(ok, Qt::LeftButton);
+        QTest::mouseClick(named<QPushButton>(dialog, QStringLiteral("OK")), Qt::LeftButton);
     });
-    person.start();
     window.openPath(made.folder());
     person.stop();
     QTreeWidget *devices = named<QTreeWidget>(window, QStringLiteral("Devices"));
@@ -580,21 +589,15 @@ void TestWindow::cancelWhilePasswordIsChecked()
     window.show();
     bool cancelled = false;
     QTimer person;
-    person.setInterval(20);
-    connect(&person, &QTimer::timeout, &window, [&]() {
-        auto *dialog = qobject_cast<PasswordDialog *>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        QPushButton *ok = named<QPushButton>(*dialog, QStringLiteral("OK"));
-        if (ok->isEnabled()) {
-            QTest::keyClicks(named<QLineEdit>(*dialog, QStringLiteral("Backup password")), QStringLiteral("correct horse"));
-            QTest::mouseClick(ok, Qt::LeftButton);
+    answerPasswords(person, &window, [&](PasswordDialog &dialog, bool waiting) {
+        if (waiting) {
+            QTest::keyClicks(named<QLineEdit>(dialog, QStringLiteral("Backup password")), QStringLiteral("correct horse"));
+            QTest::mouseClick(named<QPushButton>(dialog, QStringLiteral("OK")), Qt::LeftButton);
             return;
         }
-        QTest::mouseClick(named<QPushButton>(*dialog, QStringLiteral("Cancel")), Qt::LeftButton);
+        QTest::mouseClick(named<QPushButton>(dialog, QStringLiteral("Cancel")), Qt::LeftButton);
         cancelled = true;
     });
-    person.start();
     window.openPath(made.folder());
     person.stop();
     QVERIFY(cancelled);
