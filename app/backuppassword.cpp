@@ -11,6 +11,8 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -33,12 +35,21 @@ extern "C" void onPromptInterrupt(int)
 
 } // namespace
 
-bool BackupPassword::readFirstLine(int descriptor, SecretBytes &line)
+bool BackupPassword::readFirstLine(int descriptor, SecretBytes &line, const sigset_t *waitMask)
 {
     SecretBytes buffer(kMaxPassword);
     std::size_t size = 0;
     bool any = false;
     for (;;) {
+        if (waitMask) {
+            // Ctrl-C is let in only while waiting, so it cannot slip in just before a read.
+            pollfd input {descriptor, POLLIN, 0};
+            if (ppoll(&input, 1, nullptr, waitMask) < 0) {
+                if (errno == EINTR && !g_promptInterrupted)
+                    continue;
+                break;
+            }
+        }
         char c = 0;
         const ssize_t got = ::read(descriptor, &c, 1);
         if (got < 0 && errno == EINTR && !g_promptInterrupted)
@@ -103,7 +114,13 @@ BackupPassword::Outcome BackupPassword::acquire(const QString &passwordFile, con
         quiet.c_lflag &= ~tcflag_t(ECHO);
         tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
     }
-    // Ctrl-C must end the prompt with the echo back on, not leave the terminal silent.
+    // Ctrl-C must end the prompt with the echo back on, not leave the terminal silent: it is
+    // held back but while the prompt waits for a key, and taken by our handler.
+    sigset_t interruptOnly;
+    sigset_t previousMask;
+    sigemptyset(&interruptOnly);
+    sigaddset(&interruptOnly, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &interruptOnly, &previousMask);
     struct sigaction interrupt {};
     struct sigaction previous {};
     interrupt.sa_handler = onPromptInterrupt;
@@ -112,7 +129,11 @@ BackupPassword::Outcome BackupPassword::acquire(const QString &passwordFile, con
     sigaction(SIGINT, &interrupt, &previous);
     std::fprintf(stderr, "%s", prompt.toLocal8Bit().constData());
     std::fflush(stderr);
-    readFirstLine(STDIN_FILENO, password);
+    sigset_t waitMask = previousMask;
+    sigdelset(&waitMask, SIGINT);
+    readFirstLine(STDIN_FILENO, password, &waitMask);
+    // A Ctrl-C held back meanwhile reaches our handler before the old one returns.
+    pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
     sigaction(SIGINT, &previous, nullptr);
     if (terminal)
         tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <csignal>
 #include <functional>
 
 class CommandContext;
@@ -36,6 +37,7 @@ public:
     static Outcome acquire(const QString &passwordFile, const QString &prompt, SecretBytes &password,
                            QString *problem);
     // The first line of what the device gives, without its line end; read byte by byte, so no
-    // buffer keeps a copy. False when nothing could be read.
-    static bool readFirstLine(int descriptor, SecretBytes &line);
+    // buffer keeps a copy. False when nothing could be read. With waitMask, each wait for a byte
+    // runs under that signal mask, and a Ctrl-C then ends the line.
+    static bool readFirstLine(int descriptor, SecretBytes &line, const sigset_t *waitMask = nullptr);
 };

@@ -98,12 +98,12 @@ void MainWindow::buildWidgets()
     auto *central = new QWidget(this);
     auto *layout = new QVBoxLayout(central);
 
+    // Each mnemonic letter is used once, the menus' F and H included.
     auto *devicesRow = new QHBoxLayout;
     auto *devicesLabel = new QLabel(tr("&Devices"), central);
     m_openSource = new QPushButton(tr("&Open…"), central);
     m_openSource->setAccessibleName(tr("Open…"));
     m_openSource->setToolTip(tr("Open a backup folder, a folder of backups or a phone-data file"));
-    connect(m_openSource, &QPushButton::clicked, this, &MainWindow::chooseSource);
     devicesRow->addWidget(devicesLabel);
     devicesRow->addStretch(1);
     devicesRow->addWidget(m_openSource);
@@ -148,20 +148,20 @@ void MainWindow::buildWidgets()
     m_from->edit()->setToolTip(tr("Messages, calls and visits from this day on; empty: no limit"));
     m_until->edit()->setToolTip(tr("Messages, calls and visits up to and including this day; empty: no limit"));
     m_conversations->setToolTip(tr("Only conversations and chats one of whose names or addresses holds one of these"));
-    form->addRow(tr("&From:"), m_from);
+    form->addRow(tr("F&rom:"), m_from);
     form->addRow(tr("&Until:"), m_until);
     form->addRow(tr("&Conversations:"), m_conversations);
     choices->addWidget(filters, 1);
     layout->addLayout(choices);
 
     auto *folderRow = new QHBoxLayout;
-    auto *folderLabel = new QLabel(tr("&Export to:"), central);
+    auto *folderLabel = new QLabel(tr("Export &to:"), central);
     m_folder = new QLineEdit(central);
     m_folder->setAccessibleName(tr("Export to"));
     m_folder->setPlaceholderText(tr("a folder for the exported files"));
     folderLabel->setBuddy(m_folder);
     connect(m_folder, &QLineEdit::textChanged, this, &MainWindow::updateActions);
-    m_chooseFolder = new QPushButton(tr("C&hoose…"), central);
+    m_chooseFolder = new QPushButton(tr("Choos&e…"), central);
     m_chooseFolder->setAccessibleName(tr("Choose…"));
     connect(m_chooseFolder, &QPushButton::clicked, this, &MainWindow::chooseFolder);
     folderRow->addWidget(folderLabel);
@@ -237,9 +237,15 @@ void MainWindow::buildMenus()
     QMenu *file = menuBar()->addMenu(tr("&File"));
     QAction *open = file->addAction(tr("&Open…"), this, &MainWindow::chooseSource);
     open->setShortcut(QKeySequence::Open);
-    file->addAction(tr("Open &Phone-Data File…"), this, &MainWindow::choosePhoneData);
+    QAction *openData = file->addAction(tr("Open &Phone-Data File…"), this, &MainWindow::choosePhoneData);
     m_recent = file->addMenu(tr("Open &Recent"));
     fillRecent();
+    // The button beside the devices offers the same: a folder, a file, or one opened before.
+    auto *openMenu = new QMenu(m_openSource);
+    openMenu->addAction(tr("&Backup Folder…"), this, &MainWindow::chooseSource);
+    openMenu->addAction(openData->text(), this, &MainWindow::choosePhoneData);
+    openMenu->addMenu(m_recent);
+    m_openSource->setMenu(openMenu);
     file->addSeparator();
     QAction *quit = file->addAction(tr("&Quit"), this, &QWidget::close);
     quit->setShortcut(QKeySequence::Quit);
@@ -303,9 +309,12 @@ void MainWindow::addEntries(const QList<DeviceScan::Entry> &entries)
     QTreeWidgetItem *locked = nullptr;
     for (const DeviceScan::Entry &entry : entries) {
         auto *item = new QTreeWidgetItem(m_devices);
-        item->setText(NameColumn, orUnknown(entry.device.name));
-        item->setText(VersionColumn, entry.phoneData ? tr("phone data") : orUnknown(entry.device.iosVersion));
-        item->setText(DateColumn, localDate(entry.device.date));
+        // A folder that is no backup has no device to name: its own name stands there.
+        const bool noBackup = entry.refusal == IosBackup::NotABackup && !entry.phoneData;
+        item->setText(NameColumn, noBackup ? QFileInfo(entry.device.folder).fileName() : orUnknown(entry.device.name));
+        item->setText(VersionColumn, entry.phoneData ? tr("phone data")
+                                                     : noBackup ? QString() : orUnknown(entry.device.iosVersion));
+        item->setText(DateColumn, noBackup ? QString() : localDate(entry.device.date));
         // An encrypted backup is only marked: its password opens it. Other refusals say why.
         QString state;
         if (entry.isEncrypted())

@@ -1,5 +1,7 @@
 #include "avmedia.h"
 
+#include "avfree.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -36,18 +38,6 @@ constexpr qint64 kMaxPixels = qint64(16384) * 16384;
 // The packets read looking for the first picture before giving up.
 constexpr int kMaxPacketsForPicture = 2000;
 
-struct CodecFree {
-    void operator()(AVCodecContext *context) const { avcodec_free_context(&context); }
-};
-struct FrameFree {
-    void operator()(AVFrame *frame) const { av_frame_free(&frame); }
-};
-struct PacketFree {
-    void operator()(AVPacket *packet) const { av_packet_free(&packet); }
-};
-struct ScaleFree {
-    void operator()(SwsContext *context) const { sws_freeContext(context); }
-};
 
 QString said(int error)
 {
@@ -167,7 +157,7 @@ bool AvMedia::firstPicture(QImage &image, bool &alpha, QString &problem)
         problem = QStringLiteral("no decoder for %1 pictures").arg(m_info.videoCodec);
         return false;
     }
-    std::unique_ptr<AVCodecContext, CodecFree> codec(avcodec_alloc_context3(decoder));
+    std::unique_ptr<AVCodecContext, AvCodecFree> codec(avcodec_alloc_context3(decoder));
     if (!codec || avcodec_parameters_to_context(codec.get(), stream->codecpar) < 0) {
         problem = QStringLiteral("the picture stream cannot be set up");
         return false;
@@ -177,8 +167,8 @@ bool AvMedia::firstPicture(QImage &image, bool &alpha, QString &problem)
         problem = QStringLiteral("the %1 picture stream cannot be opened").arg(m_info.videoCodec);
         return false;
     }
-    std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
-    std::unique_ptr<AVFrame, FrameFree> frame(av_frame_alloc());
+    std::unique_ptr<AVPacket, AvPacketFree> packet(av_packet_alloc());
+    std::unique_ptr<AVFrame, AvFrameFree> frame(av_frame_alloc());
     bool got = false;
     bool ended = false;
     for (int read = 0; !got && read < kMaxPacketsForPicture; ++read) {
@@ -210,7 +200,7 @@ bool AvMedia::firstPicture(QImage &image, bool &alpha, QString &problem)
     const AVPixFmtDescriptor *described = av_pix_fmt_desc_get(AVPixelFormat(frame->format));
     alpha = described && (described->flags & AV_PIX_FMT_FLAG_ALPHA);
     const AVPixelFormat target = alpha ? AV_PIX_FMT_RGBA : AV_PIX_FMT_RGB24;
-    std::unique_ptr<SwsContext, ScaleFree> scale(
+    std::unique_ptr<SwsContext, AvScaleFree> scale(
         sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format), frame->width, frame->height,
                        target, SWS_BILINEAR, nullptr, nullptr, nullptr));
     QImage picture(frame->width, frame->height, alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);

@@ -1,5 +1,6 @@
 #include "avtranscoder.h"
 
+#include "avfree.h"
 #include "avmedia.h"
 
 #include <QFile>
@@ -26,15 +27,6 @@ constexpr int kAudioBitRatePerChannel = 64000;
 const char kVideoPreset[] = "veryfast";
 const char kVideoQuality[] = "23";
 
-struct CodecFree {
-    void operator()(AVCodecContext *context) const { avcodec_free_context(&context); }
-};
-struct FrameFree {
-    void operator()(AVFrame *frame) const { av_frame_free(&frame); }
-};
-struct PacketFree {
-    void operator()(AVPacket *packet) const { av_packet_free(&packet); }
-};
 struct InputClose {
     void operator()(AVFormatContext *context) const { avformat_close_input(&context); }
 };
@@ -52,12 +44,9 @@ struct ResampleFree {
 struct FifoFree {
     void operator()(AVAudioFifo *fifo) const { av_audio_fifo_free(fifo); }
 };
-struct ScaleFree {
-    void operator()(SwsContext *context) const { sws_freeContext(context); }
-};
-using Codec = std::unique_ptr<AVCodecContext, CodecFree>;
-using Frame = std::unique_ptr<AVFrame, FrameFree>;
-using Packet = std::unique_ptr<AVPacket, PacketFree>;
+using Codec = std::unique_ptr<AVCodecContext, AvCodecFree>;
+using Frame = std::unique_ptr<AVFrame, AvFrameFree>;
+using Packet = std::unique_ptr<AVPacket, AvPacketFree>;
 
 QString said(int error)
 {
@@ -94,7 +83,7 @@ struct Lane {
     std::unique_ptr<AVAudioFifo, FifoFree> fifo;
     qint64 samplesOut = 0;
     // Pictures: scaled into the encoder's size and form.
-    std::unique_ptr<SwsContext, ScaleFree> scale;
+    std::unique_ptr<SwsContext, AvScaleFree> scale;
     qint64 lastPts = AV_NOPTS_VALUE;
     qint64 framesOut = 0;
 };

@@ -4,15 +4,19 @@
 #include "support/testsupport.h"
 
 #include <QDirIterator>
+#include <QBuffer>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <algorithm>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <stdlib.h>
 #include <termios.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,7 +26,21 @@ const QString kHome = QStringLiteral("HomeDomain");
 const QString kMedia = QStringLiteral("MediaDomain");
 const QByteArray kPassword = "s3cret p\xc3\xa4ss";   // UTF-8, with a space
 const char kVariable[] = "PDEXPORT_BACKUP_PASSWORD";
-const QByteArray kPicture = QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(3000, 'q');
+
+// A real picture: the pages convert and show it, so a broken one would add lines of its own.
+QByteArray picture()
+{
+    static const QByteArray bytes = [] {
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return png;
+    }();
+    return bytes;
+}
 
 using Run = testsupport::ToolRun;
 // Standard input as an empty pipe: no terminal to ask on.
@@ -56,7 +74,8 @@ void fill(SyntheticBackup &made, bool withContacts)
         QStringLiteral("INSERT INTO attachment (ROWID, guid, filename, uti, mime_type, transfer_name) VALUES "
                        "(1, 'a1', '~/Library/SMS/Attachments/ab/12/A1/IMG_0001.PNG', 'public.png', NULL, 'IMG_0001.PNG')"),
         QStringLiteral("INSERT INTO message_attachment_join VALUES (2, 1)")});
-    made.addFile(kMedia, QStringLiteral("Library/SMS/Attachments/ab/12/A1/IMG_0001.PNG"), &kPicture);
+    const QByteArray bytes = picture();
+    made.addFile(kMedia, QStringLiteral("Library/SMS/Attachments/ab/12/A1/IMG_0001.PNG"), &bytes);
 }
 
 // The backup under parent/name, encrypted or not; path of its device folder, empty on failure.
@@ -76,6 +95,22 @@ QString makeBackup(const QString &parent, const QString &name, bool encrypted, q
     }
     return made.ok() ? made.folder() : QString();
 }
+
+// Ends a started tool that a failed check left running (pid set to 0 once it was waited for),
+// and closes the test's end of its pipe or terminal (fd set to -1 once closed).
+struct Reaper {
+    pid_t &pid;
+    int fd;
+    ~Reaper()
+    {
+        if (pid > 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
 
 // "backup" and the arguments with {backup} and {out} filled in.
 QStringList commandLine(const QStringList &arguments, const QString &backup, const QString &out)
@@ -193,7 +228,7 @@ void TestBackupEncrypted::sameAsUnencrypted()
         }
     }
     if (arguments.first() != QLatin1String("info"))
-        QVERIFY(written.values().contains(kPicture));
+        QVERIFY(written.values().contains(picture()));
     QVERIFY(!encrypted.out.contains(kPassword) && !encrypted.err.contains(kPassword));
     QCOMPARE(SyntheticBackup::hashes(m_encrypted), before);
     QCOMPARE(testsupport::entriesBelow(temporary.path()), QStringList());
@@ -344,19 +379,7 @@ void TestBackupEncrypted::interrupted()
     ::close(errorPipe[1]);
     QVERIFY(pid > 0);
     // A check that fails below must not leave the tool waiting on its pipe.
-    struct Reaper {
-        pid_t &pid;
-        int pipe;
-        ~Reaper()
-        {
-            if (pid > 0) {
-                ::kill(pid, SIGKILL);
-                ::waitpid(pid, nullptr, 0);
-            }
-            if (pipe >= 0)
-                ::close(pipe);
-        }
-    } reaper{pid, errorPipe[0]};
+    Reaper reaper{pid, errorPipe[0]};
 
     // Wait until the tool stands still on its full standard error.
     if (duringDecryption) {
@@ -364,7 +387,11 @@ void TestBackupEncrypted::interrupted()
         QTest::qWait(200);
         QVERIFY(!testsupport::entriesBelow(temporary.path()).isEmpty());
     } else {
-        QTest::qWait(300);
+        // The derivation's line fills the pipe to the brim: the tool then derives, its
+        // Ctrl-C handler in place; the derivation takes 0.7 s.
+        int waiting = 0;
+        QTRY_VERIFY_WITH_TIMEOUT(::ioctl(errorPipe[0], FIONREAD, &waiting) == 0 && waiting == capacity, 20000);
+        QTest::qWait(100);
     }
     QCOMPARE(::kill(pid, SIGINT), 0);
     QByteArray errors;
@@ -372,7 +399,7 @@ void TestBackupEncrypted::interrupted()
     for (ssize_t got; (got = ::read(errorPipe[0], buffer, sizeof buffer)) > 0;)
         errors.append(buffer, int(got));
     ::close(errorPipe[0]);
-    reaper.pipe = -1;
+    reaper.fd = -1;
     int waitStatus = 0;
     QCOMPARE(::waitpid(pid, &waitStatus, 0), pid);
     pid = 0;
@@ -416,9 +443,14 @@ void TestBackupEncrypted::terminalPrompt()
                                        terminal, QString(), terminal);
     ::close(terminal);
     QVERIFY(pid > 0);
+    Reaper reaper{pid, master};
     QByteArray shown;
     char buffer[4096];
+    // A tool that stops talking fails the test rather than hanging it.
     const auto readSome = [&]() {
+        pollfd ready {master, POLLIN, 0};
+        if (::poll(&ready, 1, 60000) <= 0)
+            return false;
         const ssize_t got = ::read(master, buffer, sizeof buffer);
         if (got > 0)
             shown.append(buffer, int(got));
@@ -438,9 +470,9 @@ void TestBackupEncrypted::terminalPrompt()
     }
     int waitStatus = 0;
     QCOMPARE(::waitpid(pid, &waitStatus, 0), pid);
+    pid = 0;
     termios settings {};
     QCOMPARE(tcgetattr(master, &settings), 0);
-    ::close(master);
     QVERIFY(settings.c_lflag & ECHO);
     QVERIFY(WIFEXITED(waitStatus));
     QCOMPARE(WEXITSTATUS(waitStatus), interrupt ? 130 : 0);

@@ -32,9 +32,13 @@ CHECK = r"""
   const sent = Array.from(document.querySelectorAll('.main-right, .main-right-imsg')).map(box);
   const received = Array.from(document.querySelectorAll('.main-left')).map(box);
   const bubbleTexts = Array.from(document.querySelectorAll('td.mid-c')).map(c => c.textContent);
-  // innerText lays out what it reads: only a short page's bubbles, not those of a long one.
+  // A bubble's lines as its markup breaks them: innerText would depend on which bubbles the
+  // browser has laid out yet (they are laid out only on screen), so the breaks are read instead.
   const cells = document.querySelectorAll('td.mid-c');
-  const bubbleLines = cells.length > 100 ? [] : Array.from(cells).map(c => c.innerText);
+  const linesOf = c => { const copy = c.cloneNode(true);
+                         copy.querySelectorAll('br').forEach(b => b.replaceWith('\u2028'));
+                         return copy.textContent.replace(/[ \t\r\n]+/g, ' ').replace(/ ?\u2028 ?/g, '\n'); };
+  const bubbleLines = Array.from(cells).map(linesOf);
   const links = Array.from(document.links).map(a => ({href: a.getAttribute('href'), text: a.textContent,
       rel: a.getAttribute('rel') || ''}));
   const emojiImages = images.filter(i => /Emoji_files|image\/(smiles|flowers|bells|cars|numbers)_/

@@ -324,6 +324,7 @@ void TestScreenshot::realWindowAnswersWhileExporting()
         QThread::msleep(100);
     }
     QVERIFY2(ended, "the export did not finish");
+    qInfo("%d pings answered while exporting, the slowest in %lld ms", answeredWhileRunning, slowest);
     QVERIFY(QFileInfo::exists(QDir(out).filePath(QStringLiteral("phone/phone.json"))));
     QVERIFY2(answeredWhileRunning >= 3, qPrintable(QString::number(answeredWhileRunning)));
     QVERIFY2(slowest < 1000, qPrintable(QString::number(slowest)));

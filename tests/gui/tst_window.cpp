@@ -24,6 +24,9 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <functional>
+#include <memory>
+
 namespace {
 
 const char kSecondId[] = "ffeeddccbbaa99887766554433221100ffeeddcc";
@@ -38,6 +41,15 @@ Widget *named(const QWidget &window, const QString &name)
             return widget;
     }
     return nullptr;
+}
+
+// Replaces what a field holds, as a person does: select all, then type.
+void typeInto(QLineEdit *field, const QString &text)
+{
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field, text);
+    QCOMPARE(field->text(), text);
 }
 
 QString statusOf(const QWidget &window)
@@ -101,6 +113,18 @@ bool waitUntilDone(const MainWindow &window, int milliseconds = 120000)
     return true;
 }
 
+// A person at the password dialog: every few moments, while it is up, act is given the dialog
+// and whether it waits for a password (false while one is checked).
+void answerPasswords(QTimer &person, QObject *context, const std::function<void(PasswordDialog &, bool)> &act)
+{
+    person.setInterval(20);
+    QObject::connect(&person, &QTimer::timeout, context, [act]() {
+        if (auto *dialog = qobject_cast<PasswordDialog *>(QApplication::activeModalWidget()))
+            act(*dialog, named<QPushButton>(*dialog, QStringLiteral("OK"))->isEnabled());
+    });
+    person.start();
+}
+
 // A small backup opened in a shown window, as most tests begin.
 struct Opened {
     QTemporaryDir dir;
@@ -136,6 +160,7 @@ private slots:
     void refusedDevice();
     void encryptedDevice_data();
     void encryptedDevice();
+    void cancelWhilePasswordIsChecked();
     void phoneDataFile();
     void brokenPhoneDataFile();
     void tabWalksTheWindow();
@@ -145,6 +170,9 @@ private slots:
     void passwordDialog();
     void defaultFolders_data();
     void defaultFolders();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_settings;
 };
 
 void TestWindow::initTestCase()
@@ -157,7 +185,11 @@ void TestWindow::initTestCase()
 
 void TestWindow::init()
 {
-    QSettings().clear();
+    // Each test starts with settings of its own, as on a machine the window never ran on.
+    m_settings = std::make_unique<QTemporaryDir>();
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings->path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settings->path());
+    QVERIFY(QSettings().allKeys().isEmpty());
 }
 
 void TestWindow::listsDevices_data()
@@ -271,8 +303,7 @@ void TestWindow::exportMatchesTool()
     QTest::keyClicks(named<QLineEdit>(window, QStringLiteral("Until")), until);
     QTest::keyClicks(named<QLineEdit>(window, QStringLiteral("Conversations")), conversations);
     QLineEdit *folder = named<QLineEdit>(window, QStringLiteral("Export to"));
-    folder->clear();
-    QTest::keyClicks(folder, windowOut);
+    typeInto(folder, windowOut);
     QPushButton *exportButton = named<QPushButton>(window, QStringLiteral("Export"));
     QVERIFY(exportButton->isEnabled());
     QTest::mouseClick(exportButton, Qt::LeftButton);
@@ -327,7 +358,7 @@ void TestWindow::stopDuringLongExport()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     window.openPath(made.folder());
     QLineEdit *folder = named<QLineEdit>(window, QStringLiteral("Export to"));
-    QTest::keyClicks(folder, out);
+    typeInto(folder, out);
     QProgressBar *progress = named<QProgressBar>(window, QStringLiteral("Progress"));
     QPushButton *stop = named<QPushButton>(window, QStringLiteral("Stop"));
     QVERIFY(!stop->isEnabled());
@@ -390,7 +421,7 @@ void TestWindow::folderItCannotWrite()
     MainWindow window;
     window.show();
     window.openPath(made.folder());
-    QTest::keyClicks(named<QLineEdit>(window, QStringLiteral("Export to")), target);
+    typeInto(named<QLineEdit>(window, QStringLiteral("Export to")), target);
     QTest::mouseClick(named<QPushButton>(window, QStringLiteral("Export")), Qt::LeftButton);
     QVERIFY(waitUntilDone(window));
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
@@ -446,10 +477,12 @@ void TestWindow::refusedDevice()
     QTreeWidget *devices = named<QTreeWidget>(window, QStringLiteral("Devices"));
     QTreeWidgetItem *row = devices->topLevelItem(devices->topLevelItemCount() - 1);
     QVERIFY2(row->text(3).startsWith(state), qPrintable(row->text(3)));
+    // Named by its folder where it is no backup, else by its device.
+    QCOMPARE(row->text(0), fault == QLatin1String("no index") ? QFileInfo(bad.folder()).fileName() : QStringLiteral("Ann's iPhone"));
     devices->setCurrentItem(row);
     QVERIFY(statusOf(window).startsWith(QDir::toNativeSeparators(bad.folder()) + QStringLiteral(": ")));
     QVERIFY(statusOf(window).endsWith(state));
-    QTest::keyClicks(named<QLineEdit>(window, QStringLiteral("Export to")), dir.filePath(QStringLiteral("out")));
+    typeInto(named<QLineEdit>(window, QStringLiteral("Export to")), dir.filePath(QStringLiteral("out")));
     QVERIFY(!named<QPushButton>(window, QStringLiteral("Export"))->isEnabled());
     QTest::keyClick(devices, Qt::Key_Return);
     QVERIFY(!window.isExporting());
@@ -487,29 +520,23 @@ void TestWindow::encryptedDevice()
     QString statusSeen;
     int tried = 0;
     QTimer person;
-    person.setInterval(20);
-    connect(&person, &QTimer::timeout, &window, [&]() {
-        auto *dialog = qobject_cast<PasswordDialog *>(QApplication::activeModalWidget());
-        if (!dialog)
+    answerPasswords(person, &window, [&](PasswordDialog &dialog, bool waiting) {
+        if (!waiting)
             return;
-        QPushButton *ok = named<QPushButton>(*dialog, QStringLiteral("OK"));
-        if (!ok->isEnabled())
-            return;
-        QLabel *problem = named<QLabel>(*dialog, QStringLiteral("Password problem"));
+        QLabel *problem = named<QLabel>(dialog, QStringLiteral("Password problem"));
         if (tried > 0 && problemSeen.isEmpty()) {
             problemSeen = problem->text();
             statusSeen = statusOf(window);
         }
         if (tried == attempts.size()) {
-            QTest::mouseClick(named<QPushButton>(*dialog, QStringLiteral("Cancel")), Qt::LeftButton);
+            QTest::mouseClick(named<QPushButton>(dialog, QStringLiteral("Cancel")), Qt::LeftButton);
             return;
         }
-        QLineEdit *field = named<QLineEdit>(*dialog, QStringLiteral("Backup password"));
+        QLineEdit *field = named<QLineEdit>(dialog, QStringLiteral("Backup password"));
         QCOMPARE(field->echoMode(), QLineEdit::Password);
         QTest::keyClicks(field, attempts.at(tried++));
-        QTest::mouseClick(ok, Qt::LeftButton);
+        QTest::mouseClick(named<QPushButton>(dialog, QStringLiteral("OK")), Qt::LeftButton);
     });
-    person.start();
     window.openPath(made.folder());
     person.stop();
     QTreeWidget *devices = named<QTreeWidget>(window, QStringLiteral("Devices"));
@@ -532,7 +559,7 @@ void TestWindow::encryptedDevice()
 
     const QString windowOut = dir.filePath(QStringLiteral("window"));
     const QString toolOut = dir.filePath(QStringLiteral("tool"));
-    QTest::keyClicks(named<QLineEdit>(window, QStringLiteral("Export to")), windowOut);
+    typeInto(named<QLineEdit>(window, QStringLiteral("Export to")), windowOut);
     QTest::mouseClick(named<QPushButton>(window, QStringLiteral("Export")), Qt::LeftButton);
     QVERIFY(waitUntilDone(window));
     const testsupport::ToolRun run = testsupport::runTool({QStringLiteral("backup"), QStringLiteral("export"), plain.folder(),
@@ -544,6 +571,41 @@ void TestWindow::encryptedDevice()
     // The password lives in memory only: the settings never hold it.
     QSettings().sync();
     QVERIFY(!testsupport::readAll(QSettings().fileName()).contains("horse"));
+}
+
+// Cancel while the key is derived: the dialog goes at once, the window answers, and the backup
+// stays closed when the derivation ends.
+void TestWindow::cancelWhilePasswordIsChecked()
+{
+    QTemporaryDir dir;
+    SyntheticBackup made(dir.path());
+    BackupFixtures::fillSmall(made);
+    BackupEncryptor::Options slow;
+    slow.passwordIterations = 3000000;
+    BackupEncryptor encryptor(slow);
+    QVERIFY2(encryptor.encrypt(made.folder()), qPrintable(encryptor.error()));
+
+    MainWindow window;
+    window.show();
+    bool cancelled = false;
+    QTimer person;
+    answerPasswords(person, &window, [&](PasswordDialog &dialog, bool waiting) {
+        if (waiting) {
+            QTest::keyClicks(named<QLineEdit>(dialog, QStringLiteral("Backup password")), QStringLiteral("correct horse"));
+            QTest::mouseClick(named<QPushButton>(dialog, QStringLiteral("OK")), Qt::LeftButton);
+            return;
+        }
+        QTest::mouseClick(named<QPushButton>(dialog, QStringLiteral("Cancel")), Qt::LeftButton);
+        cancelled = true;
+    });
+    window.openPath(made.folder());
+    person.stop();
+    QVERIFY(cancelled);
+    QVERIFY(statusOf(window).contains(QStringLiteral("this backup is encrypted; open it with its password")));
+    QVERIFY(!named<QPushButton>(window, QStringLiteral("Export"))->isEnabled());
+    // The derivation ends on its own; the window stays as the person left it.
+    QTest::qWait(200);
+    QVERIFY(!named<QCheckBox>(window, QStringLiteral("contacts"))->isEnabled());
 }
 
 // A phone-data file the tool read from a backup opens as one device with the backup's counts,
@@ -574,7 +636,7 @@ void TestWindow::phoneDataFile()
 
     const QString windowOut = dir.filePath(QStringLiteral("window"));
     const QString toolOut = dir.filePath(QStringLiteral("tool"));
-    QTest::keyClicks(named<QLineEdit>(window, QStringLiteral("Export to")), windowOut);
+    typeInto(named<QLineEdit>(window, QStringLiteral("Export to")), windowOut);
     QTest::mouseClick(named<QPushButton>(window, QStringLiteral("Export")), Qt::LeftButton);
     QVERIFY(waitUntilDone(window));
     const QString status = statusOf(window);
@@ -606,7 +668,7 @@ void TestWindow::brokenPhoneDataFile()
     window.openPath(data);
     QTRY_VERIFY(statusOf(window).startsWith(data + QStringLiteral(": ")));
     QVERIFY2(statusOf(window).contains(QStringLiteral("contacts[0]")), qPrintable(statusOf(window)));
-    QTest::keyClicks(named<QLineEdit>(window, QStringLiteral("Export to")), dir.filePath(QStringLiteral("out")));
+    typeInto(named<QLineEdit>(window, QStringLiteral("Export to")), dir.filePath(QStringLiteral("out")));
     QVERIFY(!named<QPushButton>(window, QStringLiteral("Export"))->isEnabled());
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
 }
@@ -618,7 +680,7 @@ void TestWindow::tabWalksTheWindow()
     QVERIFY(QTest::qWaitForWindowActive(&opened.window));
     QTemporaryDir &dir = opened.dir;
     MainWindow &window = opened.window;
-    QTest::keyClicks(named<QLineEdit>(window, QStringLiteral("Export to")), dir.filePath(QStringLiteral("out")));
+    typeInto(named<QLineEdit>(window, QStringLiteral("Export to")), dir.filePath(QStringLiteral("out")));
     QTreeWidget *devices = named<QTreeWidget>(window, QStringLiteral("Devices"));
     devices->setFocus();
     QStringList walked;
@@ -645,7 +707,7 @@ void TestWindow::filterKeepingNothing()
     for (const char *kind : {"contacts", "calls", "calendar", "bookmarks"})
         named<QCheckBox>(window, QLatin1String(kind))->setChecked(false);
     QTest::keyClicks(named<QLineEdit>(window, QStringLiteral("Conversations")), QStringLiteral("Zed"));
-    QTest::keyClicks(named<QLineEdit>(window, QStringLiteral("Export to")), out);
+    typeInto(named<QLineEdit>(window, QStringLiteral("Export to")), out);
     QTest::keyClick(named<QLineEdit>(window, QStringLiteral("Export to")), Qt::Key_Enter);
     QVERIFY(waitUntilDone(window));
     const testsupport::ToolRun run = testsupport::runTool({QStringLiteral("backup"), QStringLiteral("export"), made.folder(),
@@ -665,7 +727,7 @@ void TestWindow::badDateSaysSo()
     QTemporaryDir &dir = opened.dir;
     MainWindow &window = opened.window;
     QTest::keyClicks(named<QLineEdit>(window, QStringLiteral("From")), QStringLiteral("3/14/2023"));
-    QTest::keyClicks(named<QLineEdit>(window, QStringLiteral("Export to")), dir.filePath(QStringLiteral("out")));
+    typeInto(named<QLineEdit>(window, QStringLiteral("Export to")), dir.filePath(QStringLiteral("out")));
     QTest::mouseClick(named<QPushButton>(window, QStringLiteral("Export")), Qt::LeftButton);
     QVERIFY(!window.isExporting());
     QCOMPARE(statusOf(window), QStringLiteral("From needs a date as yyyy-MM-dd, not \"3/14/2023\""));
@@ -681,9 +743,11 @@ void TestWindow::remembersFolders()
     const QString out = dir.filePath(QStringLiteral("out"));
     {
         MainWindow window;
+        window.show();
         window.openPath(dir.path());
-        QTest::keyClicks(named<QLineEdit>(window, QStringLiteral("Export to")), out);
+        typeInto(named<QLineEdit>(window, QStringLiteral("Export to")), out);
         QTest::mouseClick(named<QPushButton>(window, QStringLiteral("Export")), Qt::LeftButton);
+        QVERIFY(window.isExporting());
         QVERIFY(waitUntilDone(window));
     }
     MainWindow again;
