@@ -333,7 +333,7 @@ BackupReader::KindCount NotesReader::tally(BackupReader &reader)
             result.records += query.next() ? query.integer(0) : 0;
             continue;
         }
-        // Locked as the read finds them: marked so, or a body kept as an encrypted property list.
+        // Locked as the read finds them: marked so, or a body that is a property list, not a note.
         BackupQuery query(*db, QStringLiteral("SELECT count(*), coalesce(sum(CASE WHEN %1 = 1 OR hex(substr("
                                               "(SELECT d.ZDATA FROM ZICNOTEDATA d WHERE d.ZNOTE = n.Z_PK LIMIT 1), 1, 3)) "
                                               "= '62706C' THEN 1 ELSE 0 END), 0) FROM ZICCLOUDSYNCINGOBJECT n WHERE n.Z_ENT = ?1")

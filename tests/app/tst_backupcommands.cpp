@@ -27,7 +27,8 @@ const QString kNotesDomain = QStringLiteral("AppDomainGroup-group.com.apple.note
 enum Phone {
     // Every kind, with what a read leaves out of the counts: a reaction, a status chat, a locked note.
     EveryKind,
-    // Notes alone (one locked by its body), messages listed but not copied, a calendar without its table.
+    // Notes alone (one locked by its body), messages listed but not copied, a calendar without
+    // its table, a chat store that is no database.
     NotesAndGaps,
     // A note store without the table of its notes.
     NotesWithoutTable,
@@ -35,6 +36,7 @@ enum Phone {
 
 void buildPhone(SyntheticBackup &made, Phone phone)
 {
+    const QByteArray garbage(4096, 'x');
     switch (phone) {
     case EveryKind:
         PhoneBackups::everyKind(made);
@@ -57,6 +59,8 @@ void buildPhone(SyntheticBackup &made, Phone phone)
         made.addFile(kHome, QStringLiteral("Library/SMS/sms.db"), nullptr);
         made.addDatabase(kHome, QStringLiteral("Library/Calendar/Calendar.sqlitedb"),
                          {QStringLiteral("CREATE TABLE Calendar (ROWID INTEGER PRIMARY KEY, title TEXT)")});
+        made.addFile(QStringLiteral("AppDomainGroup-group.net.whatsapp.WhatsApp.shared"), QStringLiteral("ChatStorage.sqlite"),
+                     &garbage);
         break;
     case NotesWithoutTable:
         made.addDatabase(kNotesDomain, QStringLiteral("NoteStore.sqlite"), {MessageStores::kNotes.at(0), MessageStores::kNotes.at(2)});
@@ -174,7 +178,7 @@ void TestBackupCommands::countsAgree_data()
                           "calendar   missing: the database lacks its table CalendarItem (Calendar.sqlitedb)\n"
                           "bookmarks  missing: not in this backup\n"
                           "notes      1 note, 1 locked note\n"
-                          "whatsapp   missing: not in this backup\n");
+                          "whatsapp   missing: the database cannot be read (ChatStorage.sqlite: file is not a database)\n");
     QTest::newRow("gaps, every kind asked for")
         << int(NotesAndGaps) << QStringList() << gaps
         << QByteArray("contacts: missing: not in this backup\n"
@@ -183,7 +187,7 @@ void TestBackupCommands::countsAgree_data()
                       "calendar: missing: the database lacks its table CalendarItem (Calendar.sqlitedb)\n"
                       "bookmarks: missing: not in this backup\n"
                       "notes: 1 note, 1 locked note\n"
-                      "whatsapp: missing: not in this backup\n");
+                      "whatsapp: missing: the database cannot be read (ChatStorage.sqlite: file is not a database)\n");
     // No line of contacts, which were neither asked for nor in the backup.
     QTest::newRow("gaps, notes asked for")
         << int(NotesAndGaps) << QStringList{"--only", "notes"} << gaps << QByteArray("notes: 1 note, 1 locked note\n");
