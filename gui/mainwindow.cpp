@@ -377,7 +377,19 @@ void MainWindow::chooseDevice()
     }
     m_backup = std::move(backup);
     BackupReader reader(*m_backup);
-    showKinds(reader.counts(), QString());
+    // One pass gives each kind's count and, for a kind the backup lacks, the reason.
+    QMap<QString, qint64> counts;
+    QMap<QString, QString> missing;
+    const QMap<QString, BackupReader::KindCount> kinds = reader.kindCounts();
+    for (auto it = kinds.constBegin(); it != kinds.constEnd(); ++it) {
+        if (!it->missing.isEmpty())
+            missing.insert(it.key(), it->missing);
+        else
+            // Conversations and chats are counted by their messages, as a person scrolls them.
+            counts.insert(it.key(), it.key() == QLatin1String("messages") || it.key() == QLatin1String("whatsapp")
+                                        ? qMax<qint64>(it->items, 0) : it->records);
+    }
+    showKinds(counts, QString(), missing);
     const IosBackup::Device &device = m_backup->device();
     setStatus(tr("%1 (%2, iOS %3), backed up %4.\nChoose the kinds and a folder, then Export.")
                   .arg(orUnknown(device.name), orUnknown(device.model), orUnknown(device.iosVersion),
@@ -494,7 +506,8 @@ std::unique_ptr<IosBackup> MainWindow::unlock(const DeviceScan::Entry &entry)
     return opened;
 }
 
-void MainWindow::showKinds(const QMap<QString, qint64> &counts, const QString &why)
+void MainWindow::showKinds(const QMap<QString, qint64> &counts, const QString &why,
+                           const QMap<QString, QString> &missing)
 {
     for (auto it = m_kinds.constBegin(); it != m_kinds.constEnd(); ++it) {
         QCheckBox *box = it.value();
@@ -505,7 +518,7 @@ void MainWindow::showKinds(const QMap<QString, qint64> &counts, const QString &w
         else if (!BackupReader::isReadable(kind))
             tip = tr("not read by this version");
         else if (!counts.contains(kind))
-            tip = tr("not in this backup");
+            tip = missing.value(kind, tr("not in this backup"));
         const bool available = tip.isEmpty();
         box->setText(available ? tr("%1 (%2)").arg(kind, QLocale().toString(counts.value(kind))) : kind);
         // A kind that cannot be exported shows unticked; each device starts with all it holds.

@@ -50,7 +50,8 @@ private:
     std::unique_ptr<IosBackup> unlock(const DeviceScan::Entry &entry);
     // Reads a phone-data file into the records the export takes, or says in Status why not.
     void openPhoneData(const DeviceScan::Entry &entry);
-    void showKinds(const QMap<QString, qint64> &counts, const QString &why);
+    void showKinds(const QMap<QString, qint64> &counts, const QString &why,
+                   const QMap<QString, QString> &missing = {});
     void startExport();
     void stopExport();
     void exportProgressed(const QString &step, qint64 done, qint64 total);
