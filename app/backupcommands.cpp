@@ -2,7 +2,7 @@
 
 #include "backuppassword.h"
 #include "commandcontext.h"
-#include "exportreport.h"
+#include "exportlines.h"
 #include "job/backupexport.h"
 #include "job/contactphotos.h"
 #include "job/mediarefresh.h"
@@ -361,9 +361,9 @@ int exportAll(CommandContext &context)
     exportOptions.convertMedia = media == QLatin1String("converted");
     job.setOptions(exportOptions);
     ProgressReporter &reporter = context.progress();
-    ExportReport::follow(job, reporter);
+    ExportLines::follow(job, reporter);
     const BackupExport::Outcome outcome = job.run(dir);
-    ExportReport::finish(context, job, reporter);
+    ExportLines::finish(context, job, reporter);
     switch (outcome) {
     case BackupExport::CannotWrite:
     case BackupExport::ReadFailed:
@@ -376,7 +376,7 @@ int exportAll(CommandContext &context)
     case BackupExport::Stopped:
         break;
     }
-    return context.reportStatus(ExportReport::print(context, job, outcome, dir));
+    return context.reportStatus(ExportLines::print(context, job, outcome, dir));
 }
 
 } // namespace BackupCommands

@@ -1,7 +1,7 @@
 #include "democommand.h"
 
 #include "commandcontext.h"
-#include "exportreport.h"
+#include "exportlines.h"
 #include "progressreporter.h"
 
 #include "backup/backupcontents.h"
@@ -26,8 +26,8 @@ constexpr int kInterruptedExit = 130;
 
 const char kSampleFolder[] = "sample";
 const char kSampleFile[] = "phone.json";
-// Left in DIR by a demo run: the files it wrote, one a line, so that the next run removes
-// those and nothing else.
+// Left in DIR by a demo run: the sample files it wrote, one a line, so that the next run
+// removes those and nothing else; the export keeps its own list of the results it wrote.
 const char kMarkerFile[] = ".pdexport-demo";
 const char kMarkerHeader[] = "# Written by pdexport demo: the files it wrote, which its next run replaces.";
 
@@ -54,8 +54,8 @@ bool isDemoFolder(const QString &dir, QString &problem)
     return false;
 }
 
-// Removes what the earlier demo run wrote, so attachment numbering starts afresh; a file the
-// demo did not write is never touched, nor a folder that still holds one.
+// Removes the files an earlier demo run listed (a list older than the export's own names its
+// results too); a file the demo did not write is never touched, nor a folder that still holds one.
 bool clearEarlierRun(const QString &dir, QString &problem)
 {
     QFile marker(QDir(dir).filePath(QLatin1String(kMarkerFile)));
@@ -164,13 +164,13 @@ int run(CommandContext &context)
     job.setPictures(phone.avatars);
     // Only a person at a terminal watches the bar; a script reads the lines.
     ProgressReporter reporter(isatty(STDERR_FILENO) ? ProgressReporter::Automatic : ProgressReporter::Quiet);
-    ExportReport::follow(job, reporter);
+    ExportLines::follow(job, reporter);
     const BackupExport::Outcome outcome = job.run(dir);
-    ExportReport::finish(context, job, reporter);
+    ExportLines::finish(context, job, reporter);
     if (outcome == BackupExport::CannotWrite || outcome == BackupExport::ReadFailed
         || outcome == BackupExport::NothingMatched)
         return failed(job.errorString());
-    const int status = ExportReport::print(context, job, outcome, dir);
+    const int status = ExportLines::print(context, job, outcome, dir);
     if (ProgressReporter::interrupted())
         return kInterruptedExit;
     return status;

@@ -1,4 +1,4 @@
-#include "exportreport.h"
+#include "exportlines.h"
 
 #include "commandcontext.h"
 #include "progressreporter.h"
@@ -6,7 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-void ExportReport::follow(BackupExport &job, ProgressReporter &reporter)
+void ExportLines::follow(BackupExport &job, ProgressReporter &reporter)
 {
     job.setProgressFunction([&reporter](const BackupExport::Progress &progress) {
         reporter.setLabel(progress.step);
@@ -14,7 +14,7 @@ void ExportReport::follow(BackupExport &job, ProgressReporter &reporter)
     });
 }
 
-void ExportReport::finish(CommandContext &context, const BackupExport &job, ProgressReporter &reporter)
+void ExportLines::finish(CommandContext &context, const BackupExport &job, ProgressReporter &reporter)
 {
     reporter.finish();
     reporter.setLabel(QString());
@@ -23,7 +23,7 @@ void ExportReport::finish(CommandContext &context, const BackupExport &job, Prog
     context.err().flush();
 }
 
-int ExportReport::print(CommandContext &context, const BackupExport &job, BackupExport::Outcome outcome,
+int ExportLines::print(CommandContext &context, const BackupExport &job, BackupExport::Outcome outcome,
                         const QString &dir)
 {
     // The lines name each result from the folder as it was given.

@@ -9,7 +9,7 @@ class ProgressReporter;
 
 // How the tool tells a whole export as it runs and once it is done: the step's words before
 // the bar, then each result's line, what a stop kept or the summary, and the start page.
-class ExportReport
+class ExportLines
 {
 public:
     // Hands the export's progress to reporter, which draws it and passes its stop back.
