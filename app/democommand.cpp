@@ -137,6 +137,9 @@ int run(CommandContext &context)
     const QString dir = QDir::cleanPath(context.argumentCount() > 0 ? context.argument(0)
                                                                     : QStringLiteral("demo-export"));
     const QString sampleDir = dir + QLatin1Char('/') + QLatin1String(kSampleFolder);
+    // Only a person at a terminal watches the bar; a script reads the lines. Made first, so a
+    // Ctrl-C while the sample is written stops the export too.
+    ProgressReporter reporter(isatty(STDERR_FILENO) ? ProgressReporter::Automatic : ProgressReporter::Quiet);
     QString problem;
     QStringList written;
     // Like an export's, a folder or file the demo cannot write is a failure, not a usage error.
@@ -162,8 +165,6 @@ int run(CommandContext &context)
     options.phoneDataFile = false;
     job.setOptions(options);
     job.setPictures(phone.avatars);
-    // Only a person at a terminal watches the bar; a script reads the lines.
-    ProgressReporter reporter(isatty(STDERR_FILENO) ? ProgressReporter::Automatic : ProgressReporter::Quiet);
     ExportLines::follow(job, reporter);
     const BackupExport::Outcome outcome = job.run(dir);
     ExportLines::finish(context, job, reporter);
