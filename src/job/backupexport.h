@@ -84,7 +84,8 @@ public:
     // An export of an opened backup, which must outlive the export.
     explicit BackupExport(const IosBackup &backup);
     // An export of records the host holds; they stay the host's. owner names the files
-    // ("Ann's calls.html"); empty gives "iPhone".
+    // ("Ann's calls.html"); empty gives "iPhone". A kind's record set is the one named by the
+    // kind ("whatsapp"), else one of the kind's data type under a name of the host's ("chats").
     BackupExport(const BackupContents &contents, const QString &owner);
     ~BackupExport();
     BackupExport(const BackupExport &) = delete;
