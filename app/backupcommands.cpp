@@ -2,6 +2,7 @@
 
 #include "backuppassword.h"
 #include "commandcontext.h"
+#include "exportlines.h"
 #include "job/backupexport.h"
 #include "job/contactphotos.h"
 #include "job/mediarefresh.h"
@@ -296,20 +297,6 @@ void printCounts(CommandContext &context, const IosBackup &backup, const BackupR
     }
 }
 
-// Prints the line of one result, with the status of a failed one, which it counts.
-void printLine(CommandContext &context, const QString &words, const QString &result, bool failed, int status,
-               int &failures)
-{
-    QString line = QStringLiteral("%1 -> %2").arg(words, result);
-    if (failed) {
-        ++failures;
-        // A step the library never ran (its input could not be read) has no status to show.
-        line += status != 0 ? QStringLiteral("  (failed, status %1)").arg(status) : QStringLiteral("  (failed)");
-    }
-    context.out() << line << '\n';
-    context.out().flush();
-}
-
 // The options and the device folder every command but info needs; 0, else the exit status.
 int prepare(CommandContext &context, BackupReader::Options &options, IosBackup &backup)
 {
@@ -403,16 +390,9 @@ int exportAll(CommandContext &context)
     exportOptions.convertMedia = media == QLatin1String("converted");
     job.setOptions(exportOptions);
     ProgressReporter &reporter = context.progress();
-    job.setProgressFunction([&reporter](const BackupExport::Progress &progress) {
-        reporter.setLabel(progress.step);
-        return ProgressReporter::callback(&reporter, int(progress.total), int(progress.done));
-    });
+    ExportLines::follow(job, reporter);
     const BackupExport::Outcome outcome = job.run(dir);
-    reporter.finish();
-    reporter.setLabel(QString());
-    for (const QString &warning : job.warnings())
-        context.err() << "pdexport: warning: " << warning << '\n';
-    context.err().flush();
+    ExportLines::finish(context, job, reporter);
     switch (outcome) {
     case BackupExport::CannotWrite:
     case BackupExport::ReadFailed:
@@ -425,42 +405,7 @@ int exportAll(CommandContext &context)
     case BackupExport::Stopped:
         break;
     }
-    // The lines name each result from the folder as it was given.
-    const QString absolute = QDir::cleanPath(QFileInfo(dir).absoluteFilePath());
-    const auto shown = [&](const QString &path) {
-        return path.startsWith(absolute) ? dir + path.mid(absolute.size()) : path;
-    };
-    int failures = 0;
-    int written = 0;
-    const QList<BackupExport::Step> steps = job.steps();
-    for (const BackupExport::Step &step : steps) {
-        if (step.state == BackupExport::Step::Stopped || step.state == BackupExport::Step::NotRun)
-            continue;
-        written += step.state == BackupExport::Step::Written ? 1 : 0;
-        printLine(context, step.words, shown(step.path), step.state == BackupExport::Step::Failed, step.status, failures);
-    }
-    if (outcome == BackupExport::Stopped && steps.isEmpty()) {
-        context.tell(QStringLiteral("stopped while reading the backup; nothing was written"));
-        return context.reportStatus(1);
-    }
-    if (outcome == BackupExport::Stopped) {
-        context.tell(QStringLiteral("stopped: %1 of %2 results were written whole (listed above); the others were "
-                                    "left as they were")
-                         .arg(written).arg(steps.size()));
-        return context.reportStatus(1);
-    }
-    context.out() << "summary:\n";
-    for (const BackupExport::KindSummary &line : job.summary()) {
-        context.out() << "  " << line.kind.leftJustified(10) << ' ' << line.counted;
-        context.out() << QStringLiteral("; %1 written").arg(line.written == 1 ? QStringLiteral("1 file")
-                                                                              : QStringLiteral("%1 files").arg(line.written));
-        context.out() << '\n';
-        for (const QString &left : line.left)
-            context.out() << "    " << left << '\n';
-    }
-    if (!job.startPage().isEmpty())
-        context.out() << "start page -> " << shown(job.startPage()) << '\n';
-    return context.reportStatus(outcome == BackupExport::Done ? 0 : 1);
+    return context.reportStatus(ExportLines::print(context, job, outcome, dir));
 }
 
 } // namespace BackupCommands

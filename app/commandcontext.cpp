@@ -8,8 +8,6 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 
-#include <unistd.h>
-
 namespace {
 
 // The exit status of a command stopped by Ctrl-C, as shells give it (128 + SIGINT).
@@ -17,12 +15,10 @@ constexpr int kInterruptedExit = 130;
 
 } // namespace
 
-CommandContext::CommandContext(const ArgumentList &arguments, QTextStream &out, QTextStream &err,
-                               const Settings &settings)
+CommandContext::CommandContext(const ArgumentList &arguments, QTextStream &out, QTextStream &err)
     : m_arguments(arguments)
     , m_out(out)
     , m_err(err)
-    , m_settings(settings)
 {
 }
 
@@ -39,8 +35,6 @@ ProgressReporter &CommandContext::progress()
             style = ProgressReporter::Quiet;
         else if (isSet(QStringLiteral("--progress")))
             style = ProgressReporter::AllLines;
-        else if (m_settings.barOnlyOnTerminal && !isatty(STDERR_FILENO))
-            style = ProgressReporter::Quiet;
         m_err.flush();
         m_progress = std::make_unique<ProgressReporter>(style, cancelAfter);
     }
@@ -171,7 +165,7 @@ int CommandContext::runExport(OutputStage::Kind kind, const QString &target, con
     }
     bool placed = true;
     if (status == 0 || (stopped && stage.isStaged() && !stage.isEmpty()))
-        placed = stage.commit(m_settings.written);
+        placed = stage.commit();
     else
         stage.discard();
 
@@ -199,12 +193,9 @@ int CommandContext::reportStatus(int status)
 {
     if (m_progress)
         m_progress->finish();
-    m_status = status;
     m_statusReported = true;
-    if (m_settings.printStatus) {
-        m_out << "status: " << status << '\n';
-        m_out.flush();
-    }
+    m_out << "status: " << status << '\n';
+    m_out.flush();
     if (ProgressReporter::interrupted())
         return kInterruptedExit;
     return status == 0 ? 0 : 1;

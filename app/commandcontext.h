@@ -20,14 +20,7 @@ class PhoneData;
 class CommandContext
 {
 public:
-    struct Settings {
-        bool printStatus = true;       // the demo prints its own summary instead
-        bool barOnlyOnTerminal = false; // the demo draws no plain progress lines
-        QStringList *written = nullptr; // receives every file an export put in place
-    };
-
-    CommandContext(const ArgumentList &arguments, QTextStream &out, QTextStream &err,
-                   const Settings &settings);
+    CommandContext(const ArgumentList &arguments, QTextStream &out, QTextStream &err);
     ~CommandContext();
 
     // The command words, "contacts export"; formats and messages name it.
@@ -74,7 +67,6 @@ public:
     void tell(const QString &message);
 
     bool hasError() const { return m_failed; }
-    int status() const { return m_status; }
     bool statusReported() const { return m_statusReported; }
 
 private:
@@ -85,12 +77,10 @@ private:
     const ArgumentList &m_arguments;
     QTextStream &m_out;
     QTextStream &m_err;
-    Settings m_settings;
     QString m_command;
     QString m_formatKey;
     DATA_FT m_format = DATA_FT(0);
     std::unique_ptr<ProgressReporter> m_progress;
-    int m_status = 0;
     bool m_statusReported = false;
     bool m_failed = false;
 };

@@ -100,8 +100,10 @@ const HelpRow kHelp[] = {
      "--media original\tthe pages link attachments as the phone stored them, converting none (default: converted)",
      "pdexport backup export backups/00008030-0011 my-iphone"},
     {"demo",
-     "Exports the sample phone that comes with the tool in every format, one folder per kind of\n"
-     "data, and prints where each result went. A second run replaces only what the first wrote.",
+     "Exports the sample phone that comes with the tool as backup export exports a phone: every\n"
+     "format, one folder per kind of data, a start page index.html; prints where each result went\n"
+     "and a summary. DIR/sample/ keeps the sample phone-data file to try the other commands on.\n"
+     "A second run replaces only what the first wrote.",
      "DIR\tthe folder to write into (default: demo-export)",
      "",
      "pdexport demo /tmp/demo"},

@@ -1,9 +1,13 @@
 #include "democommand.h"
 
 #include "commandcontext.h"
+#include "exportlines.h"
+#include "progressreporter.h"
+
+#include "backup/backupcontents.h"
+#include "job/backupexport.h"
 #include "job/outputfolder.h"
-#include "tool.h"
-#include "toolstep.h"
+#include "job/phonedata.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -13,32 +17,17 @@
 
 #include <algorithm>
 
+#include <unistd.h>
+
 namespace {
 
-// The demo's exports besides the contact ones. In the command line {data} is the sample
-// phone-data file, {dir} the demo folder and {out} its folder for the kind.
-const ToolStep kSteps[] = {
-    {"messages", "messages export csv {data} {out}/csv/messages.csv", "{out}/csv/messages.csv"},
-    {"messages", "messages export txt {data} {out}/txt/messages.txt", "{out}/txt/messages.txt"},
-    {"messages", "messages export html {data} {out}/html", "{out}/html/Messages.html"},
-    {"notes", "records export csv {data} notes {dir} --owner Ann --kind notes", "{out}/Ann's notes.csv"},
-    {"notes", "records export txt {data} notes {dir} --owner Ann --kind notes", "{out}/Ann's notes.txt"},
-    {"calendar", "records export ics {data} calendar {dir} --owner Ann --kind calendar", "{out}/Ann's calendar.ics"},
-    {"chats", "records export html {data} chats {dir} --owner Ann --kind chats", "{out}/Ann's chats.html"},
-    {"chats", "records export csv {data} chats {dir} --owner Ann --kind chats", "{out}/Ann's chats.csv"},
-    {"chats", "records export txt {data} chats {dir} --owner Ann --kind chats", "{out}/Ann's chats.txt"},
-    {"bookmarks", "records export html {data} bookmarks {dir} --owner Ann --kind bookmarks", "{out}/Ann's bookmarks.html"},
-    {"notes", "records export html {data} notes {dir} --owner Ann --kind notes", "{out}/Ann's notes.html"},
-    {"calls", "records export html {data} calls {dir} --owner Ann --kind calls", "{out}/Ann's calls.html"},
-    {nullptr, nullptr, nullptr}
-};
-
-const ToolStep *const kTables[] = {ToolStep::kContactSteps, kSteps};
+// What a Ctrl-C'd command exits with.
+constexpr int kInterruptedExit = 130;
 
 const char kSampleFolder[] = "sample";
 const char kSampleFile[] = "phone.json";
-// Left in DIR by a demo run: the files it wrote, one a line, so that the next run removes
-// those and nothing else.
+// Left in DIR by a demo run: the sample files it wrote, one a line, so that the next run
+// removes those and nothing else; the export keeps its own list of the results it wrote.
 const char kMarkerFile[] = ".pdexport-demo";
 const char kMarkerHeader[] = "# Written by pdexport demo: the files it wrote, which its next run replaces.";
 
@@ -65,8 +54,8 @@ bool isDemoFolder(const QString &dir, QString &problem)
     return false;
 }
 
-// Removes what the earlier demo run wrote, so attachment numbering starts afresh; a file the
-// demo did not write is never touched, nor a folder that still holds one.
+// Removes the files an earlier demo run listed (a list older than the export's own names its
+// results too); a file the demo did not write is never touched, nor a folder that still holds one.
 bool clearEarlierRun(const QString &dir, QString &problem)
 {
     QFile marker(QDir(dir).filePath(QLatin1String(kMarkerFile)));
@@ -148,6 +137,9 @@ int run(CommandContext &context)
     const QString dir = QDir::cleanPath(context.argumentCount() > 0 ? context.argument(0)
                                                                     : QStringLiteral("demo-export"));
     const QString sampleDir = dir + QLatin1Char('/') + QLatin1String(kSampleFolder);
+    // Only a person at a terminal watches the bar; a script reads the lines. Made first, so a
+    // Ctrl-C while the sample is written stops the export too.
+    ProgressReporter reporter(isatty(STDERR_FILENO) ? ProgressReporter::Automatic : ProgressReporter::Quiet);
     QString problem;
     QStringList written;
     // Like an export's, a folder or file the demo cannot write is a failure, not a usage error.
@@ -159,44 +151,30 @@ int run(CommandContext &context)
         || !extractSample(sampleDir, written, problem) || !writeMarker(dir, written, problem))
         return failed(problem);
     const QString data = sampleDir + QLatin1Char('/') + QLatin1String(kSampleFile);
-    // The command words, "contacts export csv", name each result; one column for the arrows.
-    const QString sampleLabel = QStringLiteral("sample phone");
-    int width = sampleLabel.size();
-    for (const ToolStep *table : kTables) {
-        for (const ToolStep *step = table; step->kind; ++step)
-            width = qMax(width, step->words().size());
-    }
-    context.out() << sampleLabel.leftJustified(width) << " -> " << data << '\n';
+    context.out() << "sample phone -> " << data << '\n';
     context.out().flush();
 
-    CommandContext::Settings settings;
-    settings.printStatus = false;
-    settings.barOnlyOnTerminal = true;
-    settings.written = &written;
-    int failures = 0;
-    for (const ToolStep *table : kTables) {
-        for (const ToolStep *step = table; step->kind; ++step) {
-            const QString out = dir + QLatin1Char('/') + QLatin1String(step->kind);
-            if (!OutputFolder::make(out, problem))
-                return failed(problem);
-            const ToolStep::Values values{{QStringLiteral("data"), data}, {QStringLiteral("dir"), dir},
-                                          {QStringLiteral("out"), out}};
-            int status = 0;
-            const int exitStatus = step->run(context, settings, values, QStringList(), &status);
-            QString line = QStringLiteral("%1 -> %2").arg(step->words().leftJustified(width), step->resultPath(values));
-            if (exitStatus != 0) {
-                ++failures;
-                line += status != 0 ? QStringLiteral("  (failed, status %1)").arg(status) : QStringLiteral("  (failed)");
-            }
-            context.out() << line << '\n';
-            context.out().flush();
-            if (!writeMarker(dir, written, problem))
-                return failed(problem);
-            if (ProgressReporter::interrupted())
-                return exitStatus;
-        }
-    }
-    return failures == 0 ? 0 : 1;
+    PhoneData phone;
+    if (!context.load(data, phone))
+        return 2;
+    BackupContents contents;
+    phone.handOver(contents);
+    BackupExport job(contents, QStringLiteral("Ann"));
+    BackupExport::Options options;
+    // The sample file in sample/ is the phone's data; a second one would only repeat it.
+    options.phoneDataFile = false;
+    job.setOptions(options);
+    job.setPictures(phone.avatars);
+    ExportLines::follow(job, reporter);
+    const BackupExport::Outcome outcome = job.run(dir);
+    ExportLines::finish(context, job, reporter);
+    if (outcome == BackupExport::CannotWrite || outcome == BackupExport::ReadFailed
+        || outcome == BackupExport::NothingMatched)
+        return failed(job.errorString());
+    const int status = ExportLines::print(context, job, outcome, dir);
+    if (ProgressReporter::interrupted())
+        return kInterruptedExit;
+    return status;
 }
 
 } // namespace DemoCommand

@@ -74,11 +74,10 @@ int Tool::run(const QStringList &arguments)
     QTextStream err(stderr);
     out.setCodec("UTF-8");
     err.setCodec("UTF-8");
-    return execute(arguments, out, err, CommandContext::Settings());
+    return execute(arguments, out, err);
 }
 
-int Tool::execute(const QStringList &arguments, QTextStream &out, QTextStream &err,
-                  const CommandContext::Settings &settings, int *status)
+int Tool::execute(const QStringList &arguments, QTextStream &out, QTextStream &err)
 {
     const QString first = arguments.value(0);
     if (isHelpOption(first))
@@ -128,7 +127,7 @@ int Tool::execute(const QStringList &arguments, QTextStream &out, QTextStream &e
     if (row->isExport)
         options += QLatin1String(kExportOptions);
     const QString name = CommandHelp::commandName(*row);
-    CommandContext context(parsed, out, err, settings);
+    CommandContext context(parsed, out, err);
     context.setCommand(name);
     const QString seeHelp = QStringLiteral("(usage: pdexport %1 %2; see pdexport help %1)")
                                 .arg(name, QLatin1String(row->synopsis));
@@ -165,8 +164,6 @@ int Tool::execute(const QStringList &arguments, QTextStream &out, QTextStream &e
     } else {
         exitStatus = row->run(context);
     }
-    if (status)
-        *status = context.status();
     out.flush();
     err.flush();
     return exitStatus;

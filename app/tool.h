@@ -13,10 +13,8 @@ public:
     // arguments without the program name; returns the exit status (0, 1 or 2).
     static int run(const QStringList &arguments);
 
-    // Runs one command line with the given streams; status, when not null, receives the
-    // entry class's return value of an export (the demo runs its steps through this).
-    static int execute(const QStringList &arguments, QTextStream &out, QTextStream &err,
-                       const CommandContext::Settings &settings, int *status = nullptr);
+    // Runs one command line with the given streams.
+    static int execute(const QStringList &arguments, QTextStream &out, QTextStream &err);
 
     static QString usage();
 };

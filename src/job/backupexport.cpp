@@ -85,6 +85,39 @@ const StepRow kSteps[] = {
 };
 
 const char kPhoneMedia[] = "phone/phone.media";
+// The data type of each kind's record set: a host that names its sets otherwise ("chats") is
+// still understood by what the set holds.
+struct KindType {
+    const char *kind;
+    int dataType;
+};
+const KindType kKindTypes[] = {
+    {"whatsapp", PRData::Chats},
+    {"calls", 3},
+    {"calendar", PRData::Calendar},
+    {"bookmarks", PRData::Bookmarks},
+    {"notes", PRData::Notes},
+};
+
+// The kind's record set: the one named by the kind, else the first (by name) of its data type
+// that no other kind is named by; null when there is none.
+PRData *setOf(const BackupContents &contents, const QString &kind)
+{
+    if (PRData *named = contents.recordSets.value(kind))
+        return named;
+    for (const KindType &type : kKindTypes) {
+        if (kind != QLatin1String(type.kind))
+            continue;
+        for (auto it = contents.recordSets.constBegin(); it != contents.recordSets.constEnd(); ++it) {
+            bool otherKind = false;
+            for (const KindType &other : kKindTypes)
+                otherKind = otherKind || it.key() == QLatin1String(other.kind);
+            if (!otherKind && it.value() && it.value()->dataType() == type.dataType)
+                return it.value();
+        }
+    }
+    return nullptr;
+}
 // The words of the kinds in the summary: the records, then their items.
 struct KindWords {
     const char *kind;
@@ -164,6 +197,7 @@ struct BackupExport::Private {
     int jobs = 1;
     QString folder;
     QMap<QString, QImage> avatars;
+    QMap<QString, QImage> pictures;
     std::unique_ptr<ConversationPages> messagePages;
     std::unique_ptr<ConversationPages> chatPages;
     // A standard mutex, which thread checkers see through, unlike one inside Qt's library.
@@ -246,12 +280,12 @@ bool BackupExport::Private::present(const QString &kind) const
     if (!options.kinds.isEmpty() && !options.kinds.contains(kind) && kind != QLatin1String("phone"))
         return false;
     if (kind == QLatin1String("phone"))
-        return true;
+        return options.phoneDataFile;
     if (kind == QLatin1String("contacts"))
         return !data.contacts.isEmpty();
     if (kind == QLatin1String("messages"))
         return !data.sessions.isEmpty();
-    return data.recordSets.contains(kind);
+    return setOf(data, kind) != nullptr;
 }
 
 qint64 BackupExport::Private::units(const StepRow &row) const
@@ -266,7 +300,7 @@ qint64 BackupExport::Private::units(const StepRow &row) const
         return qMax<qint64>(1, data.sessions.size());
     case RecordFile:
     case ChatPages:
-        return qMax<qint64>(1, data.recordSets.value(QLatin1String(row.kind))->count(PRData::AllRecords));
+        return qMax<qint64>(1, setOf(data, QLatin1String(row.kind))->count(PRData::AllRecords));
     case PhoneDataFile:
     case PageIndex:
         break;
@@ -392,7 +426,7 @@ int BackupExport::Private::write(const StepRow &row, const QString &root, StepPr
         return status;
     }
     case RecordFile: {
-        PRData *set = data.recordSets.value(kind);
+        PRData *set = setOf(data, kind);
         if (!QDir().mkpath(out))
             return -1;
         WhatsAppDataExporter exporter;
@@ -422,7 +456,7 @@ int BackupExport::Private::write(const StepRow &row, const QString &root, StepPr
         chatPages->setProgressCallback(&stepCallback, &progress);
         chatPages->setJobs(jobs);
         chatPages->setPlacement(root, folder);
-        return chatPages->writeChats(*data.recordSets.value(kind), out, owner, root + QStringLiteral("/messages"));
+        return chatPages->writeChats(*setOf(data, kind), out, owner, root + QStringLiteral("/messages"));
     case PageIndex: {
         ConversationPages index(data.sessions, {});
         index.adoptRows(*messagePages);
@@ -469,7 +503,7 @@ int BackupExport::Private::runStep(Planned &planned, QString &problem)
 bool BackupExport::Private::keptNothing()
 {
     const BackupContents &data = records();
-    const PRData *chats = data.recordSets.value(QStringLiteral("whatsapp"));
+    const PRData *chats = setOf(data, QStringLiteral("whatsapp"));
     const bool noChats = !chats || chats->count(PRData::AllRecords) == 0;
     if (!options.conversations.isEmpty() && data.sessions.isEmpty() && noChats) {
         QStringList quoted;
@@ -484,7 +518,7 @@ bool BackupExport::Private::keptNothing()
     qint64 dated = BackupExport::itemCount(data, QStringLiteral("messages"))
         + BackupExport::itemCount(data, QStringLiteral("whatsapp"));
     for (const char *kind : {"calls", "bookmarks"}) {
-        if (const PRData *set = data.recordSets.value(QLatin1String(kind)))
+        if (const PRData *set = setOf(data, QLatin1String(kind)))
             dated += set->count(PRData::AllRecords);
     }
     if (dated > 0)
@@ -569,7 +603,7 @@ qint64 BackupExport::itemCount(const BackupContents &contents, const QString &ki
     } else if (kind == QLatin1String("messages")) {
         for (const MsgSession *session : contents.sessions)
             items += session->messages.size();
-    } else if (const PRData *chats = contents.recordSets.value(kind)) {
+    } else if (const PRData *chats = setOf(contents, kind)) {
         for (int i = 0; i < chats->count(PRData::AllRecords); ++i) {
             if (const auto *chat = dynamic_cast<const PRWhatsappItem *>(chats->at(i)))
                 items += chat->detailContent()->messages().size();
@@ -607,6 +641,11 @@ const BackupExport::Options &BackupExport::options() const
 void BackupExport::setProgressFunction(ProgressFunction progress)
 {
     d->progress = std::move(progress);
+}
+
+void BackupExport::setPictures(const QMap<QString, QImage> &pictures)
+{
+    d->pictures = pictures;
 }
 
 void BackupExport::requestStop()
@@ -699,8 +738,11 @@ BackupExport::Outcome BackupExport::run(const QString &folder)
         d->steps.append(step);
         d->plan.push_back(std::move(planned));
     }
+    d->avatars.clear();
     if (!data.sessions.isEmpty())
         d->avatars = ContactPhotos::pictures(data);
+    for (auto it = d->pictures.constBegin(); it != d->pictures.constEnd(); ++it)
+        d->avatars.insert(it.key(), it.value());
     d->messagePages = std::make_unique<ConversationPages>(data.sessions, d->avatars);
     d->chatPages = std::make_unique<ConversationPages>(data.sessions, QMap<QString, QImage>());
     d->messagePages->setConvertMedia(d->options.convertMedia);
@@ -812,7 +854,7 @@ void BackupExport::Private::summarise()
         } else if (kind == QLatin1String("messages")) {
             line.read = data.sessions.size();
         } else {
-            line.read = data.recordSets.value(kind)->count(PRData::AllRecords);
+            line.read = setOf(data, kind)->count(PRData::AllRecords);
         }
         if (words.item)
             line.items = BackupExport::itemCount(data, kind);

@@ -3,6 +3,7 @@
 #include "pdexport_global.h"
 
 #include <QDate>
+#include <QImage>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -31,6 +32,7 @@ public:
         QStringList conversations;    // only conversations one of whose names or addresses holds one
         int jobs = 0;                 // steps at once; 0: as many as the machine has cores
         bool convertMedia = true;     // false: attachments stay as the phone stored them
+        bool phoneDataFile = true;    // false: no phone-data file, for a host that keeps its own
     };
 
     // Where the export stands; total and done count work units across every step.
@@ -83,7 +85,8 @@ public:
     // An export of an opened backup, which must outlive the export.
     explicit BackupExport(const IosBackup &backup);
     // An export of records the host holds; they stay the host's. owner names the files
-    // ("Ann's calls.html"); empty gives "iPhone".
+    // ("Ann's calls.html"); empty gives "iPhone". A kind's record set is the one named by the
+    // kind ("whatsapp"), else one of the kind's data type under a name of the host's ("chats").
     BackupExport(const BackupContents &contents, const QString &owner);
     ~BackupExport();
     BackupExport(const BackupExport &) = delete;
@@ -92,6 +95,9 @@ public:
     void setOptions(const Options &options);
     const Options &options() const;
     void setProgressFunction(ProgressFunction progress);
+    // Pictures of the people the conversations name, keyed by number or address, which the
+    // pages show beside the contacts' own photos; the host's picture wins for its address.
+    void setPictures(const QMap<QString, QImage> &pictures);
 
     // Runs the whole export into folder; blocks until done or stopped. Steps run on a pool of
     // their own; at jobs 1 one after another in the calling thread.

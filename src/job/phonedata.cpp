@@ -1,5 +1,7 @@
 #include "phonedata.h"
 
+#include "backup/backupcontents.h"
+
 #include <QtAlgorithms>
 
 PhoneData::~PhoneData()
@@ -15,6 +17,19 @@ void PhoneData::clear()
     groups.clear();
     contacts.clear();
     avatars.clear();
+    sessions.clear();
+    recordSets.clear();
+}
+
+void PhoneData::handOver(BackupContents &contents)
+{
+    contents.clear();
+    contents.groups = groups;
+    contents.contacts = contacts;
+    contents.sessions = sessions;
+    contents.recordSets = recordSets;
+    groups.clear();
+    contacts.clear();
     sessions.clear();
     recordSets.clear();
 }

@@ -11,6 +11,8 @@
 #include <QMap>
 #include <QString>
 
+class BackupContents;
+
 // What a phone-data file holds, as the host records the library takes. Owns every record.
 class PDEXPORT_EXPORT PhoneData
 {
@@ -28,6 +30,8 @@ public:
 
     // Deletes every record and empties the maps.
     void clear();
+    // Moves the records into contents, which owns them from now on; the avatars stay here.
+    void handOver(BackupContents &contents);
 
     // The read-only views the entry classes take.
     QList<const IosContact *> constContacts() const;

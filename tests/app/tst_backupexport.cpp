@@ -97,6 +97,8 @@ private slots:
     void sameBytesAsTheStepCommands_data();
     void sameBytesAsTheStepCommands();
     void recordsHandedOver();
+    void setsTakenByTheirDataType_data();
+    void setsTakenByTheirDataType();
     void stopAtEveryStep();
     void stopFromAnotherThread();
     void failingStepReported();
@@ -191,6 +193,62 @@ void TestBackupExport::recordsHandedOver()
     QCOMPARE(summary.at(2).counted, QStringLiteral("2 chats, 26 chat messages"));
     QCOMPARE(summary.last().kind, QStringLiteral("notes"));
     QCOMPARE(summary.last().left, QStringList{QStringLiteral("1 locked notes were left out (the tool cannot open them): \"Locked\" (iOS 17.2)")});
+}
+
+void TestBackupExport::setsTakenByTheirDataType_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("hostName");
+    QTest::newRow("chats") << QStringLiteral("whatsapp") << QStringLiteral("chats");
+    QTest::newRow("notes") << QStringLiteral("notes") << QStringLiteral("My notes");
+    QTest::newRow("calls") << QStringLiteral("calls") << QStringLiteral("phone calls");
+}
+
+// A host's record set under a name of its own is exported as the kind its data type says, to
+// the same bytes; a host that keeps its own phone data gets no phone-data file.
+void TestBackupExport::setsTakenByTheirDataType()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, hostName);
+    Phone phone;
+    IosBackup backup;
+    QVERIFY(backup.open(phone.device));
+    BackupContents contents;
+    QVERIFY(BackupReader(backup).read(contents));
+    const QString named = phone.dir.filePath(QStringLiteral("named"));
+    BackupExport byKind(contents, QStringLiteral("Ann"));
+    QCOMPARE(byKind.run(named), BackupExport::Done);
+
+    QVERIFY(contents.recordSets.contains(kind));
+    contents.recordSets.insert(hostName, contents.recordSets.take(kind));
+    const QString renamed = phone.dir.filePath(QStringLiteral("renamed"));
+    BackupExport byType(contents, QStringLiteral("Ann"));
+    BackupExport::Options options;
+    options.phoneDataFile = false;
+    byType.setOptions(options);
+    QCOMPARE(byType.run(renamed), BackupExport::Done);
+
+    QMap<QString, QByteArray> first = stampless(named);
+    const QMap<QString, QByteArray> second = stampless(renamed);
+    QVERIFY(!QFileInfo::exists(renamed + QStringLiteral("/phone")));
+    for (const QString &path : first.keys()) {
+        if (path.startsWith(QLatin1String("phone/")))
+            first.remove(path);
+    }
+    // The start page and the list of what was written name the phone-data file only where it is.
+    QVERIFY(first.value(QStringLiteral("index.html")).contains("phone/phone.json"));
+    QVERIFY(!second.value(QStringLiteral("index.html")).contains("phone.json"));
+    for (const QString &path : {QStringLiteral("index.html"), QStringLiteral(".pdexport.list")})
+        first.remove(path);
+    QMap<QString, QByteArray> compared = second;
+    compared.remove(QStringLiteral("index.html"));
+    compared.remove(QStringLiteral(".pdexport.list"));
+    QCOMPARE(compared.keys(), first.keys());
+    for (auto it = first.cbegin(); it != first.cend(); ++it)
+        QVERIFY2(it.value() == compared.value(it.key()), qPrintable(it.key()));
+    QCOMPARE(byType.summary().size(), byKind.summary().size());
+    for (int i = 0; i < byKind.summary().size(); ++i)
+        QCOMPARE(byType.summary().at(i).counted, byKind.summary().at(i).counted);
 }
 
 // A stop at any step keeps the steps before it whole, writes none from it on, and leaves no

@@ -87,6 +87,7 @@ private slots:
     void longNames_data();
     void longNames();
     void demoKeepsUserFiles();
+    void demoReplacesAnOlderLayout();
     void demoRefusesAnotherFolder_data();
     void demoRefusesAnotherFolder();
     void demoFolderCannotBeMade_data();
@@ -359,6 +360,29 @@ void TestExportFailures::demoKeepsUserFiles()
         QCOMPARE(testsupport::readAll(dir.filePath(name)), name.toUtf8());
     // The second run wrote the same files as the first, and numbered no attachment anew.
     QCOMPARE(listing(dir.path()), first);
+}
+
+// A folder an older demo wrote, whose list names its results in another layout: those go, the
+// person's files stay.
+void TestExportFailures::demoReplacesAnOlderLayout()
+{
+    QTemporaryDir dir;
+    const QStringList older{"chats/Ann's chats.html", "chats/image/0.png", "messages/html/Messages.html",
+                            "sample/phone.json"};
+    for (const QString &name : older + QStringList{"chats/mine.txt"}) {
+        QVERIFY(QDir().mkpath(QFileInfo(dir.filePath(name)).path()));
+        QVERIFY(testsupport::writeAll(dir.filePath(name), name.toUtf8()));
+    }
+    QVERIFY(testsupport::writeAll(dir.filePath(QStringLiteral(".pdexport-demo")),
+                                  "# Written by pdexport demo: the files it wrote, which its next run replaces.\n"
+                                  + older.join(QLatin1Char('\n')).toUtf8() + '\n'));
+    QCOMPARE(runTool({"demo", dir.path()}).exitCode, 0);
+    for (const QString &name : older.mid(0, 3))
+        QVERIFY2(!QFileInfo::exists(dir.filePath(name)), qPrintable(name));
+    QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("chats/image"))));
+    QCOMPARE(testsupport::readAll(dir.filePath(QStringLiteral("chats/mine.txt"))), QByteArray("chats/mine.txt"));
+    QVERIFY(QFileInfo(dir.filePath(QStringLiteral("messages/html/Ann Lee/Messages.html"))).isFile());
+    QVERIFY(testsupport::readAll(dir.filePath(QStringLiteral("sample/phone.json"))).startsWith("{\n \"groups\""));
 }
 
 void TestExportFailures::demoRefusesAnotherFolder_data()

@@ -271,10 +271,27 @@ void TestTool::recordSetByName()
 void TestTool::demo()
 {
     const QString dir = m_dir->filePath(QStringLiteral("demo out"));
+    // The sample's records, counted in app/demo/phone.json: 32 contacts; 4 conversations of
+    // 14 + 4 + 6 + 1 messages; 5 chats of 12 + 4 + 2 + 3 + 1; 4 calls, 10 events, 13 bookmarks
+    // and visits, 6 notes. Contacts are written in 8 results, messages in 3 and their index,
+    // chats in 3, calls, events and bookmarks in 2, notes in 3.
+    const QByteArray summary = "summary:\n"
+                               "  contacts   32 contacts; 8 files written\n"
+                               "  messages   4 conversations, 25 messages; 4 files written\n"
+                               "  whatsapp   5 chats, 22 chat messages; 3 files written\n"
+                               "  calls      4 calls; 2 files written\n"
+                               "  calendar   10 events; 2 files written\n"
+                               "  bookmarks  13 bookmarks and visits; 2 files written\n"
+                               "  notes      6 notes; 3 files written\n"
+                               "start page -> " + dir.toUtf8() + "/index.html\n";
+    QByteArray first;
     for (int round = 0; round < 2; ++round) {
         const Run run = runTool({"demo", dir});
         QCOMPARE(run.exitCode, 0);
-        const QList<QByteArray> lines = run.out.trimmed().split('\n');
+        QVERIFY2(run.out.startsWith("sample phone -> " + dir.toUtf8() + "/sample/phone.json\n"), run.out.constData());
+        QVERIFY2(run.out.endsWith(summary), run.out.constData());
+        // Every result's line names what is there, inside the folder.
+        const QList<QByteArray> lines = run.out.left(run.out.indexOf("summary:\n")).trimmed().split('\n');
         QVERIFY(lines.size() >= 2);
         for (const QByteArray &line : lines) {
             const int arrow = line.indexOf(" -> ");
@@ -282,13 +299,19 @@ void TestTool::demo()
             const QString result = QString::fromUtf8(line.mid(arrow + 4));
             QVERIFY2(result.startsWith(dir + QLatin1Char('/')) && QFileInfo::exists(result), line.constData());
         }
+        // The sample file in sample/ is the phone's data; none is written beside it.
+        QVERIFY(!QFileInfo::exists(dir + QStringLiteral("/phone")));
+        if (round == 0)
+            first = run.out;
+        else
+            QCOMPARE(run.out, first);
     }
     // A second run starts afresh: attachment numbering does not move on.
     QVERIFY(QFileInfo::exists(dir + QStringLiteral("/messages/csv/Attachment/LocalFile_3_1.jpg")));
     QVERIFY(!QFileInfo::exists(dir + QStringLiteral("/messages/csv/Attachment/LocalFile_3_2.jpg")));
 
     // The contacts CSV reads back with an independent reader, one row per sample contact.
-    const QByteArray summary = testsupport::runPython(QStringLiteral(
+    const QByteArray read = testsupport::runPython(QStringLiteral(
         "import csv, json, sys\n"
         "rows = list(csv.reader(open(sys.argv[1], encoding='utf-8-sig', newline='')))\n"
         "data = json.load(open(sys.argv[2], encoding='utf-8'))\n"
@@ -301,7 +324,7 @@ void TestTool::demo()
         "assert names == [c.get('firstName', '') for c in data['contacts']], names\n"
         "print(len(rows) - 1)\n"),
         {dir + QStringLiteral("/contacts/contacts.csv"), dir + QStringLiteral("/sample/phone.json")});
-    QCOMPARE(summary.trimmed(), QByteArray("32"));
+    QCOMPARE(read.trimmed(), QByteArray("32"));
 }
 
 void TestTool::emojiCommands_data()

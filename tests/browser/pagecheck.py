@@ -181,9 +181,10 @@ def check_page(browser, page, screenshot_dir):
                  {'width': 800, 'height': height, 'deviceScaleFactor': 1, 'mobile': False},
                  session=session)
     shot = browser.send('Page.captureScreenshot', {'format': 'png'}, session=session)
-    # Pages of one name (every conversation's Messages.html) are told apart by their folder.
+    # Pages of one name (every conversation's Messages.html, the start page and the conversation
+    # index) are told apart by their folder.
     stem = os.path.splitext(os.path.basename(page))[0]
-    name = (stem if stem != 'Messages' else os.path.basename(os.path.dirname(page)) + ' - ' + stem) + '.png'
+    name = (stem if stem not in ('Messages', 'index') else os.path.basename(os.path.dirname(page)) + ' - ' + stem) + '.png'
     os.makedirs(screenshot_dir, exist_ok=True)
     screenshot = os.path.join(screenshot_dir, name)
     with open(screenshot, 'wb') as out:

@@ -201,8 +201,10 @@ private slots:
             QFAIL("chromium is not installed: the set-up (./run) installs Debian's chromium");
         QVERIFY(m_dir.isValid());
         const QStringList demo = demoPages();
-        QVERIFY2(demo.contains(m_dir.path() + QStringLiteral("/demo/messages/html/Messages.html")),
-                 qPrintable(demo.join(QLatin1Char(' '))));
+        for (const char *page : {"index.html", "messages/index.html", "messages/html/Ann Lee/Messages.html",
+                                 "whatsapp/html/Lena Okafor/Ann's Lena Okafor.html"})
+            QVERIFY2(demo.contains(m_dir.path() + QStringLiteral("/demo/") + QString::fromUtf8(page)),
+                     qPrintable(demo.join(QLatin1Char(' '))));
         const QStringList long10000 = longPages();
         QCOMPARE(long10000.size(), 3);
         const QStringList media = mediaPages();
@@ -229,15 +231,20 @@ private slots:
     void everyImageLoadsAndNoScriptRuns_data()
     {
         QTest::addColumn<QString>("page");
+        QTest::addColumn<bool>("pictured");
+        // Lists and a calendar draw no picture; every other page shows bubbles, avatars or marks.
+        const QStringList plain{QStringLiteral("demo/index.html"), QStringLiteral("demo/messages/index.html"),
+                                QStringLiteral("demo/calendar/Ann's calendar.html")};
         for (const QString &page : m_seen.keys())
-            QTest::newRow(qPrintable(page)) << page;
+            QTest::newRow(qPrintable(page)) << page << !plain.contains(page);
     }
 
     void everyImageLoadsAndNoScriptRuns()
     {
         QFETCH(QString, page);
+        QFETCH(bool, pictured);
         const QJsonArray images = seen(page).value(QStringLiteral("images")).toArray();
-        QVERIFY(!images.isEmpty());
+        QCOMPARE(!images.isEmpty(), pictured);
         for (const QJsonValue &image : images) {
             const QJsonObject img = image.toObject();
             QVERIFY2(img.value(QStringLiteral("naturalWidth")).toInt() > 0,
@@ -333,8 +340,8 @@ private slots:
     {
         QTest::addColumn<QString>("page");
         QTest::newRow("sms, hostile") << QStringLiteral("hostile/sms-hostile.html");
-        QTest::newRow("sms, demo") << QStringLiteral("demo/messages/html/Messages.html");
-        QTest::newRow("chats, demo") << QStringLiteral("demo/chats/Ann's chats.html");
+        QTest::newRow("sms, demo") << QStringLiteral("demo/messages/html/Ann Lee/Messages.html");
+        QTest::newRow("chats, demo") << QStringLiteral("demo/whatsapp/html/Lena Okafor/Ann's Lena Okafor.html");
     }
 
     void sentRightOfReceived()
@@ -380,17 +387,24 @@ private slots:
     void smsEmojiArePictures_data()
     {
         QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("title");
         QTest::addColumn<int>("emojiPictures");
-        QTest::newRow("hostile") << QStringLiteral("hostile/sms-hostile.html") << 5;
-        QTest::newRow("demo") << QStringLiteral("demo/messages/html/Messages.html") << -1;
+        QTest::newRow("hostile") << QStringLiteral("hostile/sms-hostile.html") << QStringLiteral("Messages") << 5;
+        // A conversation's page is titled by its person or its name.
+        QTest::newRow("demo, a person") << QStringLiteral("demo/messages/html/Ann Lee/Messages.html")
+                                        << QStringLiteral("Ann Lee") << -1;
+        QTest::newRow("demo, a group") << QStringLiteral("demo/messages/html/Weekend trip \U0001F3D5\uFE0F/Messages.html")
+                                       << QStringLiteral("Weekend trip \U0001F3D5\uFE0F") << -1;
     }
 
     void smsEmojiArePictures()
     {
         QFETCH(QString, page);
+        QFETCH(QString, title);
         QFETCH(int, emojiPictures);
+        QVERIFY2(m_seen.contains(page), qPrintable(page));
         const QJsonObject shown = seen(page);
-        QCOMPARE(shown.value(QStringLiteral("title")).toString(), QStringLiteral("Messages"));
+        QCOMPARE(shown.value(QStringLiteral("title")).toString(), title);
         // No emoji the table knows is left as a character in any bubble.
         for (const QJsonValue &text : shown.value(QStringLiteral("bubbleTexts")).toArray()) {
             const QStringList pieces = EmojiHelper::getInstance()->getInfoLists(text.toString());
