@@ -52,9 +52,13 @@ int ExportLines::print(CommandContext &context, const BackupExport &job, BackupE
         return 1;
     }
     if (outcome == BackupExport::Stopped) {
-        context.tell(QStringLiteral("stopped: %1 of %2 results were written whole (listed above); the others were "
-                                    "left as they were")
-                         .arg(written).arg(steps.size()));
+        // Nothing listed above when no result was whole, so the line says so rather than pointing up.
+        context.tell(written == 0
+                         ? QStringLiteral("stopped: none of the %1 results was written; the folder was left as it was")
+                               .arg(steps.size())
+                         : QStringLiteral("stopped: %1 of %2 results were written whole (listed above); the others "
+                                          "were left as they were")
+                               .arg(written).arg(steps.size()));
         return 1;
     }
     context.out() << "summary:\n";

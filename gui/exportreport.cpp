@@ -60,8 +60,10 @@ QString ExportReport::text(const BackupExport &result, BackupExport::Outcome out
     }
     if (outcome == BackupExport::Stopped) {
         lines << QString()
-              << tr("Stopped: %1 of %2 results were written whole (listed above); the others were left as they were.")
-                     .arg(written).arg(steps.size());
+              << (written == 0
+                      ? tr("Stopped: none of the %1 results was written; the folder was left as it was.").arg(steps.size())
+                      : tr("Stopped: %1 of %2 results were written whole (listed above); the others were left as they were.")
+                            .arg(written).arg(steps.size()));
         return lines.join(QLatin1Char('\n'));
     }
     const QList<BackupExport::KindSummary> summary = result.summary();
