@@ -43,6 +43,35 @@ QString placeOfOffset(const QByteArray &bytes, int offset)
     return QStringLiteral("line %1, column %2").arg(line).arg(column);
 }
 
+// Deeper than any phone-data file nests (about eight levels): Qt's parser, which words the
+// errors, loses values of a repeated key, and so deep its losses cannot even be traced.
+constexpr int kMaxCheckedDepth = 64;
+
+// The offset where the text first opens more arrays and objects than kMaxCheckedDepth, outside
+// strings; -1 when it never does.
+int tooDeepAt(const QByteArray &bytes)
+{
+    int depth = 0;
+    bool inString = false;
+    for (int i = 0; i < bytes.size(); ++i) {
+        const char c = bytes.at(i);
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxCheckedDepth)
+                return i;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return -1;
+}
+
 template <class Property>
 void readLabel(const PhoneDataFields &fields, Property &property)
 {
@@ -237,6 +266,12 @@ bool PhoneDataLoader::loadInPlace(const QString &path, QByteArray &bytes, PhoneD
 
 bool PhoneDataLoader::loadChecked(const QString &path, const QByteArray &bytes, PhoneData &data)
 {
+    const int tooDeep = tooDeepAt(bytes);
+    if (tooDeep >= 0) {
+        m_error = QStringLiteral("%1: not valid JSON (nested more than %2 deep at %3)")
+                      .arg(path).arg(kMaxCheckedDepth).arg(placeOfOffset(bytes, tooDeep));
+        return false;
+    }
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
     if (parseError.error != QJsonParseError::NoError) {

@@ -297,6 +297,11 @@ void TestPhoneDataLoader::badFile_data()
     QTest::newRow("not JSON") << QByteArray("contacts: []") << "not valid JSON (illegal value at line 1, column ";
     QTest::newRow("cut short") << QByteArray("{\"contacts\": [\n{}") << "not valid JSON";
     QTest::newRow("array") << QByteArray("[]") << "expected one JSON object, found an array";
+    // The 65th opening bracket stands at offset 76: 13 characters of '{"contacts": ', then 64 more.
+    QTest::newRow("nested too deep") << QByteArray("{\"contacts\": ") + QByteArray(70, '[') + QByteArray(70, ']') + "}"
+                                     << "not valid JSON (nested more than 64 deep at line 1, column 77)";
+    QTest::newRow("brackets in a string") << QByteArray("{\"contact\": \"") + QByteArray(70, '[') + "\\\"\"}"
+                                          << "contact: unknown key";
     QTest::newRow("unknown top key") << QByteArray("{\"contact\": []}") << "contact: unknown key";
     QTest::newRow("contacts object") << QByteArray("{\"contacts\": {}}")
                                      << "contacts: expected an array of objects, found an object";
