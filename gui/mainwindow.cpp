@@ -417,22 +417,16 @@ PhoneDataRead readPhoneData(const QString &path, const QStringList &kinds)
     }
     // The records move over to what the export takes.
     auto contents = std::make_shared<BackupContents>();
-    contents->groups = data.groups;
-    contents->contacts = data.contacts;
-    contents->sessions = data.sessions;
-    contents->recordSets = data.recordSets;
-    data.contacts.clear();
-    data.sessions.clear();
-    data.recordSets.clear();
+    data.handOver(*contents);
     if (!contents->contacts.isEmpty())
         result.counts.insert(QStringLiteral("contacts"), contents->contacts.size());
     if (!contents->sessions.isEmpty())
         result.counts.insert(QStringLiteral("messages"), BackupExport::itemCount(*contents, QStringLiteral("messages")));
-    for (auto it = contents->recordSets.constBegin(); it != contents->recordSets.constEnd(); ++it) {
-        if (kinds.contains(it.key()))
-            result.counts.insert(it.key(), it.key() == QLatin1String("whatsapp")
-                                               ? BackupExport::itemCount(*contents, it.key())
-                                               : it.value()->count(PRData::AllRecords));
+    // Each kind's set as the export finds it, so a host's "chats" count as the chats it exports.
+    for (const QString &kind : kinds) {
+        if (const PRData *set = BackupExport::recordSet(*contents, kind))
+            result.counts.insert(kind, kind == QLatin1String("whatsapp") ? BackupExport::itemCount(*contents, kind)
+                                                                        : set->count(PRData::AllRecords));
     }
     result.contents = std::move(contents);
     return result;

@@ -612,6 +612,11 @@ qint64 BackupExport::itemCount(const BackupContents &contents, const QString &ki
     return items;
 }
 
+const PRData *BackupExport::recordSet(const BackupContents &contents, const QString &kind)
+{
+    return setOf(contents, kind);
+}
+
 BackupExport::BackupExport(const IosBackup &backup)
     : d(std::make_unique<Private>())
 {

@@ -14,6 +14,7 @@
 
 class BackupContents;
 class IosBackup;
+class PRData;
 
 // The whole export of a phone into one folder, as `pdexport backup export` writes it: the
 // phone-data file, every kind's files, the conversation and chat pages with their index, the
@@ -72,6 +73,9 @@ public:
     // The messages of the conversations (kind "messages") or of the chats ("whatsapp"), the
     // locked notes left out ("notes").
     static qint64 itemCount(const BackupContents &contents, const QString &kind);
+    // The record set the export takes for a kind: the one named by it, else one of its data
+    // type that no other kind is named by ("chats" for whatsapp); null when there is none.
+    static const PRData *recordSet(const BackupContents &contents, const QString &kind);
 
     enum Outcome {
         Done,              // every step written

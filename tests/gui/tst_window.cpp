@@ -162,6 +162,7 @@ private slots:
     void encryptedDevice();
     void cancelWhilePasswordIsChecked();
     void phoneDataFile();
+    void hostChatsCountAsWhatsapp();
     void brokenPhoneDataFile();
     void tabWalksTheWindow();
     void filterKeepingNothing();
@@ -610,6 +611,18 @@ void TestWindow::cancelWhilePasswordIsChecked()
 
 // A phone-data file the tool read from a backup opens as one device with the backup's counts,
 // and exports the same kinds' files as the backup's own export.
+// The sample phone names its chats "chats"; the export takes them as the chats they are, and
+// the window counts them so: 5 chats of 12, 4, 2, 3 and 1 messages.
+void TestWindow::hostChatsCountAsWhatsapp()
+{
+    MainWindow window;
+    window.openPath(QStringLiteral(PDEXPORT_SOURCE_DIR "/app/demo/phone.json"));
+    QGroupBox *kinds = named<QGroupBox>(window, QStringLiteral("Kinds"));
+    QTRY_COMPARE_WITH_TIMEOUT(named<QCheckBox>(*kinds, QStringLiteral("whatsapp"))->text(),
+                              QStringLiteral("whatsapp (22)"), 20000);
+    QVERIFY(named<QCheckBox>(*kinds, QStringLiteral("whatsapp"))->isEnabled());
+}
+
 void TestWindow::phoneDataFile()
 {
     QTemporaryDir dir;
