@@ -36,14 +36,8 @@ int ExportLines::print(CommandContext &context, const BackupExport &job, BackupE
     for (const BackupExport::Step &step : steps) {
         if (step.state == BackupExport::Step::Stopped || step.state == BackupExport::Step::NotRun)
             continue;
-        QString line = QStringLiteral("%1 -> %2").arg(step.words, shown(step.path));
-        if (step.state == BackupExport::Step::Failed) {
-            // A step the library never ran (its input could not be read) has no status to show.
-            line += step.status != 0 ? QStringLiteral("  (failed, status %1)").arg(step.status)
-                                     : QStringLiteral("  (failed)");
-        } else {
-            ++written;
-        }
+        const QString line = BackupExport::stepLine(step, shown(step.path));
+        written += step.state == BackupExport::Step::Written ? 1 : 0;
         context.out() << line << '\n';
         context.out().flush();
     }
@@ -52,21 +46,13 @@ int ExportLines::print(CommandContext &context, const BackupExport &job, BackupE
         return 1;
     }
     if (outcome == BackupExport::Stopped) {
-        // Nothing listed above when no result was whole, so the line says so rather than pointing up.
-        context.tell(written == 0
-                         ? QStringLiteral("stopped: none of the %1 results was written; the folder was left as it was")
-                               .arg(steps.size())
-                         : QStringLiteral("stopped: %1 of %2 results were written whole (listed above); the others "
-                                          "were left as they were")
-                               .arg(written).arg(steps.size()));
+        context.tell(BackupExport::stoppedLine(written, steps.size()));
         return 1;
     }
     context.out() << "summary:\n";
     for (const BackupExport::KindSummary &line : job.summary()) {
-        context.out() << "  " << line.kind.leftJustified(10) << ' ' << line.counted;
-        context.out() << QStringLiteral("; %1 written").arg(line.written == 1 ? QStringLiteral("1 file")
-                                                                              : QStringLiteral("%1 files").arg(line.written));
-        context.out() << '\n';
+        context.out() << "  " << line.kind.leftJustified(10) << ' ' << line.counted << "; "
+                      << BackupExport::writtenWords(line.written) << '\n';
         for (const QString &left : line.left)
             context.out() << "    " << left << '\n';
     }

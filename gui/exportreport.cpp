@@ -11,24 +11,19 @@ QString tr(const char *text)
     return QCoreApplication::translate("ExportReport", text);
 }
 
-// One result as the tool's line names it.
+// One result as the tool's line names it, with why a failed one failed.
 QString stepLine(const BackupExport::Step &step)
 {
-    QString line = QStringLiteral("%1 -> %2").arg(step.words, QDir::toNativeSeparators(step.path));
-    if (step.state == BackupExport::Step::Failed) {
-        line += step.status != 0 ? QStringLiteral("  (failed, status %1)").arg(step.status)
-                                 : QStringLiteral("  (failed)");
-        if (!step.problem.isEmpty())
-            line += QStringLiteral("\n    ") + step.problem;
-    }
+    QString line = BackupExport::stepLine(step, QDir::toNativeSeparators(step.path));
+    if (step.state == BackupExport::Step::Failed && !step.problem.isEmpty())
+        line += QStringLiteral("\n    ") + step.problem;
     return line;
 }
 
 QString summaryLine(const BackupExport::KindSummary &kind)
 {
-    const QString files = kind.written == 1 ? tr("1 file") : tr("%1 files").arg(kind.written);
     // Without the tool's column padding, which a proportional font would not line up.
-    QString line = QStringLiteral("  %1: %2; %3").arg(kind.kind, kind.counted, tr("%1 written").arg(files));
+    QString line = QStringLiteral("  %1: %2; %3").arg(kind.kind, kind.counted, BackupExport::writtenWords(kind.written));
     for (const QString &left : kind.left)
         line += QStringLiteral("\n    ") + left;
     return line;
@@ -59,11 +54,10 @@ QString ExportReport::text(const BackupExport &result, BackupExport::Outcome out
         failed += step.state == BackupExport::Step::Failed ? 1 : 0;
     }
     if (outcome == BackupExport::Stopped) {
-        lines << QString()
-              << (written == 0
-                      ? tr("Stopped: none of the %1 results was written; the folder was left as it was.").arg(steps.size())
-                      : tr("Stopped: %1 of %2 results were written whole (listed above); the others were left as they were.")
-                            .arg(written).arg(steps.size()));
+        // The tool's line, begun as a sentence.
+        QString stopped = BackupExport::stoppedLine(written, steps.size());
+        stopped[0] = stopped.at(0).toUpper();
+        lines << QString() << stopped + QLatin1Char('.');
         return lines.join(QLatin1Char('\n'));
     }
     const QList<BackupExport::KindSummary> summary = result.summary();

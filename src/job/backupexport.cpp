@@ -595,6 +595,29 @@ QString BackupExport::itemWords(const QString &kind, qint64 items)
     return words && words->item ? counted(items, words->item, words->items) : QString::number(items);
 }
 
+QString BackupExport::stepLine(const Step &step, const QString &path)
+{
+    QString line = QStringLiteral("%1 -> %2").arg(step.words, path);
+    // A step the library never ran (its input could not be read) has no status to show.
+    if (step.state == Step::Failed)
+        line += step.status != 0 ? QStringLiteral("  (failed, status %1)").arg(step.status) : QStringLiteral("  (failed)");
+    return line;
+}
+
+QString BackupExport::stoppedLine(int written, int total)
+{
+    // Nothing is listed above when no result was whole, so the line says so rather than pointing up.
+    return written == 0
+        ? QStringLiteral("stopped: none of the %1 results was written; the folder was left as it was").arg(total)
+        : QStringLiteral("stopped: %1 of %2 results were written whole (listed above); the others were left as "
+                         "they were").arg(written).arg(total);
+}
+
+QString BackupExport::writtenWords(qint64 files)
+{
+    return files == 1 ? QStringLiteral("1 file written") : QStringLiteral("%1 files written").arg(files);
+}
+
 qint64 BackupExport::itemCount(const BackupContents &contents, const QString &kind)
 {
     qint64 items = 0;

@@ -70,6 +70,13 @@ public:
     static QString countWords(const QString &kind, qint64 records, qint64 items = -1);
     // The items alone: "28 messages", "26 chat messages", "6 locked notes".
     static QString itemWords(const QString &kind, qint64 items);
+    // One result as the tool and the window list it: "contacts export csv -> PATH", with
+    // "  (failed, status N)" (or "  (failed)" for a step that never ran) after a failed one.
+    static QString stepLine(const Step &step, const QString &path);
+    // What a stop kept: written of total results whole, or none.
+    static QString stoppedLine(int written, int total);
+    // "1 file written", "8 files written".
+    static QString writtenWords(qint64 files);
     // The messages of the conversations (kind "messages") or of the chats ("whatsapp"), the
     // locked notes left out ("notes").
     static qint64 itemCount(const BackupContents &contents, const QString &kind);
