@@ -1,11 +1,10 @@
 #include "support/backupencryptor.h"
 #include "support/messagestores.h"
+#include "support/phonebackups.h"
 #include "support/syntheticbackup.h"
 #include "support/testsupport.h"
 
 #include <QDirIterator>
-#include <QBuffer>
-#include <QImage>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -26,21 +25,6 @@ const QString kHome = QStringLiteral("HomeDomain");
 const QString kMedia = QStringLiteral("MediaDomain");
 const QByteArray kPassword = "s3cret p\xc3\xa4ss";   // UTF-8, with a space
 const char kVariable[] = "PDEXPORT_BACKUP_PASSWORD";
-
-// A real picture: the pages convert and show it, so a broken one would add lines of its own.
-QByteArray picture()
-{
-    static const QByteArray bytes = [] {
-        QImage image(40, 30, QImage::Format_RGB32);
-        image.fill(Qt::darkCyan);
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        return png;
-    }();
-    return bytes;
-}
 
 using Run = testsupport::ToolRun;
 // Standard input as an empty pipe: no terminal to ask on.
@@ -74,7 +58,8 @@ void fill(SyntheticBackup &made, bool withContacts)
         QStringLiteral("INSERT INTO attachment (ROWID, guid, filename, uti, mime_type, transfer_name) VALUES "
                        "(1, 'a1', '~/Library/SMS/Attachments/ab/12/A1/IMG_0001.PNG', 'public.png', NULL, 'IMG_0001.PNG')"),
         QStringLiteral("INSERT INTO message_attachment_join VALUES (2, 1)")});
-    const QByteArray bytes = picture();
+    // A real picture: the pages convert and show it, so a broken one would add lines of its own.
+    const QByteArray bytes = PhoneBackups::greenPng();
     made.addFile(kMedia, QStringLiteral("Library/SMS/Attachments/ab/12/A1/IMG_0001.PNG"), &bytes);
 }
 
@@ -228,7 +213,7 @@ void TestBackupEncrypted::sameAsUnencrypted()
         }
     }
     if (arguments.first() != QLatin1String("info"))
-        QVERIFY(written.values().contains(picture()));
+        QVERIFY(written.values().contains(PhoneBackups::greenPng()));
     QVERIFY(!encrypted.out.contains(kPassword) && !encrypted.err.contains(kPassword));
     QCOMPARE(SyntheticBackup::hashes(m_encrypted), before);
     QCOMPARE(testsupport::entriesBelow(temporary.path()), QStringList());
